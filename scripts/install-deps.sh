@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, running and testing need.
+set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then
+  echo "run as root (or with sudo): it installs Debian packages" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends \
+  g++ cmake ninja-build pkg-config \
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev \
+  ffmpeg libssl-dev openssl xdg-utils ca-certificates

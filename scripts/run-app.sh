@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Fresh Debian 12 machine, as root: install, build, start the window.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+bash "$here/install-deps.sh"
+bash "$here/build.sh"
+exec "$here/../${BUILD_DIR:-build}/bin/reelvane" "$@"

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Fresh Debian 12 machine, as root: install, build, run every test.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+bash "$here/install-deps.sh"
+bash "$here/build.sh"
+cd "$here/../${BUILD_DIR:-build}"
+ctest --output-on-failure --parallel "$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))"

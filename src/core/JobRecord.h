@@ -1,0 +1,48 @@
+#pragma once
+// The job record (one per table row) and the fixed status vocabulary.
+
+#include <QString>
+#include <optional>
+
+// Record statuses.
+inline const QString STATWT = QStringLiteral("Waiting");
+inline const QString STATPR = QStringLiteral("Processing");
+inline const QString STATPS = QStringLiteral("Paused");
+inline const QString STATCO = QStringLiteral("Converted");
+// Status texts of a row's progress object, never record statuses.
+inline const QString STATCR = QStringLiteral("Converting");
+inline const QString STATFL = QStringLiteral("Failed");
+// Run words ("conversionstat").
+inline const QString CONRUNNING = QStringLiteral("Running");
+inline const QString CONCOMPLETE = QStringLiteral("Complete");
+
+// Row button pictures, by resource name.
+inline const QString IMG_CLOSE = QStringLiteral("table_close2.png");
+inline const QString IMG_PAUSE = QStringLiteral("table_pause2.png");
+inline const QString IMG_PLAY = QStringLiteral("table_play2.png");
+
+// The fixed internal profile of a new row.
+inline const QString DEFAULT_PROFILE = QStringLiteral("H.264 LV1 : Best Quality");
+
+inline const QString NONE_TEXT = QStringLiteral("None");
+
+struct FileInfo {
+    qint32 id = 0;
+    QString name;
+    QString srcpath;
+    QString path;
+    int check = 1;
+    QString audio = NONE_TEXT;
+    QString video = NONE_TEXT;
+    QString duration = NONE_TEXT;
+    QString profile = DEFAULT_PROFILE;
+    QString profileForCol;
+    QString cmb;
+    QString status = STATWT;
+    QString progress;
+    std::optional<QString> progressValue; // added at the first progress step
+    QString image = IMG_CLOSE;
+    QString conversionstat = CONRUNNING;
+    std::optional<qint32> resolutionID;   // added when the probe found HEVC
+    QString resolution;
+};

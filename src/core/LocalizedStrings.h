@@ -1,0 +1,14 @@
+#pragma once
+// Every user-visible text is looked up by its IDS_ key at the moment of use.
+
+#include <QString>
+
+class QCoreApplication;
+
+// The text of key in the user's language; a key without an entry comes back as itself.
+QString getLocalString(const char *key);
+inline QString getLocalString(const QString &key) { return getLocalString(key.toLatin1().constData()); }
+
+// Installs the English table and, above it, the table of the user's language
+// (LANGUAGE, LC_ALL, LC_MESSAGES, LANG). Call once before any text is looked up.
+void installLocalizedStrings(QCoreApplication &app);

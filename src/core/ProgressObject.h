@@ -1,0 +1,25 @@
+#pragma once
+// One row's progress: the status text and the bar's fill and label.
+// The table's status delegate paints from these values.
+
+#include <QString>
+#include <QtGlobal>
+
+struct ProgressObject {
+    qint64 currentStep = 0;
+    QString statusString;   // a status word ("Converting", "Failed") or empty
+    double progress = 0.0;  // bar fill, 0.0 .. 1.0, not clamped
+    QString barText;        // empty until the first incrementStep
+
+    void incrementStep(qint64 step)
+    {
+        currentStep = step;
+        if (step == 110)
+            statusString.clear();
+        progress = double(step) / 100.0;
+        barText = QStringLiteral("%1 %").arg(step);
+    }
+    void changestat(const QString &text) { statusString = text; }
+    // Bar is shown instead of the status text only while converting (exact text).
+    bool showsBar() const { return statusString == QLatin1String("Converting"); }
+};

@@ -1,0 +1,174 @@
+#include "AppDelegate.h"
+
+#include "ChoiceComboDelegate.h"
+#include "JobTableModel.h"
+#include "LocalizedStrings.h"
+#include "MainWindow.h"
+#include "ProgressCellDelegate.h"
+#include "Prompter.h"
+#include "RowButtonDelegate.h"
+#include "ui_MainWindow.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLoggingCategory>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcApp, "reelvane.app")
+
+AppDelegate::AppDelegate(Prompter &prompter, QString documentsFolder, QObject *parent)
+    : QObject(parent), m_prompter(prompter), m_paths(std::move(documentsFolder))
+{
+    // The job list, the run lists, the profile lists (from the texts) and the
+    // resolution lists exist from here on; see the member initialisers.
+    chooseFolder = [this](const QString &start) {
+        return QFileDialog::getExistingDirectory(m_window, QString(), start);
+    };
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete m_window;
+}
+
+void AppDelegate::awakeFromNib()
+{
+    m_window = new MainWindow;
+    Ui::MainWindow *ui = m_window->ui();
+    m_model = new JobTableModel(m_jobs, m_choices, m_state, this);
+    QTableView *table = ui->theTableNew;
+    table->setModel(m_model);
+
+    // The quality column shares one editor kind with the three quality choices;
+    // the resolution column offers each row its own list.
+    auto *combos = new ChoiceComboDelegate(table);
+    table->setItemDelegateForColumn(JobTableModel::ColRes, combos);
+    table->setItemDelegateForColumn(JobTableModel::ColCmb, combos);
+    table->setItemDelegateForColumn(JobTableModel::ColProgress, new ProgressCellDelegate(table));
+    table->setItemDelegateForColumn(JobTableModel::ColIm, new RowButtonDelegate(table));
+    table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+
+    // Drops from the file manager and row moves inside the table.
+    table->setAcceptDrops(true);
+    table->setDragEnabled(true);
+    table->setDragDropMode(QAbstractItemView::DragDrop);
+    table->setDragDropOverwriteMode(false);
+    table->setDropIndicatorShown(true);
+
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(JobTableModel::ColName, QHeaderView::Stretch);
+    header->setStretchLastSection(false);
+    table->setColumnWidth(JobTableModel::ColCheck, 32);
+    table->setColumnWidth(JobTableModel::ColDuration, 100);
+    table->setColumnWidth(JobTableModel::ColAudio, 70);
+    table->setColumnWidth(JobTableModel::ColRes, 120);
+    table->setColumnWidth(JobTableModel::ColCmb, 190);
+    table->setColumnWidth(JobTableModel::ColProgress, 130);
+    table->setColumnWidth(JobTableModel::ColIm, 36);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(28);
+
+    ui->comboBox->addItems(m_choices.comboBoxItems);
+
+    connect(ui->btnSelectFolder, &QPushButton::clicked, this, &AppDelegate::selectFolder);
+    connect(ui->btnOpenFolder, &QPushButton::clicked, this, &AppDelegate::openFolder);
+    connect(m_window, &MainWindow::closing, this, &AppDelegate::shutdown);
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    Ui::MainWindow *ui = m_window->ui();
+    // 1. The update check runs on its own; nothing here waits for it.
+    if (startUpdateCheck)
+        startUpdateCheck();
+    // 2-3. Remembered folders.
+    _outputFolderPath = m_paths.readDefaultFilePath(DEFAULT_PATH_COMPONENT);
+    _addFilePath = m_paths.readDefaultFilePath(ADD_FILE_COMPONENT);
+    ui->outputFolderPath->setText(_outputFolderPath);
+    // 4-6. Titles and labels.
+    m_state.countstr = QStringLiteral("(%1)").arg(m_state.count);
+    ui->btnStop->setText(getLocalString("IDS_BTN_STOP"));
+    ui->btnConvertFile->setText(getLocalString("IDS_BTN_CONVERT"));
+    ui->btnOpenFolder->setText(getLocalString("IDS_BTN_OPEN_FOLDER"));
+    ui->btnSelectFolder->setText(getLocalString("IDS_BTN_SELECT_FOLDER"));
+    ui->btnAddFile->setText(getLocalString("IDS_BTN_ADD_FILE"));
+    ui->btnRemoveFile->setText(getLocalString("IDS_BTN_REMOVE_FILE"));
+    ui->outputFolderTxtFld->setText(getLocalString("IDS_TXTFLD_OUTPUTFOLDER"));
+    ui->openFldrAftrFnsh->setText(getLocalString("IDS_TXTFLD_OPNFLDRAFTRFNSH"));
+    // 7. Title: product name, one space, version.
+    m_window->setWindowTitle(QStringLiteral("%1 %2").arg(m_state.appName, QCoreApplication::applicationVersion()));
+    // 8. Counter.
+    m_state.fileListStr = getLocalString("IDS_TXT_FILELIST");
+    m_state.fileCountStr = QStringLiteral("%1  %2").arg(m_state.fileListStr, m_state.countstr);
+    ui->fileList->setText(m_state.fileCountStr);
+    // 9. Headers 1 to 6; column 0 and the row-button column keep theirs.
+    static const char *const headerKeys[] = {"IDS_TXT_FILENAME", "IDS_TXT_DURATION", "IDS_TXT_AUDIO",
+                                             "IDS_TXTFLD_RESOLUTION", "IDS_TXTFLD_QUALITY", "IDS_TXT_STATUS"};
+    for (int column = 1; column <= 6; ++column)
+        m_model->setHeaderData(column, Qt::Horizontal, getLocalString(headerKeys[column - 1]), Qt::DisplayRole);
+}
+
+void AppDelegate::refreshFileCounter()
+{
+    m_state.refreshCounter(m_jobs.size());
+    if (m_window)
+        m_window->ui()->fileList->setText(m_state.fileCountStr);
+}
+
+void AppDelegate::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    emit shuttingDown(); // the engine ends its encoders and deletes partial outputs
+    m_paths.remeberFolderPath(_outputFolderPath, _addFilePath);
+}
+
+void AppDelegate::selectFolder()
+{
+    QString start = m_window->ui()->outputFolderPath->text();
+    if (start.startsWith(QLatin1Char('~')))
+        start = QDir::homePath() + start.mid(1);
+    const QString chosen = chooseFolder(start);
+    if (chosen.isEmpty())
+        return; // cancelled
+    const QFileInfo info(chosen);
+    if (!info.exists() || !info.isDir())
+        return;
+    const VolumeQueryResult volume = volumeInfo.query(chosen);
+    qCDebug(lcApp) << "volume of" << chosen << "removable" << volume.removable << "writable" << volume.writable
+                   << "unmountable" << volume.unmountable << "description" << volume.description
+                   << "type" << volume.type << "mount" << volume.mountPoint;
+    if (volume.removable) {
+        const qint64 code = m_prompter.popUpMesg(
+            {QStringLiteral("%1\n%2").arg(getLocalString("IDS_TXT_SDCARD_CANNOT_BEUSED"),
+                                          getLocalString("IDS_TXT_USE_ANOTHER_FOLDER")),
+             getLocalString("IDS_BTN_POPUP_OK")});
+        qCDebug(lcApp) << "removable folder refused" << code;
+        return;
+    }
+    if (volume.type == QLatin1String("msdos")) {
+        const qint64 code = m_prompter.popUpMesg({getLocalString("IDS_TXT_FAT32_UNSUPPORTED"),
+                                                  getLocalString("IDS_BTN_POPUP_OK")});
+        qCDebug(lcApp) << "FAT folder refused" << code;
+        return;
+    }
+    m_window->ui()->outputFolderPath->setText(chosen);
+    _outputFolderPath = chosen;
+    m_state.outputFolder = chosen;
+}
+
+void AppDelegate::openFolder()
+{
+    const QString path = m_window->ui()->outputFolderPath->text();
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return;
+    }
+    m_prompter.popUpMesg({getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"), getLocalString("IDS_BTN_POPUP_OK")});
+}

@@ -1,0 +1,35 @@
+#include "ChoiceComboDelegate.h"
+
+#include "JobTableModel.h"
+
+#include <QComboBox>
+
+QWidget *ChoiceComboDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    auto *combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(index.data(JobTableModel::ChoicesRole).toStringList());
+    // A pick from the list is stored at once, as a click on a choice would.
+    connect(combo, qOverload<int>(&QComboBox::activated), this, [this, combo] {
+        emit const_cast<ChoiceComboDelegate *>(this)->commitData(combo);
+        emit const_cast<ChoiceComboDelegate *>(this)->closeEditor(combo);
+    });
+    return combo;
+}
+
+void ChoiceComboDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *combo = static_cast<QComboBox *>(editor);
+    const QString value = index.data(Qt::EditRole).toString();
+    const int at = combo->findText(value);
+    if (at >= 0)
+        combo->setCurrentIndex(at);
+    combo->setEditText(value);
+}
+
+void ChoiceComboDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *combo = static_cast<QComboBox *>(editor);
+    model->setData(index, combo->currentText(), Qt::EditRole);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// An editable combo box over a cell's choices (ChoicesRole); a typed text is
+// stored as typed.
+
+#include <QStyledItemDelegate>
+
+class ChoiceComboDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+};

@@ -1,0 +1,233 @@
+#include "JobTableModel.h"
+
+#include "JobList.h"
+#include "ProfileChoices.h"
+#include "RunState.h"
+
+#include <QDataStream>
+#include <QIcon>
+#include <QMimeData>
+#include <QPixmap>
+#include <QUrl>
+
+JobTableModel::JobTableModel(JobList &jobs, const ProfileChoices &choices, const RunState &state, QObject *parent)
+    : QAbstractTableModel(parent), m_jobs(jobs), m_choices(choices), m_state(state)
+{
+    // Column 0 and the row-button column keep the layout's (empty) headers.
+    m_headers = QStringList(ColumnCount, QString());
+    connect(&jobs, &JobList::aboutToInsert, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(&jobs, &JobList::inserted, this, [this] { endInsertRows(); });
+    connect(&jobs, &JobList::aboutToRemove, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(&jobs, &JobList::removed, this, [this] { endRemoveRows(); });
+    connect(&jobs, &JobList::aboutToReset, this, [this] { beginResetModel(); });
+    connect(&jobs, &JobList::reset, this, [this] { endResetModel(); });
+    connect(&jobs, &JobList::rowChanged, this, [this](int row) {
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    });
+}
+
+int JobTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_jobs.size();
+}
+
+int JobTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant JobTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_jobs.size())
+        return {};
+    const JobRow &row = m_jobs.at(index.row());
+    const FileInfo &r = row.record;
+    switch (index.column()) {
+    case ColCheck:
+        if (role == Qt::CheckStateRole)
+            return row.check ? Qt::Checked : Qt::Unchecked;
+        break;
+    case ColName:
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return role == Qt::ToolTipRole ? r.srcpath : r.name;
+        break;
+    case ColDuration:
+        if (role == Qt::DisplayRole)
+            return r.duration;
+        break;
+    case ColAudio:
+        if (role == Qt::DisplayRole)
+            return r.audio;
+        break;
+    case ColRes:
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return row.resolutionForTable;
+        if (role == ChoicesRole)
+            return m_choices.resolutionList(r.resolutionID.value_or(0));
+        break;
+    case ColCmb:
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return row.cmb;
+        if (role == ChoicesRole)
+            return ProfileChoices::qualityChoices();
+        break;
+    case ColProgress:
+        if (role == Qt::DisplayRole)
+            return r.progress;
+        if (role == ProgressRole)
+            return QVariantList{row.progress.statusString, row.progress.progress, row.progress.barText};
+        break;
+    case ColIm:
+        if (role == ImageNameRole)
+            return r.image;
+        if (role == Qt::DecorationRole)
+            return QIcon(QStringLiteral(":/images/") + r.image);
+        break;
+    }
+    return {};
+}
+
+Qt::ItemFlags JobTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    switch (index.column()) {
+    case ColCheck:
+        f |= Qt::ItemIsUserCheckable;
+        break;
+    case ColRes:
+    case ColCmb:
+        // Resolution and quality cannot change while a run is in progress.
+        if (m_state.isConversionRunning)
+            f &= ~Qt::ItemIsEnabled;
+        else
+            f |= Qt::ItemIsEditable;
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+bool JobTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.row() >= m_jobs.size())
+        return false;
+    const int r = index.row();
+    switch (index.column()) {
+    case ColCheck:
+        if (role != Qt::CheckStateRole)
+            return false;
+        m_jobs.modify(r, [&](JobRow &row) { row.check = value.toInt() == Qt::Checked ? 1 : 0; });
+        break;
+    case ColCmb:
+        if (role != Qt::EditRole || m_state.isConversionRunning)
+            return false;
+        m_jobs.modify(r, [&](JobRow &row) { row.cmb = value.toString(); });
+        break;
+    case ColRes:
+        if (role != Qt::EditRole || m_state.isConversionRunning)
+            return false;
+        m_jobs.modify(r, [&](JobRow &row) { row.resolutionForTable = value.toString(); });
+        break;
+    default:
+        return false;
+    }
+    // Whatever was edited, every record follows its row's lists again.
+    m_jobs.modifyAll([this](int, JobRow &row) {
+        row.record.check = row.check;
+        row.record.resolution = row.resolutionForTable;
+        row.record.profile = m_choices.profileForDisplayName(row.cmb);
+    });
+    emit editStored();
+    return true;
+}
+
+QVariant JobTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return m_headers.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool JobTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return false;
+    m_headers[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+Qt::DropActions JobTableModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+Qt::DropActions JobTableModel::supportedDragActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+QStringList JobTableModel::mimeTypes() const
+{
+    return {kRowMimeType, QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
+}
+
+QMimeData *JobTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : indexes)
+        if (!rows.contains(i.row()))
+            rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << rows;
+    auto *mime = new QMimeData;
+    mime->setData(kRowMimeType, bytes);
+    return mime;
+}
+
+bool JobTableModel::canDropMimeData(const QMimeData *, Qt::DropAction, int, int, const QModelIndex &) const
+{
+    return true; // every proposal is allowed; acceptance is decided at the drop
+}
+
+bool JobTableModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent)
+{
+    if (!data || m_state.isConversionRunning)
+        return false;
+    if (row < 0)
+        row = parent.isValid() ? parent.row() : m_jobs.size();
+    if (data->hasFormat(kRowMimeType)) {
+        QList<int> rows;
+        QDataStream in(data->data(kRowMimeType));
+        in >> rows;
+        emit rowsDropped(rows, row);
+        // The move is done here already: returning false keeps the view from
+        // removing the "source" rows a second time.
+        return false;
+    }
+    if (data->hasUrls()) {
+        QStringList paths;
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        emit filesDropped(paths);
+        return false;
+    }
+    if (data->hasText()) {
+        (void)data->text(); // read and not used
+        emit textDropped();
+        return true;
+    }
+    return false;
+}
+
+void JobTableModel::reloadData()
+{
+    if (m_jobs.size() > 0)
+        emit dataChanged(index(0, 0), index(m_jobs.size() - 1, ColumnCount - 1));
+}

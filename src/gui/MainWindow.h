@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace Ui { class MainWindow; }
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+    Ui::MainWindow *ui() const { return m_ui; }
+
+signals:
+    // The user closes the window (close button, Ctrl+Q): the application ends after it.
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Ui::MainWindow *m_ui;
+};

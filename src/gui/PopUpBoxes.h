@@ -1,0 +1,20 @@
+#pragma once
+// The application's message boxes: product name as title, our own icon, the
+// caller's buttons with the first one as default at the right-hand edge.
+
+#include "Prompter.h"
+
+class QWidget;
+
+class PopUpBoxes : public Prompter {
+public:
+    explicit PopUpBoxes(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    qint64 popUpMesg(const QStringList &request) override;
+    QStringList popUpMesgWithCheckBox(const QStringList &request) override;
+
+private:
+    QStringList show(const QStringList &request, bool withCheckBox);
+    QWidget *m_parent;
+};

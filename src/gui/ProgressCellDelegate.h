@@ -1,0 +1,17 @@
+#pragma once
+// Paints the status cell: the record's status text, with the row's progress
+// laid over it: the status word, or while converting a translucent bar
+// behind the centred "N %" text.
+
+#include <QStyledItemDelegate>
+
+class ProgressCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The overlay: 5 points free at the top, 3 at the bottom and 5 at the right.
+    static QRect overlayRect(const QRect &cell) { return cell.adjusted(0, 5, -5, -3); }
+    static QColor barColor() { return QColor(28, 162, 230, 128); }
+};

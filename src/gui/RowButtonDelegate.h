@@ -1,0 +1,11 @@
+#pragma once
+// Paints the row button's picture centred in its cell; clicks are the table's.
+
+#include <QStyledItemDelegate>
+
+class RowButtonDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};

@@ -1,0 +1,37 @@
+#include "AppDelegate.h"
+#include "LocalizedStrings.h"
+#include "MainWindow.h"
+#include "PopUpBoxes.h"
+#include "platform/ShutdownSignals.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // Debug lines are for developers: REELVANE_DEBUG=1 shows them.
+    if (qEnvironmentVariableIsEmpty("REELVANE_DEBUG"))
+        QLoggingCategory::setFilterRules(QStringLiteral("reelvane.*.debug=false"));
+    QApplication::setApplicationName(QStringLiteral("Reelvane"));
+    QApplication::setOrganizationName(QStringLiteral("Reelvane"));
+    QApplication::setApplicationVersion(QStringLiteral(REELVANE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("reelvane"));
+    installLocalizedStrings(app);
+
+    PopUpBoxes boxes;
+    AppDelegate controller(boxes);
+    controller.awakeFromNib();
+    boxes.setParent(controller.window());
+    controller.window()->show();
+    controller.applicationDidFinishLaunching();
+
+    // A logout or kill ends the application the orderly way.
+    ShutdownSignals shutdownSignals;
+    QObject::connect(&shutdownSignals, &ShutdownSignals::received, &app, [&controller] {
+        controller.window()->close();
+        QCoreApplication::quit();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, &AppDelegate::shutdown);
+    return app.exec();
+}

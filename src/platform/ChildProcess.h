@@ -1,0 +1,9 @@
+#pragma once
+// Sets up a QProcess the way every encoder run needs it: argument list, no
+// shell, stdout forwarded, stderr read, and the child dies with us.
+
+#include <QProcess>
+
+namespace ChildProcess {
+void prepare(QProcess &process, const QString &program, const QStringList &arguments);
+}

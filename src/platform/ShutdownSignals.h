@@ -1,0 +1,18 @@
+#pragma once
+// Turns SIGTERM, SIGINT and SIGHUP into an orderly quit of the event loop, so
+// that the normal clean-up (encoders ended, folders saved) runs on a logout or kill.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class ShutdownSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit ShutdownSignals(QObject *parent = nullptr);
+    ~ShutdownSignals() override;
+signals:
+    void received(int signalNumber);
+private:
+    QSocketNotifier *m_notifier = nullptr;
+};

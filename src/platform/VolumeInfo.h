@@ -1,0 +1,33 @@
+#pragma once
+// What the system knows about the volume that holds a path: its mount, its
+// file-system type, and whether it is removable (SD card, USB stick, card reader).
+// Every file read goes through injectable roots so tests can build fake trees.
+
+#include <QString>
+
+struct VolumeQueryResult {
+    bool success = false;
+    bool removable = false;
+    bool writable = false;
+    bool unmountable = false;
+    QString description;   // device, e.g. /dev/sdb1
+    QString type;          // "msdos" for the FAT family (vfat, msdos, fat), else the fs type
+    QString mountPoint;
+};
+
+class VolumeInfo {
+public:
+    struct Roots {
+        QString proc = QStringLiteral("/proc");
+        QString sys = QStringLiteral("/sys");
+        QString udevData = QStringLiteral("/run/udev/data");
+    };
+    VolumeInfo() = default;
+    explicit VolumeInfo(Roots roots) : m_roots(std::move(roots)) {}
+
+    // A path that does not exist is judged by its nearest existing folder.
+    VolumeQueryResult query(const QString &path) const;
+
+private:
+    Roots m_roots;
+};
