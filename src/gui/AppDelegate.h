@@ -15,6 +15,8 @@
 class MainWindow;
 class JobTableModel;
 class Prompter;
+class IntakeBatch;
+class QProgressDialog;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -35,6 +37,22 @@ public:
     // Output folder.
     void selectFolder();
     void openFolder();
+
+    // Intake: the add-file button, drops, files named on the command line.
+    void addData();
+    void addDroppedFiles(const QStringList &paths);
+    // Drop of rows dragged inside the table: moves them before `row`.
+    void moveRows(const QList<int> &rows, int row);
+    // Select all, and the select-all box following the rows' check boxes.
+    void selectAll();
+    void checkHeaderBtnStatus();
+    // The window's profile combo box: applies item k to ticked rows or the selected row.
+    void comboBoxSelectionDidChange(int k);
+    // Shows the selected row's profile in the combo box.
+    void rowSelected(int row);
+    IntakeBatch *intake() const { return m_intake; }
+    // Replaceable in tests: the add-files dialog (start folder -> chosen files).
+    std::function<QStringList(const QString &)> chooseFiles;
 
     MainWindow *window() const { return m_window; }
     JobTableModel *tableModel() const { return m_model; }
@@ -67,4 +85,11 @@ private:
     QPointer<MainWindow> m_window;
     JobTableModel *m_model = nullptr;
     bool m_shutDown = false;
+
+    void setUpIntake();
+    void intakeFinished();
+    void showIntakeProgress();
+    IntakeBatch *m_intake = nullptr;
+    QPointer<QProgressDialog> m_intakeProgress;
+    int m_intakeCurrent = 0, m_intakeTotal = 0;
 };

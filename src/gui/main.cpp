@@ -5,6 +5,7 @@
 #include "platform/ShutdownSignals.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 int main(int argc, char *argv[])
@@ -33,5 +34,13 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, &AppDelegate::shutdown);
+
+    // "reelvane FILE..." (and "Open with" in a file manager) adds the files as a drop would.
+    QStringList files;
+    for (const QString &argument : QCoreApplication::arguments().mid(1))
+        if (!argument.startsWith(QLatin1Char('-')))
+            files << QFileInfo(argument).absoluteFilePath();
+    if (!files.isEmpty())
+        controller.addDroppedFiles(files);
     return app.exec();
 }

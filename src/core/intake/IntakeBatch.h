@@ -1,0 +1,71 @@
+#pragma once
+// One batch of files taken into the job list (file dialog, drop, command line):
+// per file a new id, the slow-card question for removable volumes, a probe,
+// and the row kept only for HEVC video. Runs on the event loop: probes are
+// asynchronous, so the window repaints while a card is read.
+
+#include "platform/VolumeInfo.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class JobList;
+class MediaProbe;
+class ProfileChoices;
+class Prompter;
+struct RunState;
+
+class IntakeBatch : public QObject {
+    Q_OBJECT
+public:
+    IntakeBatch(JobList &jobs, RunState &state, Prompter &prompter, const ProfileChoices &choices,
+                QObject *parent = nullptr);
+    ~IntakeBatch() override;
+
+    // Replaceable in tests.
+    std::function<VolumeQueryResult(const QString &folder)> volumeQuery;
+    std::function<QString()> encoderPath;
+
+    // A drop keeps the reused slow-card answer; an add-files batch clears it.
+    enum class Kind { AddFiles, Drop };
+    // Returns false (and does nothing) while another batch runs.
+    bool start(const QStringList &paths, Kind kind);
+    bool isRunning() const { return m_running; }
+    // Ends the batch at the file being examined; files already added stay.
+    void cancel();
+
+signals:
+    void progress(int current, int total);   // examining file `current` (1-based) of `total`
+    void rowsChanged();                      // reload the table
+    void counterChanged();                   // the row count changed
+    void finished();                         // batch over: rebuild the display, refresh select-all
+
+private:
+    void nextFile();
+    void addOneFile(const QString &path, bool removable);
+    void collected(const QString &text);
+    void streamBlock(const QString &text);
+    void judge();
+    void encoderMissing(const QString &program, const QString &reason);
+    void refuseCurrent();
+    void finish();
+    int currentRow() const;
+
+    JobList &m_jobs;
+    RunState &m_state;
+    Prompter &m_prompter;
+    const ProfileChoices &m_choices;
+
+    QStringList m_paths;
+    int m_next = 0;
+    bool m_running = false;
+    bool m_noticeShown = false;
+    bool m_encoderMessageShown = false;
+    // The file being examined.
+    qint32 m_currentId = 0;
+    bool m_currentRemovable = false;
+    QString m_notedVideo;
+    QPointer<MediaProbe> m_probe;
+};

@@ -1,0 +1,152 @@
+#include "ProbeParser.h"
+
+#include "JobRecord.h"
+#include "RunState.h"
+
+#include <QRegularExpression>
+
+namespace ProbeParser {
+
+namespace {
+
+// The first line that matches, and the tag's position within the whole text.
+qsizetype tagOnLine(const QString &text, const QRegularExpression &line, const QString &tag)
+{
+    const QRegularExpressionMatch m = line.match(text);
+    if (!m.hasMatch())
+        return -1;
+    return text.indexOf(tag, m.capturedStart(1));
+}
+
+const QRegularExpression &durationLine()
+{
+    static const QRegularExpression re(QStringLiteral("(?:^|\\n)[ \\t]*(Duration): "));
+    return re;
+}
+
+QRegularExpression streamLine(const char *kind)
+{
+    // "  Stream #0:0[0x1](und): Video: hevc ..." (the id and language parts vary).
+    return QRegularExpression(QStringLiteral("(?:^|\\n)[ \\t]*Stream #\\d+:\\d+[^\\n:]*(?:\\([^)\\n]*\\))?[^\\n:]*: (%1): ")
+                                  .arg(QLatin1String(kind)));
+}
+
+}
+
+qsizetype durationTag(const QString &text)
+{
+    return tagOnLine(text, durationLine(), QStringLiteral("Duration"));
+}
+
+qsizetype audioTag(const QString &text)
+{
+    static const QRegularExpression re = streamLine("Audio");
+    return tagOnLine(text, re, QStringLiteral("Audio"));
+}
+
+qsizetype videoTag(const QString &text)
+{
+    static const QRegularExpression re = streamLine("Video");
+    return tagOnLine(text, re, QStringLiteral("Video"));
+}
+
+qint64 integerValue(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128) {
+        value = value * 10 + (text[i].unicode() - '0');
+        if (value > (qint64(1) << 40))
+            break; // no frame is that large; stop before overflow
+        ++i;
+    }
+    return negative ? -value : value;
+}
+
+bool takeDuration(const QString &text, FileInfo &record)
+{
+    const qsizetype d = durationTag(text);
+    if (d < 0)
+        return true;
+    if (text.size() < d + 21)
+        return false;
+    record.duration = text.mid(d + 10, 11);
+    return true;
+}
+
+void takeAudio(const QString &text, FileInfo &record, RunState &state)
+{
+    const qsizetype a = audioTag(text);
+    if (a < 0)
+        return;
+    const qsizetype comma = text.indexOf(QLatin1Char(','), a + 7);
+    if (comma < 0)
+        return;
+    state.audioCodec = text.mid(a + 7, comma - (a + 7)).toUpper();
+    if (state.audioCodec.contains(QLatin1String("AAC"))) {
+        state.audioCodec = QStringLiteral("AAC");
+        record.audio = QStringLiteral("AAC");
+    }
+}
+
+bool takeVideoCodec(const QString &text, FileInfo &record, RunState &state)
+{
+    const qsizetype v = videoTag(text);
+    if (v < 0)
+        return false;
+    const qsizetype comma = text.indexOf(QLatin1Char(','), v + 5);
+    if (comma < 0)
+        return false;
+    state.videoCodec = text.mid(v + 5, comma - (v + 5)).toUpper();
+    if (!state.videoCodec.contains(QLatin1String("HEVC")))
+        return false;
+    state.videoCodec = QStringLiteral("HEVC");
+    record.video = QStringLiteral("HEVC");
+    return true;
+}
+
+FrameSize frameSize(const QString &text)
+{
+    const qsizetype v = videoTag(text);
+    if (v < 0)
+        return {};
+    const QStringView rest = QStringView(text).mid(v + 5);
+    qsizetype start = 0;
+    while (start <= rest.size()) {
+        qsizetype end = rest.indexOf(QLatin1Char(','), start);
+        if (end < 0)
+            end = rest.size();
+        const QStringView part = rest.mid(start, end - start);
+        const qsizetype x = part.indexOf(QLatin1Char('x'));
+        if (x >= 0) {
+            const qint64 w = integerValue(part.left(x));
+            const QStringView after = part.mid(x + 1);
+            const qsizetype nextX = after.indexOf(QLatin1Char('x'));
+            const qint64 h = integerValue(nextX < 0 ? after : after.left(nextX));
+            if (w > 0)
+                return {w, h};
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+Result parse(const QString &text, FileInfo &record, RunState &state)
+{
+    Result result;
+    takeDuration(text, record);
+    takeAudio(text, record, state);
+    result.hevc = takeVideoCodec(text, record, state);
+    if (result.hevc)
+        result.size = frameSize(text);
+    return result;
+}
+
+}

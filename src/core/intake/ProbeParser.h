@@ -1,0 +1,47 @@
+#pragma once
+// Reads what the encoder prints about an input ("ffmpeg -i FILE") into a job
+// record: duration, audio codec, video codec and frame size.
+//
+// Tags count only where the encoder itself describes the input: the
+// "Duration:" line and the "Stream #..: Video:" / "Stream #..: Audio:" lines.
+// The input path and metadata values are echoed too, and a folder such as
+// ~/Videos must not be mistaken for the video stream.
+
+#include <QString>
+
+struct FileInfo;
+struct RunState;
+
+namespace ProbeParser {
+
+struct FrameSize {
+    qint64 width = 0;
+    qint64 height = 0;
+};
+
+// Position of each tag in text, or -1: "Duration", "Audio", "Video".
+qsizetype durationTag(const QString &text);
+qsizetype audioTag(const QString &text);
+qsizetype videoTag(const QString &text);
+
+// Integer value of a text: leading spaces, optional sign, then digits.
+qint64 integerValue(QStringView text);
+
+// Duration step: the eleven characters 10 after the tag, if the text holds them.
+// Returns false when the tag is present but the text is too short for them.
+bool takeDuration(const QString &text, FileInfo &record);
+// Audio step: upper-cased codec text into audioCodec; "AAC" into the record.
+void takeAudio(const QString &text, FileInfo &record, RunState &state);
+// Video codec step: true when the codec is HEVC (record and videoCodec set).
+bool takeVideoCodec(const QString &text, FileInfo &record, RunState &state);
+// The first comma-separated part after the video tag that holds WxH with W > 0.
+FrameSize frameSize(const QString &text);
+
+struct Result {
+    bool hevc = false;
+    FrameSize size;
+};
+// The full-text parse of a collected probe output.
+Result parse(const QString &text, FileInfo &record, RunState &state);
+
+}

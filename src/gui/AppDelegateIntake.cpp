@@ -1,0 +1,192 @@
+// The controller's intake and selection operations: adding files, drops,
+// row moves, select-all, and the profile combo box.
+#include "AppDelegate.h"
+
+#include "JobTableModel.h"
+#include "LocalizedStrings.h"
+#include "MainWindow.h"
+#include "intake/IntakeBatch.h"
+#include "ui_MainWindow.h"
+
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QProgressDialog>
+#include <QTimer>
+
+void AppDelegate::setUpIntake()
+{
+    Ui::MainWindow *ui = m_window->ui();
+    m_intake = new IntakeBatch(m_jobs, m_state, m_prompter, m_choices, this);
+    m_intake->volumeQuery = [this](const QString &folder) { return volumeInfo.query(folder); };
+    chooseFiles = [this](const QString &start) {
+        return QFileDialog::getOpenFileNames(m_window, QString(), start, getLocalString("IDS_TXT_ADD_FILES_FILTER"));
+    };
+
+    connect(ui->btnAddFile, &QPushButton::clicked, this, &AppDelegate::addData);
+    connect(m_intake, &IntakeBatch::counterChanged, this, &AppDelegate::refreshFileCounter);
+    connect(m_intake, &IntakeBatch::rowsChanged, m_model, &JobTableModel::reloadData);
+    connect(m_intake, &IntakeBatch::progress, this, [this](int current, int total) {
+        m_intakeCurrent = current;
+        m_intakeTotal = total;
+        if (m_intakeProgress) {
+            m_intakeProgress->setMaximum(total);
+            m_intakeProgress->setValue(current - 1);
+            m_intakeProgress->setLabelText(getLocalString("IDS_TXT_EXAMINING").arg(current).arg(total));
+        }
+    });
+    connect(m_intake, &IntakeBatch::finished, this, &AppDelegate::intakeFinished);
+
+    connect(m_model, &JobTableModel::filesDropped, this, [this](const QStringList &paths) {
+        m_window->ui()->btnRemoveFile->setEnabled(true);
+        addDroppedFiles(paths);
+    });
+    connect(m_model, &JobTableModel::rowsDropped, this, [this](const QList<int> &rows, int row) {
+        m_window->ui()->btnRemoveFile->setEnabled(true);
+        moveRows(rows, row);
+    });
+    connect(m_model, &JobTableModel::textDropped, this, [this] {
+        m_window->ui()->btnRemoveFile->setEnabled(true);
+        m_model->reloadData();
+    });
+    connect(m_model, &JobTableModel::editStored, this, [this] {
+        m_state.count = m_jobs.size();
+        if (m_state.count > 0)
+            checkHeaderBtnStatus();
+    });
+
+    connect(ui->btnSelectAll, &QCheckBox::clicked, this, &AppDelegate::selectAll);
+    connect(ui->comboBox, qOverload<int>(&QComboBox::activated), this, &AppDelegate::comboBoxSelectionDidChange);
+    connect(ui->theTableNew->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { rowSelected(current.row()); });
+    // A header click changes nothing; the table shows the lists again.
+    connect(ui->theTableNew->horizontalHeader(), &QHeaderView::sectionClicked, m_model, &JobTableModel::reloadData);
+}
+
+void AppDelegate::addData()
+{
+    if (m_intake->isRunning() || m_state.isConversionRunning)
+        return;
+    const QStringList files = chooseFiles(_addFilePath);
+    if (!files.isEmpty())
+        m_window->ui()->btnRemoveFile->setEnabled(true);
+    m_state.checkStatusForSdCardDelay = false;
+    if (files.isEmpty()) {
+        intakeFinished(); // a cancelled dialog still refreshes the display
+        return;
+    }
+    m_intake->start(files, IntakeBatch::Kind::AddFiles);
+    QTimer::singleShot(1000, this, &AppDelegate::showIntakeProgress);
+}
+
+void AppDelegate::addDroppedFiles(const QStringList &paths)
+{
+    if (m_state.isConversionRunning || !m_intake->start(paths, IntakeBatch::Kind::Drop))
+        return;
+    QTimer::singleShot(1000, this, &AppDelegate::showIntakeProgress);
+}
+
+void AppDelegate::showIntakeProgress()
+{
+    if (!m_intake->isRunning() || m_intakeProgress)
+        return;
+    // A long batch (a slow card, many files) gets a modal progress dialog whose
+    // Cancel ends the batch at the file being examined.
+    auto *dialog = new QProgressDialog(m_window);
+    dialog->setWindowTitle(m_state.appName);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(0);
+    dialog->setCancelButtonText(getLocalString("IDS_BTN_POPUP_CANCEL"));
+    dialog->setMaximum(qMax(1, m_intakeTotal));
+    dialog->setValue(qMax(0, m_intakeCurrent - 1));
+    dialog->setLabelText(getLocalString("IDS_TXT_EXAMINING").arg(m_intakeCurrent).arg(m_intakeTotal));
+    connect(dialog, &QProgressDialog::canceled, m_intake, &IntakeBatch::cancel);
+    m_intakeProgress = dialog;
+    dialog->show();
+}
+
+void AppDelegate::intakeFinished()
+{
+    if (m_intakeProgress) {
+        m_intakeProgress->hide();
+        m_intakeProgress->deleteLater();
+    }
+    // The model is the display copy: it already shows every record.
+    checkHeaderBtnStatus();
+    m_model->reloadData();
+}
+
+void AppDelegate::moveRows(const QList<int> &rows, int row)
+{
+    if (m_state.isConversionRunning)
+        return;
+    QList<int> dragged;
+    for (int r : rows)
+        if (r >= 0 && r < m_jobs.size() && !dragged.contains(r))
+            dragged.append(r);
+    std::sort(dragged.begin(), dragged.end());
+    QVector<int> order;
+    for (int i = 0; i < qMin(row, int(m_jobs.size())); ++i)
+        if (!dragged.contains(i))
+            order.append(i);
+    order += QVector<int>(dragged.begin(), dragged.end());
+    for (int i = qMax(row, 0); i < m_jobs.size(); ++i)
+        if (!dragged.contains(i))
+            order.append(i);
+    m_jobs.reorder(order);
+}
+
+void AppDelegate::selectAll()
+{
+    const int s = m_window->ui()->btnSelectAll->isChecked() ? 1 : 0;
+    m_jobs.modifyAll([s](int, JobRow &row) {
+        row.check = s;
+        row.record.check = s;
+    });
+}
+
+void AppDelegate::checkHeaderBtnStatus()
+{
+    bool allTicked = !m_jobs.isEmpty();
+    for (const JobRow &row : m_jobs.rows())
+        if (row.check == 0)
+            allTicked = false;
+    m_window->ui()->btnSelectAll->setChecked(allTicked);
+}
+
+void AppDelegate::comboBoxSelectionDidChange(int k)
+{
+    if (k < 0 || k >= m_choices.comboBoxItems.size())
+        return;
+    const QString internal = m_choices.comboBoxItems.at(k);
+    const QString display = m_choices.cmbItems.value(k);
+    const auto apply = [&](JobRow &row) {
+        row.record.profile = internal;
+        row.record.cmb = display;
+        row.cmb = display;
+        row.record.profileForCol = display;
+    };
+    bool anyTicked = false;
+    for (const JobRow &row : m_jobs.rows())
+        anyTicked = anyTicked || row.check == 1;
+    if (anyTicked) {
+        for (int i = m_jobs.size() - 1; i >= 0; --i)
+            if (m_jobs.at(i).check == 1)
+                m_jobs.modify(i, apply);
+        return;
+    }
+    const QModelIndex current = m_window->ui()->theTableNew->selectionModel()->currentIndex();
+    if (current.isValid() && current.row() < m_jobs.size())
+        m_jobs.modify(current.row(), apply);
+}
+
+void AppDelegate::rowSelected(int row)
+{
+    if (row < 0 || row >= m_jobs.size())
+        return;
+    QComboBox *combo = m_window->ui()->comboBox;
+    const int at = combo->findText(m_jobs.at(row).record.profile);
+    if (at >= 0)
+        combo->setCurrentIndex(at);
+}
