@@ -1,20 +1,117 @@
 #include "VolumeInfo.h"
 
-#include <QStorageInfo>
+#include "BlockDevice.h"
+#include "MountTable.h"
 
-// First cut: file-system type only. Removable detection comes with the
-// mountinfo/sysfs reader.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Files under /proc report size 0, so atEnd() is true at once: read until
+    // a read comes back empty instead.
+    QByteArray data;
+    for (;;) {
+        const QByteArray chunk = file.read(64 * 1024);
+        if (chunk.isEmpty())
+            return data;
+        data += chunk;
+    }
+}
+
+// The path with symlinks resolved. A path that does not exist is judged by
+// its nearest existing folder: the longest existing prefix is resolved and
+// the rest appended as written.
+QString resolvedPath(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int keep = parts.size(); keep >= 0; --keep) {
+        const QString prefix = QLatin1Char('/') + parts.mid(0, keep).join(QLatin1Char('/'));
+        const QString real = QFileInfo(prefix).canonicalFilePath();
+        if (real.isEmpty())
+            continue;
+        const QStringList rest = parts.mid(keep);
+        return rest.isEmpty() ? real : QDir::cleanPath(real + QLatin1Char('/') + rest.join(QLatin1Char('/')));
+    }
+    return QStringLiteral("/");
+}
+
+bool hasOption(const QString &options, const char *name)
+{
+    return options.split(QLatin1Char(',')).contains(QLatin1String(name));
+}
+
+bool isFuse(const QString &fsType)
+{
+    return fsType == QLatin1String("fuseblk") || fsType == QLatin1String("fuse")
+        || fsType.startsWith(QLatin1String("fuse."));
+}
+
+// udev's probe of the device ("E:ID_FS_TYPE=exfat"), which names the file
+// system that a FUSE driver hides.
+QString udevFsType(const QString &udevData, const QString &majorMinor)
+{
+    const QList<QByteArray> lines = readAll(udevData + QStringLiteral("/b") + majorMinor).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("E:ID_FS_TYPE="))
+            return QString::fromUtf8(line.mid(13)).trimmed();
+    }
+    return {};
+}
+
+QString typeName(const QString &fsType)
+{
+    if (fsType == QLatin1String("vfat") || fsType == QLatin1String("msdos") || fsType == QLatin1String("fat"))
+        return QStringLiteral("msdos");
+    return fsType;
+}
+
+// Some file systems (btrfs) report an anonymous device number (0:N) for the
+// mount; then the device named as the mount's source is looked up instead.
+QString blockDeviceNumber(const QString &sysRoot, const MountEntry &mount)
+{
+    if (QFileInfo::exists(sysRoot + QStringLiteral("/dev/block/") + mount.majorMinor)
+        || !mount.source.startsWith(QLatin1String("/dev/")))
+        return mount.majorMinor;
+    const QString name = QFileInfo(mount.source).fileName();
+    const QString number = QString::fromLatin1(readAll(sysRoot + QStringLiteral("/class/block/") + name + QStringLiteral("/dev"))).trimmed();
+    return number.isEmpty() ? mount.majorMinor : number;
+}
+}
+
 VolumeQueryResult VolumeInfo::query(const QString &path) const
 {
     VolumeQueryResult r;
-    QStorageInfo info(path);
-    if (!info.isValid())
+    const QString real = resolvedPath(path);
+    if (real.isEmpty())
         return r;
+    const QVector<MountEntry> mounts = MountTable::parse(readAll(m_roots.proc + QStringLiteral("/self/mountinfo")));
+    const std::optional<MountEntry> mount = MountTable::mountFor(mounts, real);
+    if (!mount)
+        return r;
+
+    const QString device = blockDeviceNumber(m_roots.sys, *mount);
+    QString fsType = mount->fsType;
+    if (isFuse(fsType)) {
+        const QString probed = udevFsType(m_roots.udevData, device);
+        if (!probed.isEmpty())
+            fsType = probed;
+    }
+
     r.success = true;
-    r.writable = !info.isReadOnly();
-    r.mountPoint = info.rootPath();
-    r.description = QString::fromLocal8Bit(info.device());
-    const QString fs = QString::fromLatin1(info.fileSystemType());
-    r.type = (fs == QLatin1String("vfat") || fs == QLatin1String("msdos") || fs == QLatin1String("fat")) ? QStringLiteral("msdos") : fs;
+    r.type = typeName(fsType);
+    r.removable = BlockDevice::isRemovable(m_roots.sys, device);
+    r.writable = hasOption(mount->options, "rw") && !hasOption(mount->superOptions, "ro");
+    r.unmountable = mount->mountPoint != QLatin1String("/");
+    r.description = mount->source;
+    r.mountPoint = mount->mountPoint;
     return r;
 }
