@@ -1,0 +1,50 @@
+// The text table follows the user's locale.
+#include "AppDelegate.h"
+#include "LocalizedStrings.h"
+#include "MainWindow.h"
+#include "ProfileChoices.h"
+#include "ScriptedPrompter.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+class GermanTextsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void germanTable()
+    {
+        QCOMPARE(getLocalString("IDS_BTN_POPUP_CANCEL"), QStringLiteral("Abbrechen"));
+        QCOMPARE(getLocalString("IDS_TXT_FILELIST"), QStringLiteral("Dateien"));
+        QCOMPARE(getLocalString("IDS_NO_SUCH_KEY"), QStringLiteral("IDS_NO_SUCH_KEY"));
+        // Internal profile names are the same in every language.
+        QCOMPARE(ProfileChoices().comboBoxItems.at(1), QStringLiteral("H.264 LV1 : Best Quality"));
+        QCOMPARE(ProfileChoices().cmbItems, ProfileChoices::qualityChoices());
+        QVERIFY(ProfileChoices().cmbItems.at(1) != QStringLiteral("High quality"));
+    }
+    void germanWindow()
+    {
+        ScriptedPrompter prompter;
+        QTemporaryDir docs;
+        AppDelegate app(prompter, docs.path());
+        app.awakeFromNib();
+        app.applicationDidFinishLaunching();
+        QCOMPARE(app.window()->ui()->fileList->text(), QStringLiteral("Dateien  (0)"));
+        QCOMPARE(app.window()->ui()->btnStop->text(), QStringLiteral("&Stopp"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // Before Qt reads the locale.
+    qputenv("LANGUAGE", "de");
+    qputenv("LANG", "de_DE.UTF-8");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    QApplication app(argc, argv);
+    installLocalizedStrings(app);
+    GermanTextsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_texts_german.moc"
