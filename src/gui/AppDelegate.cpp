@@ -28,6 +28,7 @@ AppDelegate::AppDelegate(Prompter &prompter, QString documentsFolder, QObject *p
     chooseFolder = [this](const QString &start) {
         return QFileDialog::getExistingDirectory(m_window, QString(), start);
     };
+    volumeQuery = [](const QString &path) { return VolumeInfo().query(path); };
 }
 
 AppDelegate::~AppDelegate()
@@ -141,7 +142,7 @@ void AppDelegate::selectFolder()
     const QFileInfo info(chosen);
     if (!info.exists() || !info.isDir())
         return;
-    const VolumeQueryResult volume = volumeInfo.query(chosen);
+    const VolumeQueryResult volume = volumeQuery(chosen);
     qCDebug(lcApp) << "volume of" << chosen << "removable" << volume.removable << "writable" << volume.writable
                    << "unmountable" << volume.unmountable << "description" << volume.description
                    << "type" << volume.type << "mount" << volume.mountPoint;

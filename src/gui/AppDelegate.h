@@ -67,7 +67,7 @@ public:
     // Replaceable in tests: the folder dialog (start folder -> chosen path or
     // empty), the volume query, and the update check started at launch.
     std::function<QString(const QString &)> chooseFolder;
-    VolumeInfo volumeInfo;
+    std::function<VolumeQueryResult(const QString &)> volumeQuery;
     std::function<void()> startUpdateCheck;
 
     // Shows the counter for the current row count.

@@ -17,7 +17,7 @@ void AppDelegate::setUpIntake()
 {
     Ui::MainWindow *ui = m_window->ui();
     m_intake = new IntakeBatch(m_jobs, m_state, m_prompter, m_choices, this);
-    m_intake->volumeQuery = [this](const QString &folder) { return volumeInfo.query(folder); };
+    m_intake->volumeQuery = [this](const QString &folder) { return volumeQuery(folder); };
     chooseFiles = [this](const QString &start) {
         return QFileDialog::getOpenFileNames(m_window, QString(), start, getLocalString("IDS_TXT_ADD_FILES_FILTER"));
     };

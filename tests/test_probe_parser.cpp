@@ -1,0 +1,181 @@
+// What the probe reads from the encoder's description of an input.
+#include "JobRecord.h"
+#include "ProfileChoices.h"
+#include "RunState.h"
+#include "TestSupport.h"
+#include "intake/ProbeParser.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+QString probeOutput(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-i"), file});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardError());
+}
+}
+
+class ProbeParserTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Real encoder output for every fixture shape.
+    void realOutput_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<QString>("audio");
+        QTest::addColumn<QString>("audioCodec");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        QTest::newRow("4K UHD") << "hevc_3840x2160.MP4" << "00:00:00.50" << "AAC" << "AAC" << "HEVC" << 3840LL << 2160LL;
+        QTest::newRow("DCI 4K") << "hevc_4096x2160.MP4" << "00:00:00.50" << "AAC" << "AAC" << "HEVC" << 4096LL << 2160LL;
+        QTest::newRow("1440p") << "hevc_2560x1440.MP4" << "00:00:00.50" << "AAC" << "AAC" << "HEVC" << 2560LL << 1440LL;
+        QTest::newRow("1080p") << "hevc_1920x1080.MP4" << "00:00:01.00" << "AAC" << "AAC" << "HEVC" << 1920LL << 1080LL;
+        QTest::newRow("720p") << "hevc_1280x720.MP4" << "00:00:01.00" << "AAC" << "AAC" << "HEVC" << 1280LL << 720LL;
+        QTest::newRow("VGA") << "hevc_640x480.MP4" << "00:00:02.00" << "AAC" << "AAC" << "HEVC" << 640LL << 480LL;
+        QTest::newRow("2.7K") << "hevc_2704x1520.MP4" << "00:00:00.50" << "AAC" << "AAC" << "HEVC" << 2704LL << 1520LL;
+        QTest::newRow("PCM audio") << "hevc_pcm.MOV" << "00:00:02.00" << "None" << "PCM_S16LE (SOWT / 0X74776F73)" << "HEVC" << 640LL << 480LL;
+        QTest::newRow("no audio") << "hevc_silent.MP4" << "00:00:02.00" << "None" << "" << "HEVC" << 640LL << 480LL;
+        QTest::newRow("H.264") << "h264.MP4" << "00:00:01.00" << "None" << "" << "None" << 0LL << 0LL;
+        QTest::newRow("not a movie") << "notes.MP4" << "None" << "None" << "" << "None" << 0LL << 0LL;
+        // The echoed path holds "Videos": the stream line decides, not the path.
+        QTest::newRow("under Videos") << "Videos/clip in Videos.MP4" << "00:00:02.00" << "AAC" << "AAC" << "HEVC" << 640LL << 480LL;
+    }
+    void realOutput()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, duration);
+        QFETCH(QString, audio);
+        QFETCH(QString, audioCodec);
+        QFETCH(QString, video);
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
+        FileInfo r;
+        RunState state;
+        const ProbeParser::Result found = ProbeParser::parse(probeOutput(TestSupport::fixture(file)), r, state);
+        QCOMPARE(r.duration, duration);
+        QCOMPARE(r.audio, audio);
+        QCOMPARE(state.audioCodec, audioCodec);
+        QCOMPARE(r.video, video);
+        QCOMPARE(found.hevc, video == QLatin1String("HEVC"));
+        QCOMPARE(found.size.width, width);
+        QCOMPARE(found.size.height, height);
+    }
+
+    // Text shapes around each tag, including echoed paths and metadata.
+    void textCases_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<QString>("audio");
+        QTest::addColumn<QString>("audioCodec");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<qint64>("width");
+        const QString stream = QStringLiteral("  Stream #0:0[0x1](und): Video: hevc (Main) (hvc1 / 0x31637668), yuv420p(tv, bt709), 3840x2160 [SAR 1:1 DAR 16:9], 50000 kb/s\n");
+        QTest::newRow("duration") << "  Duration: 00:03:25.47, start: 0.000000, bitrate: 50000 kb/s\n" << "00:03:25.47" << "None" << "" << "None" << 0LL;
+        QTest::newRow("aac") << "  Stream #0:1: Audio: aac (LC) (mp4a), 48000 Hz, stereo\n" << "None" << "AAC" << "AAC" << "None" << 0LL;
+        QTest::newRow("pcm") << "  Stream #0:1: Audio: pcm_s16le, 48000 Hz\n" << "None" << "None" << "PCM_S16LE" << "None" << 0LL;
+        QTest::newRow("hex tag before size") << stream << "None" << "None" << "" << "HEVC" << 3840LL;
+        QTest::newRow("h264") << "  Stream #0:0: Video: h264 (High) (avc1), yuv420p, 1920x1080\n" << "None" << "None" << "" << "None" << 0LL;
+        QTest::newRow("no tags") << "notes.MP4: Invalid data found when processing input\n" << "None" << "None" << "" << "None" << 0LL;
+        QTest::newRow("duration cut short") << "  Duration: 00:03" << "None" << "None" << "" << "None" << 0LL;
+        QTest::newRow("no comma after codec") << "  Stream #0:0: Video: hevc" << "None" << "None" << "" << "None" << 0LL;
+        QTest::newRow("Videos in the input path")
+            << "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/home/me/Videos/Audio Duration.MP4':\n"
+               "  Duration: 00:00:02.00, start: 0.000000, bitrate: 595 kb/s\n" + stream
+            << "00:00:02.00" << "None" << "" << "HEVC" << 3840LL;
+        QTest::newRow("tags in metadata")
+            << "  Metadata:\n    title           : Video, Audio, Duration: 99:99:99.99 take\n    comment         : Stream #0:0: Video: h264, 10x10\n" + stream
+            << "None" << "None" << "" << "HEVC" << 3840LL;
+        QTest::newRow("no size") << "  Stream #0:0: Video: hevc (Main), yuv420p\n" << "None" << "None" << "" << "HEVC" << 0LL;
+    }
+    void textCases()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, duration);
+        QFETCH(QString, audio);
+        QFETCH(QString, audioCodec);
+        QFETCH(QString, video);
+        QFETCH(qint64, width);
+        FileInfo r;
+        RunState state;
+        const ProbeParser::Result found = ProbeParser::parse(text, r, state);
+        QCOMPARE(r.duration, duration);
+        QCOMPARE(r.audio, audio);
+        QCOMPARE(state.audioCodec, audioCodec);
+        QCOMPARE(r.video, video);
+        QCOMPARE(found.size.width, width);
+    }
+
+    void streamingDurationTooShortAsksForInterrupt()
+    {
+        FileInfo r;
+        QVERIFY(!ProbeParser::takeDuration(QStringLiteral("  Duration: 00:0"), r));
+        QCOMPARE(r.duration, QStringLiteral("None"));
+        QVERIFY(ProbeParser::takeDuration(QStringLiteral("nothing here"), r));
+    }
+
+    void integerValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("plain") << "1920" << 1920LL;
+        QTest::newRow("spaces") << "   640 [SAR" << 640LL;
+        QTest::newRow("sign") << "-12x" << -12LL;
+        QTest::newRow("no digits") << ": hevc (Main) (hvc1 / 0" << 0LL;
+        QTest::newRow("empty") << "" << 0LL;
+    }
+    void integerValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, value);
+        QCOMPARE(ProbeParser::integerValue(text), value);
+    }
+
+    void frameSizeToResolution_data()
+    {
+        QTest::addColumn<qint64>("w");
+        QTest::addColumn<qint64>("h");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("resolution");
+        QTest::addColumn<QStringList>("choices");
+        QTest::newRow("3840x2160") << 3840LL << 2160LL << 0 << "3840x2160" << QStringList{"3840x2160", "1920x1080", "960x540"};
+        QTest::newRow("4096x2160") << 4096LL << 2160LL << 1 << "4096x2160" << QStringList{"4096x2160", "2048x1080", "1024x540"};
+        QTest::newRow("2560x1440") << 2560LL << 1440LL << 2 << "2560x1440" << QStringList{"2560x1440", "1280x720"};
+        QTest::newRow("1920x1080") << 1920LL << 1080LL << 3 << "1920x1080" << QStringList{"1920x1080", "960x540"};
+        QTest::newRow("1280x720") << 1280LL << 720LL << 4 << "1280x720" << QStringList{"1280x720", "640x360"};
+        QTest::newRow("640x480") << 640LL << 480LL << 5 << "640x480" << QStringList{"640x480"};
+        // Sizes in no table keep their shape: the largest fitting list of the same aspect.
+        QTest::newRow("2.7K action camera") << 2704LL << 1520LL << 2 << "2560x1440" << QStringList{"2560x1440", "1280x720"};
+        QTest::newRow("1440x1080 (4:3)") << 1440LL << 1080LL << 5 << "640x480" << QStringList{"640x480"};
+        QTest::newRow("5.3K 16:9") << 5312LL << 2988LL << 0 << "3840x2160" << QStringList{"3840x2160", "1920x1080", "960x540"};
+        QTest::newRow("square, nothing fits") << 1080LL << 1080LL << -1 << "640x480" << QStringList{};
+        QTest::newRow("no size") << 0LL << 0LL << -1 << "640x480" << QStringList{};
+    }
+    void frameSizeToResolution()
+    {
+        QFETCH(qint64, w);
+        QFETCH(qint64, h);
+        QFETCH(int, id);
+        QFETCH(QString, resolution);
+        QFETCH(QStringList, choices);
+        const ProfileChoices lists;
+        QCOMPARE(ProfileChoices::resolutionIdForFrameSize(w, h), id);
+        QCOMPARE(lists.getDefaultResolution(id), resolution);
+        QCOMPARE(lists.resolutionList(id), choices);
+    }
+
+    void defaultResolutionOutsideTable()
+    {
+        const ProfileChoices lists;
+        QCOMPARE(lists.getDefaultResolution(7), QStringLiteral("640x480"));
+        QCOMPARE(lists.getDefaultResolution(-1), QStringLiteral("640x480"));
+    }
+};
+
+QTEST_MAIN(ProbeParserTest)
+#include "test_probe_parser.moc"
