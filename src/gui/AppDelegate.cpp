@@ -75,6 +75,7 @@ void AppDelegate::awakeFromNib()
     table->verticalHeader()->setDefaultSectionSize(28);
 
     ui->comboBox->addItems(m_choices.comboBoxItems);
+    ui->comboBox->setCurrentText(DEFAULT_PROFILE); // what a new row gets
 
     connect(ui->btnSelectFolder, &QPushButton::clicked, this, &AppDelegate::selectFolder);
     connect(ui->btnOpenFolder, &QPushButton::clicked, this, &AppDelegate::openFolder);

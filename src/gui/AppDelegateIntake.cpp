@@ -36,10 +36,7 @@ void AppDelegate::setUpIntake()
     });
     connect(m_intake, &IntakeBatch::finished, this, &AppDelegate::intakeFinished);
 
-    connect(m_model, &JobTableModel::filesDropped, this, [this](const QStringList &paths) {
-        m_window->ui()->btnRemoveFile->setEnabled(true);
-        addDroppedFiles(paths);
-    });
+    connect(m_model, &JobTableModel::filesDropped, this, &AppDelegate::addDroppedFiles);
     connect(m_model, &JobTableModel::rowsDropped, this, [this](const QList<int> &rows, int row) {
         m_window->ui()->btnRemoveFile->setEnabled(true);
         moveRows(rows, row);
@@ -80,8 +77,10 @@ void AppDelegate::addData()
 
 void AppDelegate::addDroppedFiles(const QStringList &paths)
 {
-    if (m_state.isConversionRunning || !m_intake->start(paths, IntakeBatch::Kind::Drop))
+    if (m_state.isConversionRunning || m_intake->isRunning())
         return;
+    m_window->ui()->btnRemoveFile->setEnabled(true);
+    m_intake->start(paths, IntakeBatch::Kind::Drop);
     QTimer::singleShot(1000, this, &AppDelegate::showIntakeProgress);
 }
 

@@ -1,0 +1,125 @@
+// Intake benchmark: adding N real clips through the application's intake
+// against running "ffmpeg -i" on each of them back to back, in one run.
+// Reports the wall-time ratio (goal 1.1 or less) and the longest gap between
+// two turns of the event loop during the intake (goal under 100 ms).
+//
+// Usage: bench_intake [N=100] [rounds=3]   (QT_QPA_PLATFORM=offscreen is set)
+#include "AppDelegate.h"
+#include "MainWindow.h"
+#include "LocalizedStrings.h"
+#include "Prompter.h"
+#include "intake/IntakeBatch.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+struct SilentPrompter : Prompter {
+    qint64 popUpMesg(const QStringList &) override { return 1000; }
+    QStringList popUpMesgWithCheckBox(const QStringList &) override { return {"1001", "0"}; }
+};
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+double plainProbes(const QStringList &files)
+{
+    QElapsedTimer t;
+    t.start();
+    for (const QString &f : files) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-i"), f});
+        p.waitForFinished(-1);
+        p.readAllStandardError();
+    }
+    return t.elapsed() / 1000.0;
+}
+
+double intake(const QStringList &files, double &longestGapMs)
+{
+    SilentPrompter prompter;
+    QTemporaryDir docs;
+    AppDelegate app(prompter, docs.path());
+    app.awakeFromNib();
+    app.applicationDidFinishLaunching();
+    app.volumeQuery = [](const QString &) { return VolumeQueryResult{}; }; // a fixed disk
+    app.intake()->encoderPath = [] { return QStringLiteral("ffmpeg"); };
+    QElapsedTimer gap;
+    longestGapMs = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGapMs = std::max(longestGapMs, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+    });
+    QElapsedTimer t;
+    t.start();
+    gap.start();
+    ticker.start();
+    app.addDroppedFiles(files);
+    QTest::qWaitFor([&] { return !app.intake()->isRunning(); }, 600000);
+    const double seconds = t.elapsed() / 1000.0;
+    ticker.stop();
+    if (app.fileInfoArr().size() != files.size())
+        std::fprintf(stderr, "warning: %d of %d files added\n", int(app.fileInfoArr().size()), int(files.size()));
+    return seconds;
+}
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    installLocalizedStrings(qapp);
+    const int n = argc > 1 ? atoi(argv[1]) : 100;
+    const int rounds = argc > 2 ? atoi(argv[2]) : 3;
+
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.MP4");
+    QProcess make;
+    make.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30",
+                          "-f", "lavfi", "-i", "sine", "-t", "1", "-c:v", "libx265", "-preset", "ultrafast",
+                          "-x265-params", "log-level=error", "-tag:v", "hvc1", "-c:a", "aac", clip});
+    make.waitForFinished(-1);
+    QStringList files;
+    for (int i = 0; i < n; ++i) {
+        const QString f = dir.filePath(QStringLiteral("clip%1.MP4").arg(i, 3, 10, QLatin1Char('0')));
+        QFile::copy(clip, f);
+        files << f;
+    }
+
+    QList<double> plain, ours, ratios, gaps;
+    for (int r = 0; r < rounds; ++r) {
+        double gapMs = 0;
+        // Alternate the order so neither side always runs on a warm cache.
+        double a, b;
+        if (r % 2 == 0) {
+            a = plainProbes(files);
+            b = intake(files, gapMs);
+        } else {
+            b = intake(files, gapMs);
+            a = plainProbes(files);
+        }
+        plain << a;
+        ours << b;
+        ratios << b / a;
+        gaps << gapMs;
+        std::printf("round %d: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f, longest event-loop gap %.1f ms\n", r + 1, a,
+                    b, b / a, gapMs);
+    }
+    std::printf("median: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f (goal <= 1.1), longest gap %.1f ms (goal < 100)\n",
+                median(plain), median(ours), median(ratios), median(gaps));
+    return 0;
+}
