@@ -58,8 +58,11 @@ double intake(const QStringList &files, double &longestGapMs)
     app.intake()->encoderPath = [] { return QStringLiteral("ffmpeg"); };
     QElapsedTimer gap;
     longestGapMs = 0;
+    // A 10 ms heartbeat: how late it comes is how long the loop was busy. A
+    // zero-interval timer would keep one core spinning and slow the probes.
     QTimer ticker;
-    ticker.setInterval(0);
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longestGapMs = std::max(longestGapMs, gap.nsecsElapsed() / 1e6);
         gap.restart();
