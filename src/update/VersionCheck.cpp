@@ -56,9 +56,10 @@ void VersionCheck::checkVintrelVersion()
     auto *fetch = new SmallFetch(m_network, m_manifestUrl, kMaxManifestBytes, kManifestStallTimeoutMs, this);
     connect(fetch, &SmallFetch::done, this, [this, fetch](bool ok, const QByteArray &body, const QString &error) {
         fetch->deleteLater();
+        // Without a document there is neither a version nor an installer: no offer.
+        const QString installer = ok ? installerToOffer(body, m_ownVersion) : QString();
         if (!ok)
             qCInfo(lcUpdate) << "update manifest" << m_manifestUrl.toDisplayString() << ":" << error;
-        const QString installer = installerToOffer(ok ? body : QByteArray(), m_ownVersion);
         if (!installer.isEmpty()) {
             qCInfo(lcUpdate) << "newer version offered, installer" << installer;
             emit updateOffered(installer);
