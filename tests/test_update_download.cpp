@@ -10,6 +10,7 @@
 #include "ZuDownloadController.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -73,6 +74,7 @@ private slots:
     void replacesFileAndLinkOfTheSameName();
     void installerThatCannotBeOpened();
     void defaultDownloadsFolderIsUnderHome();
+    void doesNotKeepTheApplicationAlive();
 
 private:
     // A controller for path on the server, with every outside effect recorded.
@@ -438,6 +440,24 @@ void TestUpdateDownload::installerThatCannotBeOpened()
 void TestUpdateDownload::defaultDownloadsFolderIsUnderHome()
 {
     QCOMPARE(DownloadEnvironment().resolvedDownloadsFolder(), g_home->filePath(QStringLiteral("Downloads")));
+}
+
+void TestUpdateDownload::doesNotKeepTheApplicationAlive()
+{
+    // Closing the main window ends the application even while the offer is open.
+    QWidget mainWindow;
+    mainWindow.show();
+    QPointer<ZuDownloadController> c = makeController("/setup.deb");
+    QVERIFY(c->window()->isVisible());
+    bool gaveUp = false;
+    QTimer::singleShot(0, &mainWindow, &QWidget::close);
+    QTimer::singleShot(5000, qApp, [&gaveUp] {
+        gaveUp = true;
+        QCoreApplication::quit();
+    });
+    QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::exec();
+    QVERIFY(!gaveUp);
 }
 
 int main(int argc, char **argv)

@@ -51,6 +51,8 @@ ZuDownloadController::ZuDownloadController(DownloadEnvironment environment, QObj
         m_env.quitApplication = [] { QCoreApplication::quit(); };
     m_network = new QNetworkAccessManager(this);
     m_window = new QWidget(nullptr, Qt::Window);
+    // The main window decides when the application ends; this one never keeps it alive.
+    m_window->setAttribute(Qt::WA_QuitOnClose, false);
     m_ui = new Ui::ZuDownload;
     m_ui->setupUi(m_window);
     m_window->installEventFilter(this);
