@@ -106,7 +106,6 @@ void TestUpdateDownload::init()
     m_server = std::make_unique<LocalHttpServer>();
     m_key = std::make_unique<Ed25519TestKey>(m_root->path());
     QVERIFY2(m_key->isValid(), qPrintable(m_key->error()));
-    QFile::remove(m_root->path() + QStringLiteral("/dummy"));
     m_opened.clear();
     m_quits = 0;
     m_openResult = true;

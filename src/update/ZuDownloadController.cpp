@@ -378,7 +378,6 @@ void ZuDownloadController::didFailEmpty()
 
 void ZuDownloadController::showFailureAlert(const QString &message, const QString &informative)
 {
-    emit failed(message, informative);
     QMessageBox box(m_window->isVisible() ? m_window : nullptr);
     box.setWindowTitle(QLatin1String(kAlertTitle));
     box.setIcon(QMessageBox::Warning);

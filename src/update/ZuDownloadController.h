@@ -68,10 +68,6 @@ public slots:
     void clickOkBtn();
     void clickCancelBtn();
 
-signals:
-    // A failure alert is about to be shown with these texts (also logged).
-    void failed(const QString &message, const QString &informative);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
