@@ -18,8 +18,10 @@ class LocalHttpServer : public QObject {
     Q_OBJECT
 public:
     struct Response {
-        int status = 200;
-        QByteArray reason = "OK";
+        Response(int status = 200, QByteArray reason = "OK", QByteArray body = QByteArray())
+            : status(status), reason(std::move(reason)), body(std::move(body)) {}
+        int status;
+        QByteArray reason;
         QByteArray body;
         bool sendLength = true;   // false: no Content-Length, the end is the connection's close
         qint64 holdAfter = -1;    // >= 0: send this many body bytes, then wait for release()
