@@ -209,6 +209,18 @@
         <translation>Der Download konnte nicht überprüft werden und wurde gelöscht.</translation>
     </message>
     <message>
+        <source>IDS_TXT_DOWNLOADING</source>
+        <translation>Die neue Version wird heruntergeladen…</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DOWNLOAD_INSECURE</source>
+        <translation>Der Download wurde abgelehnt, weil seine Adresse keine sichere (HTTPS-)Adresse ist.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DOWNLOAD_OPEN_FAILED</source>
+        <translation>Die neue Version wurde als %1 gespeichert, konnte aber nicht geöffnet werden.</translation>
+    </message>
+    <message>
         <source>IDS_TXT_ADD_FILES_FILTER</source>
         <translation>Filme (*.mp4 *.MP4 *.Mp4 *.mP4)</translation>
     </message>

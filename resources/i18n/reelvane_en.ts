@@ -209,6 +209,18 @@
         <translation>The download could not be verified and was deleted.</translation>
     </message>
     <message>
+        <source>IDS_TXT_DOWNLOADING</source>
+        <translation>Downloading the new version…</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DOWNLOAD_INSECURE</source>
+        <translation>The download was refused because its address is not a secure (HTTPS) address.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DOWNLOAD_OPEN_FAILED</source>
+        <translation>The new version was saved as %1 but could not be opened.</translation>
+    </message>
+    <message>
         <source>IDS_TXT_ADD_FILES_FILTER</source>
         <translation>Movies (*.mp4 *.MP4 *.Mp4 *.mP4)</translation>
     </message>

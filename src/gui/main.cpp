@@ -3,6 +3,9 @@
 #include "MainWindow.h"
 #include "PopUpBoxes.h"
 #include "platform/ShutdownSignals.h"
+#include "update/UpdateSettings.h"
+#include "update/VersionCheck.h"
+#include "update/ZuDownloadController.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,8 +23,19 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("reelvane"));
     installLocalizedStrings(app);
 
+    // The version check hands a newer installer's address to this thread, which
+    // opens the download window; the windows end with the check object.
+    const UpdateSettings updateSettings = UpdateSettings::load();
+    UpdateCheck updateCheck(updateSettings, QCoreApplication::applicationVersion(),
+                            [&updateCheck, &updateSettings](const QString &installerUrl) {
+                                ZuDownloadController::offer(installerUrl,
+                                                            DownloadEnvironment::fromSettings(updateSettings),
+                                                            &updateCheck);
+                            });
+
     PopUpBoxes boxes;
     AppDelegate controller(boxes);
+    controller.startUpdateCheck = [&updateCheck] { updateCheck.checkVintrelVersionThread(); };
     controller.awakeFromNib();
     boxes.setParent(controller.window());
     controller.window()->show();

@@ -1,0 +1,83 @@
+#include "InstallerSignature.h"
+
+#include <QFile>
+#include <openssl/evp.h>
+
+namespace {
+constexpr int kSignatureBytes = 64;
+constexpr int kPublicKeyBytes = 32;
+
+bool verifyWithKey(const uchar *data, size_t size, const QByteArray &signature, const QByteArray &key)
+{
+    EVP_PKEY *pkey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                                 reinterpret_cast<const uchar *>(key.constData()), size_t(key.size()));
+    if (!pkey)
+        return false;
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    bool valid = false;
+    // Ed25519 signs the whole message at once: no digest, one-shot verify.
+    if (ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, pkey) == 1)
+        valid = EVP_DigestVerify(ctx, reinterpret_cast<const uchar *>(signature.constData()), size_t(signature.size()),
+                                 data, size) == 1;
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(pkey);
+    return valid;
+}
+
+bool verifyBytes(const uchar *data, size_t size, const QByteArray &signature, const QList<QByteArray> &publicKeys,
+                 QString *why)
+{
+    if (publicKeys.isEmpty()) {
+        *why = QStringLiteral("no trusted release key is configured");
+        return false;
+    }
+    if (signature.size() != kSignatureBytes) {
+        *why = QStringLiteral("signature is %1 bytes, not %2").arg(signature.size()).arg(kSignatureBytes);
+        return false;
+    }
+    for (const QByteArray &key : publicKeys) {
+        if (key.size() == kPublicKeyBytes && verifyWithKey(data, size, signature, key))
+            return true;
+    }
+    *why = QStringLiteral("signature does not match any of the %1 trusted key(s)").arg(publicKeys.size());
+    return false;
+}
+}
+
+QByteArray decodeInstallerSignature(const QByteArray &body)
+{
+    if (body.size() == kSignatureBytes)
+        return body;
+    const auto decoded = QByteArray::fromBase64Encoding(body.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded && decoded.decoded.size() == kSignatureBytes)
+        return decoded.decoded;
+    return QByteArray();
+}
+
+bool verifyEd25519(const QByteArray &data, const QByteArray &signature, const QList<QByteArray> &publicKeys,
+                   QString *why)
+{
+    return verifyBytes(reinterpret_cast<const uchar *>(data.constData()), size_t(data.size()), signature, publicKeys,
+                       why);
+}
+
+bool verifyInstallerSignature(const QString &filePath, const QByteArray &signature,
+                              const QList<QByteArray> &publicKeys, QString *why)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString());
+        return false;
+    }
+    if (file.size() == 0)
+        return verifyBytes(reinterpret_cast<const uchar *>(""), 0, signature, publicKeys, why);
+    // Mapped, not read: an installer can be large and the check needs it whole.
+    const uchar *data = file.map(0, file.size());
+    if (!data) {
+        *why = QStringLiteral("cannot map %1: %2").arg(filePath, file.errorString());
+        return false;
+    }
+    const bool valid = verifyBytes(data, size_t(file.size()), signature, publicKeys, why);
+    file.unmap(const_cast<uchar *>(data));
+    return valid;
+}

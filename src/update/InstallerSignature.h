@@ -1,0 +1,20 @@
+#pragma once
+// Ed25519 check of a downloaded installer against the configured release keys.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// A signature file is the 64 raw signature bytes, or those bytes in base64 text.
+// Returns an empty array when the body is neither.
+QByteArray decodeInstallerSignature(const QByteArray &body);
+
+// True when signature (64 raw bytes) is a valid Ed25519 signature of the file's
+// whole content under one of publicKeys (32 raw bytes each). why receives the
+// reason for every false answer (no key, unreadable file, bad signature).
+bool verifyInstallerSignature(const QString &filePath, const QByteArray &signature,
+                              const QList<QByteArray> &publicKeys, QString *why);
+
+// The same check over bytes in memory.
+bool verifyEd25519(const QByteArray &data, const QByteArray &signature, const QList<QByteArray> &publicKeys,
+                   QString *why);

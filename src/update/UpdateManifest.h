@@ -1,0 +1,22 @@
+#pragma once
+// The update manifest "server_version.xml": the newest version and its installer.
+
+#include <QByteArray>
+#include <QString>
+
+// The manifest's path on the update server.
+inline constexpr char kManifestPath[] = "/xmlcontainer/customer/data/reelvane/mac/server_version.xml";
+// A manifest is a few hundred bytes; anything above this is refused unread.
+inline constexpr qint64 kMaxManifestBytes = 64 * 1024;
+
+struct UpdateManifest {
+    QString version;      // text of the root's "version" child, untrimmed
+    QString installerUrl; // text of "setupFile"/"url", untrimmed
+};
+
+// Reads the manifest. The root's name is not examined; of repeated elements the
+// last one wins; white space and CDATA are kept. A document type declaration or
+// an entity reference is refused (no entity is ever expanded), as is a document
+// above kMaxManifestBytes. On failure returns false and error says why; *out then
+// holds what was read before the failure and must not be used.
+bool readUpdateManifest(const QByteArray &xml, UpdateManifest *out, QString *error);

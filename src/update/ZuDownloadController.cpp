@@ -1,0 +1,412 @@
+#include "ZuDownloadController.h"
+
+#include "InstallerSignature.h"
+#include "LocalizedStrings.h"
+#include "SafeFileName.h"
+#include "UpdateLog.h"
+#include "UpdateNetwork.h"
+#include "ui_ZuDownload.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+constexpr int kBarSteps = 1000;                // the bar's 0.0 to 1.0 in thousandths
+constexpr int kDownloadStallTimeoutMs = 60000; // no data for this long ends the download
+constexpr qint64 kMaxSignatureBytes = 4096;
+constexpr char kAlertTitle[] = "Pontavo";
+}
+
+DownloadEnvironment DownloadEnvironment::fromSettings(const UpdateSettings &settings)
+{
+    DownloadEnvironment env;
+    env.publicKeys = settings.publicKeys;
+    return env;
+}
+
+QString DownloadEnvironment::resolvedDownloadsFolder() const
+{
+    if (!downloadsFolder.isEmpty())
+        return downloadsFolder;
+    const QString standard = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return standard.isEmpty() ? QDir::homePath() + QStringLiteral("/Downloads") : standard;
+}
+
+ZuDownloadController::ZuDownloadController(DownloadEnvironment environment, QObject *parent)
+    : QObject(parent), m_env(std::move(environment))
+{
+    if (!m_env.openFile)
+        m_env.openFile = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    if (!m_env.quitApplication)
+        m_env.quitApplication = [] { QCoreApplication::quit(); };
+    m_network = new QNetworkAccessManager(this);
+    m_window = new QWidget(nullptr, Qt::Window);
+    // The main window decides when the application ends; this one never keeps it alive.
+    m_window->setAttribute(Qt::WA_QuitOnClose, false);
+    m_ui = new Ui::ZuDownload;
+    m_ui->setupUi(m_window);
+    m_window->installEventFilter(this);
+    connect(m_ui->okBtn, &QPushButton::clicked, this, &ZuDownloadController::clickOkBtn);
+    connect(m_ui->cancelBtn, &QPushButton::clicked, this, &ZuDownloadController::clickCancelBtn);
+    awakeFromNib();
+}
+
+ZuDownloadController::~ZuDownloadController()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+    discardPartialFile();
+    delete m_window;
+    delete m_ui;
+}
+
+ZuDownloadController *ZuDownloadController::offer(const QString &installerUrl, DownloadEnvironment environment,
+                                                  QObject *parent)
+{
+    auto *controller = new ZuDownloadController(std::move(environment), parent);
+    controller->setDownloadURL(installerUrl);
+    controller->showWindow();
+    return controller;
+}
+
+void ZuDownloadController::awakeFromNib()
+{
+    m_window->setWindowTitle(QCoreApplication::applicationName());
+    m_ui->downloadQuest->setText(getLocalString("IDS_TXT_NEWVERSION"));
+    m_ui->okBtn->setText(getLocalString("IDS_BTN_POPUP_OK"));
+    m_ui->cancelBtn->setText(getLocalString("IDS_BTN_POPUP_CANCEL"));
+    m_ui->downloadText->setText(getLocalString("IDS_TXT_DOWNLOADING"));
+    m_ui->downloadView->hide();
+    m_filePath = QString();
+}
+
+void ZuDownloadController::showWindow()
+{
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void ZuDownloadController::setDownloadProgress(float progress)
+{
+    m_downloadProgress = progress;
+    updateBar();
+}
+
+void ZuDownloadController::setDownloadIsIndeterminate(bool indeterminate)
+{
+    m_downloadIsIndeterminate = indeterminate;
+    updateBar();
+}
+
+void ZuDownloadController::updateBar()
+{
+    QProgressBar *bar = m_ui->downloadProgressbar;
+    if (m_downloadIsIndeterminate) {
+        bar->setRange(0, 0); // activity without a fraction
+        return;
+    }
+    bar->setRange(0, kBarSteps);
+    bar->setValue(qRound(qBound(0.0f, m_downloadProgress, 1.0f) * kBarSteps));
+}
+
+bool ZuDownloadController::eventFilter(QObject *watched, QEvent *event)
+{
+    // However the window is closed (button, title bar), the controller may be done.
+    if (watched == m_window && event->type() == QEvent::Close)
+        QTimer::singleShot(0, this, &ZuDownloadController::releaseWhenIdle);
+    return QObject::eventFilter(watched, event);
+}
+
+void ZuDownloadController::clickCancelBtn()
+{
+    m_window->close();
+}
+
+void ZuDownloadController::clickOkBtn()
+{
+    if (m_downloading || m_reply)
+        return;
+    // 1. The progress view takes the question's place.
+    m_ui->checkView->hide();
+    m_ui->downloadView->show();
+    // 2. Indeterminate until the server announces a length.
+    m_downloadedSoFar = 0;
+    m_expectedContentLength = 0;
+    m_responseSeen = false;
+    m_refusal.clear();
+    m_saveError.clear();
+    setDownloadProgress(0.0f);
+    setDownloadIsIndeterminate(true);
+    setDownloading(true);
+    // 3. GET the installer.
+    const QUrl url(m_downloadURL, QUrl::TolerantMode);
+    QString why;
+    if (!isAllowedUpdateUrl(url, &why)) {
+        QTimer::singleShot(0, this, [this, why] {
+            didFailWithError(getLocalString("IDS_TXT_DOWNLOAD_INSECURE"), QStringLiteral("refused ") + why);
+        });
+        return;
+    }
+    qCDebug(lcUpdate) << "downloading installer" << url.toDisplayString();
+    m_reply = m_network->get(updateRequest(url, kDownloadStallTimeoutMs));
+    guardRedirects(m_reply, [this](const QString &reason) { m_refusal = reason; });
+    connect(m_reply, &QNetworkReply::readyRead, this, &ZuDownloadController::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &ZuDownloadController::onFinished);
+}
+
+void ZuDownloadController::onReadyRead()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    // An error page (or a redirect's body) is never written as the installer.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status >= 300 || !m_refusal.isEmpty() || !m_saveError.isEmpty())
+        return;
+    if (!m_responseSeen) {
+        m_responseSeen = true;
+        didReceiveResponse();
+    }
+    if (!m_file) {
+        const QString suggested = suggestedDownloadFileName(reply->rawHeader("Content-Disposition"), reply->url());
+        if (!decideDestinationWithSuggestedFilename(suggested)) {
+            reply->abort();
+            return;
+        }
+    }
+    const QByteArray chunk = reply->readAll();
+    if (chunk.isEmpty())
+        return;
+    if (m_file->write(chunk) != chunk.size()) {
+        m_saveError = m_file->errorString();
+        reply->abort();
+        return;
+    }
+    didReceiveDataOfLength(chunk.size());
+}
+
+void ZuDownloadController::didReceiveResponse()
+{
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    m_expectedContentLength = length.isValid() ? length.toLongLong() : -1;
+    if (m_expectedContentLength > 0) {
+        m_downloadedSoFar = 0;
+        setDownloadIsIndeterminate(false);
+    }
+    qCDebug(lcUpdate) << "installer response, announced length" << m_expectedContentLength;
+}
+
+bool ZuDownloadController::decideDestinationWithSuggestedFilename(const QString &suggested)
+{
+    const QString folder = m_env.resolvedDownloadsFolder();
+    if (!QDir().mkpath(folder)) {
+        m_saveError = QStringLiteral("cannot create the folder %1").arg(folder);
+        return false;
+    }
+    m_filePath = downloadDestination(folder, suggested);
+    qCDebug(lcUpdate) << "server suggests" << suggested << "- saving as" << m_filePath;
+    // The old file goes first, so a link of that name is replaced, never followed,
+    // and the new file is created afresh.
+    const QFileInfo existing(m_filePath);
+    if (existing.exists() || existing.isSymLink())
+        QFile::remove(m_filePath);
+    auto *file = new QFile(m_filePath, this);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        m_saveError = file->errorString();
+        delete file;
+        m_filePath.clear();
+        return false;
+    }
+    m_file = file;
+    didCreateDestination(m_filePath);
+    return true;
+}
+
+void ZuDownloadController::didCreateDestination(const QString &path)
+{
+    m_fileURL = QUrl::fromLocalFile(path);
+}
+
+void ZuDownloadController::didReceiveDataOfLength(qint64 length)
+{
+    m_downloadedSoFar += length;
+    if (m_expectedContentLength > 0)
+        setDownloadProgress(float(m_downloadedSoFar) / float(m_expectedContentLength));
+    m_ui->downloadProgressbar->repaint();
+    qCDebug(lcUpdate) << "installer progress" << m_downloadedSoFar << "of" << m_expectedContentLength;
+}
+
+void ZuDownloadController::onFinished()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0)
+        onReadyRead();
+    m_reply = nullptr;
+    reply->deleteLater();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!m_refusal.isEmpty()) {
+        didFailWithError(getLocalString("IDS_TXT_DOWNLOAD_INSECURE"), m_refusal);
+    } else if (!m_saveError.isEmpty()) {
+        didFailWithError(m_saveError, m_saveError);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        didFailWithError(reply->errorString(), reply->errorString());
+    } else if (status >= 300) {
+        const QString text = QStringLiteral("%1 %2").arg(status).arg(
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        didFailWithError(text, text);
+    } else if (m_downloadedSoFar == 0) {
+        didFailEmpty();
+    } else {
+        downloadDidFinish();
+    }
+}
+
+void ZuDownloadController::downloadDidFinish()
+{
+    if (!m_file->flush()) {
+        didFailWithError(m_file->errorString(), m_file->errorString());
+        return;
+    }
+    m_file->close();
+    delete m_file;
+    m_file = nullptr;
+    qCInfo(lcUpdate) << "installer saved as" << m_filePath << m_downloadedSoFar << "bytes";
+
+    // 1. The window closes; the check and the opening go on without it.
+    m_busyAfterDownload = true;
+    m_window->close();
+    // 2. Nothing is opened without a valid signature from a trusted key.
+    if (m_env.publicKeys.isEmpty()) {
+        refuseUnverified(QStringLiteral("no trusted release key is configured"));
+        return;
+    }
+    QUrl signatureUrl(m_downloadURL, QUrl::TolerantMode);
+    signatureUrl.setPath(signatureUrl.path(QUrl::FullyEncoded) + QStringLiteral(".sig"), QUrl::TolerantMode);
+    qCDebug(lcUpdate) << "fetching signature" << signatureUrl.toDisplayString();
+    m_signatureFetch = new SmallFetch(m_network, signatureUrl, kMaxSignatureBytes, kDownloadStallTimeoutMs, this);
+    connect(m_signatureFetch, &SmallFetch::done, this, &ZuDownloadController::onSignature);
+}
+
+void ZuDownloadController::onSignature(bool ok, const QByteArray &body, const QString &error)
+{
+    if (m_signatureFetch)
+        m_signatureFetch->deleteLater();
+    m_signatureFetch = nullptr;
+    if (!ok) {
+        refuseUnverified(QStringLiteral("no signature: %1").arg(error));
+        return;
+    }
+    const QByteArray signature = decodeInstallerSignature(body);
+    if (signature.isEmpty()) {
+        refuseUnverified(QStringLiteral("signature file of %1 bytes is not an Ed25519 signature").arg(body.size()));
+        return;
+    }
+    QString why;
+    if (!verifyInstallerSignature(m_filePath, signature, m_env.publicKeys, &why)) {
+        refuseUnverified(why);
+        return;
+    }
+    qCInfo(lcUpdate) << "installer signature valid";
+    openInstaller();
+}
+
+void ZuDownloadController::refuseUnverified(const QString &why)
+{
+    qCInfo(lcUpdate) << "installer" << m_filePath << "not verified:" << why << "- deleted";
+    QFile::remove(m_filePath);
+    m_busyAfterDownload = false;
+    setDownloading(false);
+    m_alertPending = true;
+    QTimer::singleShot(0, this, [this] { showFailureAlert(getLocalString("IDS_TXT_DOWNLOAD_UNVERIFIED"), QString()); });
+}
+
+void ZuDownloadController::openInstaller()
+{
+    // 3. The desktop's application for the file's type, then 4. the application ends.
+    if (!m_env.openFile(m_fileURL)) {
+        qCInfo(lcUpdate) << "the desktop could not open" << m_filePath;
+        m_busyAfterDownload = false;
+        setDownloading(false);
+        m_alertPending = true;
+        QTimer::singleShot(0, this, [this] {
+            showFailureAlert(getLocalString("IDS_TXT_DOWNLOAD_OPEN_FAILED").arg(m_filePath), QString());
+        });
+        return;
+    }
+    m_busyAfterDownload = false;
+    m_env.quitApplication();
+    releaseWhenIdle();
+}
+
+void ZuDownloadController::didFailWithError(const QString &description, const QString &logLine)
+{
+    discardPartialFile();
+    setDownloading(false);
+    qCInfo(lcUpdate) << "installer download failed:" << logLine << "address" << m_downloadURL;
+    m_alertPending = true;
+    // Shown from the event loop, not from inside the network reply's signal.
+    QTimer::singleShot(0, this, [this, description] { showFailureAlert(description, QString()); });
+}
+
+void ZuDownloadController::didFailEmpty()
+{
+    discardPartialFile();
+    setDownloading(false);
+    qCInfo(lcUpdate) << "installer download failed: the server sent an empty file, address" << m_downloadURL;
+    m_alertPending = true;
+    QTimer::singleShot(0, this, [this] {
+        const QString text = getLocalString("IDS_TXT_STATUS");
+        showFailureAlert(text, text);
+    });
+}
+
+void ZuDownloadController::showFailureAlert(const QString &message, const QString &informative)
+{
+    QMessageBox box(m_window->isVisible() ? m_window : nullptr);
+    box.setWindowTitle(QLatin1String(kAlertTitle));
+    box.setIcon(QMessageBox::Warning);
+    box.setText(message);
+    if (!informative.isEmpty())
+        box.setInformativeText(informative);
+    QPushButton *ok = box.addButton(getLocalString("IDS_BTN_POPUP_OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    // The only button (or Esc, which stands for it) closes the download window.
+    m_alertPending = false;
+    m_window->close();
+    releaseWhenIdle();
+}
+
+void ZuDownloadController::discardPartialFile()
+{
+    if (!m_file)
+        return;
+    m_file->close();
+    m_file->remove();
+    delete m_file;
+    m_file = nullptr;
+}
+
+void ZuDownloadController::releaseWhenIdle()
+{
+    if (m_window->isVisible() || m_reply || m_signatureFetch || m_alertPending || m_busyAfterDownload)
+        return;
+    deleteLater();
+}

@@ -1,0 +1,367 @@
+// The update check's pure rules: version comparison, manifest reading, what a
+// manifest offers, address rules, settings, safe file names and signatures.
+
+#include "Ed25519TestKey.h"
+#include "InstallerSignature.h"
+#include "SafeFileName.h"
+#include "UpdateManifest.h"
+#include "UpdateNetwork.h"
+#include "UpdateSettings.h"
+#include "VersionCheck.h"
+#include "VersionCompare.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestUpdateLogic : public QObject {
+    Q_OBJECT
+private slots:
+    void versionComparison_data();
+    void versionComparison();
+    void componentValue_data();
+    void componentValue();
+
+    void manifestReading_data();
+    void manifestReading();
+    void manifestRefused_data();
+    void manifestRefused();
+    void offer_data();
+    void offer();
+
+    void addressRules_data();
+    void addressRules();
+    void settingsFromFileAndEnvironment();
+
+    void safeFileName_data();
+    void safeFileName();
+    void suggestedName_data();
+    void suggestedName();
+    void destinationStaysInFolder();
+
+    void signature();
+};
+
+void TestUpdateLogic::versionComparison_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("newer");
+    QTest::addColumn<bool>("undecided");
+    QTest::newRow("last component newer") << "1.0.2.3" << "1.0.2.4" << true << false;
+    QTest::newRow("equal") << "1.0.2.3" << "1.0.2.3" << false << false;
+    QTest::newRow("second component decides") << "1.1.0.0" << "1.0.9.9" << false << false;
+    QTest::newRow("older major") << "2.0.0.0" << "1.0.0.5" << false << false;
+    QTest::newRow("numbers, not text") << "1.0.2.3" << "1.0.10.0" << true << false;
+    QTest::newRow("three components each") << "1.0.2" << "1.0.2" << false << true;
+    QTest::newRow("server lacks fourth") << "1.0.2.3" << "1.0.2" << false << true;
+    QTest::newRow("own lacks fourth") << "1.0.2" << "1.0.2.1" << false << true;
+    QTest::newRow("decided before the gap") << "1.0.2" << "1.0.3" << true << false;
+    QTest::newRow("fifth component ignored") << "1.0.2.3.1" << "1.0.2.3.9" << false << false;
+    QTest::newRow("fifth only on server") << "1.0.2.3" << "1.0.2.3.9" << false << false;
+    QTest::newRow("untrimmed manifest text") << "1.0.0.0" << "\n  1.0.0.1\n" << true << false;
+    QTest::newRow("empty server version") << "1.0.0.0" << "" << false << false;
+    QTest::newRow("garbage counts as zero") << "0.0.0.0" << "x.y.z.1" << true << false;
+}
+
+void TestUpdateLogic::versionComparison()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, server);
+    QFETCH(bool, newer);
+    QFETCH(bool, undecided);
+    QString why;
+    QCOMPARE(isUpdateAvailable(current, server, &why), newer);
+    QCOMPARE(!why.isEmpty(), undecided);
+}
+
+void TestUpdateLogic::componentValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("plain") << "12" << 12;
+    QTest::newRow("leading blanks") << "  7" << 7;
+    QTest::newRow("sign") << "-3" << -3;
+    QTest::newRow("plus") << "+4" << 4;
+    QTest::newRow("stops at letter") << "10beta" << 10;
+    QTest::newRow("no digits") << "rc1" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("saturates high") << "99999999999" << 2147483647;
+    QTest::newRow("saturates low") << "-99999999999" << int(-2147483647 - 1);
+}
+
+void TestUpdateLogic::componentValue()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    QCOMPARE(versionComponentValue(text), value);
+}
+
+void TestUpdateLogic::manifestReading_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("plain") << QByteArray("<v><version>1.0.2.4</version><setupFile><url>https://h/s.deb</url></setupFile></v>")
+                           << "1.0.2.4" << "https://h/s.deb";
+    QTest::newRow("root name free, other children ignored")
+        << QByteArray("<?xml version=\"1.0\"?><anything><note>x</note><version>2.0.0.0</version>"
+                      "<setupFile><size>3</size><url>https://h/a</url></setupFile></anything>")
+        << "2.0.0.0" << "https://h/a";
+    QTest::newRow("last occurrence wins")
+        << QByteArray("<r><version>1.0.0.1</version><setupFile><url>https://h/1</url><url>https://h/2</url></setupFile>"
+                      "<version>1.0.0.2</version></r>")
+        << "1.0.0.2" << "https://h/2";
+    QTest::newRow("white space and CDATA kept")
+        << QByteArray("<r><version>\n 1.0.0.3 </version><setupFile><url><![CDATA[https://h/x?a=1&b=2]]></url></setupFile></r>")
+        << "\n 1.0.0.3 " << "https://h/x?a=1&b=2";
+    QTest::newRow("nested version is not the root's")
+        << QByteArray("<r><setupFile><version>9.9.9.9</version><url>https://h/u</url></setupFile></r>")
+        << "" << "https://h/u";
+    QTest::newRow("url outside setupFile ignored")
+        << QByteArray("<r><version>1.2.3.4</version><url>https://h/wrong</url></r>") << "1.2.3.4" << "";
+}
+
+void TestUpdateLogic::manifestReading()
+{
+    QFETCH(QByteArray, xml);
+    UpdateManifest manifest;
+    QString error;
+    QVERIFY2(readUpdateManifest(xml, &manifest, &error), qPrintable(error));
+    QTEST(manifest.version, "version");
+    QTEST(manifest.installerUrl, "url");
+}
+
+void TestUpdateLogic::manifestRefused_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("broken") << QByteArray("<r><version>1.0.0.1</version><setupFile><url>x</r>");
+    QTest::newRow("html error page") << QByteArray("<html><body><p>Oops<br></body></html>");
+    QTest::newRow("doctype") << QByteArray("<!DOCTYPE r><r><version>9.0.0.0</version></r>");
+    QTest::newRow("internal entity")
+        << QByteArray("<!DOCTYPE r [<!ENTITY v \"9.0.0.0\">]><r><version>&v;</version>"
+                      "<setupFile><url>https://h/s</url></setupFile></r>");
+    QTest::newRow("external entity")
+        << QByteArray("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r><version>&x;</version></r>");
+    QTest::newRow("undeclared entity") << QByteArray("<r><version>&v;</version></r>");
+    QByteArray big = "<r><version>9.0.0.0</version><pad>" + QByteArray(kMaxManifestBytes, 'x') + "</pad></r>";
+    QTest::newRow("above the size limit") << big;
+}
+
+void TestUpdateLogic::manifestRefused()
+{
+    QFETCH(QByteArray, xml);
+    UpdateManifest manifest;
+    QString error;
+    QVERIFY(!readUpdateManifest(xml, &manifest, &error));
+    QVERIFY(!error.isEmpty());
+    // Refused documents never offer anything.
+    QVERIFY(installerToOffer(xml, QStringLiteral("1.0.0.0")).isEmpty());
+}
+
+void TestUpdateLogic::offer_data()
+{
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("offered");
+    auto manifest = [](const char *version, const char *url) {
+        QByteArray xml = QByteArray("<r><version>") + version + "</version>";
+        if (url)
+            xml += QByteArray("<setupFile><url>") + url + "</url></setupFile>";
+        return xml + "</r>";
+    };
+    QTest::newRow("newer with installer") << "1.0.2.3" << manifest("1.0.2.4", "https://u.example/s.deb")
+                                          << "https://u.example/s.deb";
+    QTest::newRow("same version") << "1.0.2.3" << manifest("1.0.2.3", "https://u.example/s.deb") << "";
+    QTest::newRow("older") << "1.1.0.0" << manifest("1.0.9.9", "https://u.example/s.deb") << "";
+    QTest::newRow("newer without installer") << "1.0.2.3" << manifest("1.0.2.4", nullptr) << "";
+    QTest::newRow("three components") << "1.0.2" << manifest("1.0.2", "https://u.example/s.deb") << "";
+    QTest::newRow("plain http installer refused") << "1.0.2.3" << manifest("1.0.2.4", "http://u.example/s.deb") << "";
+    QTest::newRow("relative installer refused") << "1.0.2.3" << manifest("1.0.2.4", "s.deb") << "";
+    QTest::newRow("loopback http allowed") << "1.0.0.0" << manifest("1.0.0.1", "http://127.0.0.1:8/s")
+                                           << "http://127.0.0.1:8/s";
+}
+
+void TestUpdateLogic::offer()
+{
+    QFETCH(QString, own);
+    QFETCH(QByteArray, xml);
+    QTEST(installerToOffer(xml, own), "offered");
+}
+
+void TestUpdateLogic::addressRules_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("redirectAllowed");
+    // "to" is judged on its own (allowed) and as a redirect target from "from".
+    QTest::newRow("https") << "https://a.example/x" << "https://b.example/y" << true << true;
+    QTest::newRow("plain http remote") << "http://127.0.0.1/x" << "http://b.example/y" << false << false;
+    QTest::newRow("loopback v4") << "http://127.0.0.1/x" << "http://127.0.0.2:81/y" << true << true;
+    QTest::newRow("loopback v6") << "http://[::1]/x" << "http://[::1]:99/y" << true << true;
+    QTest::newRow("localhost") << "http://localhost/x" << "http://LOCALHOST/y" << true << true;
+    QTest::newRow("https never goes to http, even loopback")
+        << "https://a.example/x" << "http://127.0.0.1/y" << true << false;
+    QTest::newRow("http loopback may go to https") << "http://127.0.0.1/x" << "https://a.example/y" << true << true;
+    QTest::newRow("ftp") << "https://a.example/x" << "ftp://a.example/y" << false << false;
+    QTest::newRow("file") << "https://a.example/x" << "file:///etc/passwd" << false << false;
+    QTest::newRow("look-alike host") << "http://127.0.0.1/x" << "http://127.0.0.1.evil.example/y" << false << false;
+}
+
+void TestUpdateLogic::addressRules()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, allowed);
+    QFETCH(bool, redirectAllowed);
+    QString why;
+    QCOMPARE(isAllowedUpdateUrl(QUrl(to), &why), allowed);
+    QCOMPARE(why.isEmpty(), allowed);
+    QCOMPARE(isAllowedRedirect(QUrl(from), QUrl(to)), redirectAllowed);
+}
+
+void TestUpdateLogic::settingsFromFileAndEnvironment()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray keyA(32, 'a');
+    const QByteArray keyB(32, 'b');
+    qunsetenv("REELVANE_UPDATE_CHECK");
+    qunsetenv("REELVANE_UPDATE_SERVER");
+    qunsetenv("REELVANE_UPDATE_PUBLIC_KEYS");
+    {
+        QSettings empty(dir.filePath(QStringLiteral("empty.ini")), QSettings::IniFormat);
+        const UpdateSettings s = UpdateSettings::load(empty);
+        // Shipped state: checking allowed, but no server and no key.
+        QVERIFY(s.checkEnabled);
+        QVERIFY(s.server.isEmpty());
+        QVERIFY(s.publicKeys.isEmpty());
+        QVERIFY(!s.manifestUrl().isValid());
+    }
+    QSettings file(dir.filePath(QStringLiteral("reelvane.ini")), QSettings::IniFormat);
+    file.setValue(QStringLiteral("update/checkEnabled"), false);
+    file.setValue(QStringLiteral("update/server"), QStringLiteral("https://updates.example.org/base dir/"));
+    file.setValue(QStringLiteral("update/publicKeys"),
+                  QStringList{QString::fromLatin1(keyA.toBase64()), QStringLiteral("not-a-key")});
+    file.sync();
+    UpdateSettings s = UpdateSettings::load(file);
+    QVERIFY(!s.checkEnabled);
+    QCOMPARE(s.publicKeys, QList<QByteArray>{keyA}); // the malformed entry is dropped
+    QCOMPARE(s.manifestUrl().toString(QUrl::FullyEncoded),
+             QStringLiteral("https://updates.example.org/base%20dir/xmlcontainer/customer/data/reelvane/mac/server_version.xml"));
+
+    qputenv("REELVANE_UPDATE_CHECK", "on");
+    qputenv("REELVANE_UPDATE_SERVER", "http://127.0.0.1:1");
+    qputenv("REELVANE_UPDATE_PUBLIC_KEYS", keyB.toBase64() + ", " + keyA.toBase64());
+    s = UpdateSettings::load(file);
+    qunsetenv("REELVANE_UPDATE_CHECK");
+    qunsetenv("REELVANE_UPDATE_SERVER");
+    qunsetenv("REELVANE_UPDATE_PUBLIC_KEYS");
+    QVERIFY(s.checkEnabled);
+    QCOMPARE(s.server, QStringLiteral("http://127.0.0.1:1"));
+    QCOMPARE(s.publicKeys, (QList<QByteArray>{keyB, keyA}));
+}
+
+void TestUpdateLogic::safeFileName_data()
+{
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QString>("safe");
+    const QString fallback = QLatin1String(kFallbackInstallerName);
+    QTest::newRow("plain") << "reelvane-1.0.2.4.deb" << "reelvane-1.0.2.4.deb";
+    QTest::newRow("traversal") << "../../.config/autostart/x.desktop" << "x.desktop";
+    QTest::newRow("absolute") << "/usr/bin/evil" << "evil";
+    QTest::newRow("backslashes") << "..\\..\\evil.exe" << "evil.exe";
+    QTest::newRow("trailing slash") << "setup/" << fallback;
+    QTest::newRow("empty") << "" << fallback;
+    QTest::newRow("dot") << "." << fallback;
+    QTest::newRow("dot dot") << ".." << fallback;
+    QTest::newRow("hidden") << ".bashrc" << fallback;
+    QTest::newRow("control characters") << QStringLiteral("set\nup\t.deb") << "setup.deb";
+    QTest::newRow("blanks around") << "  setup.deb  " << "setup.deb";
+    QTest::newRow("blank then dot") << " .profile" << fallback;
+}
+
+void TestUpdateLogic::safeFileName()
+{
+    QFETCH(QString, suggested);
+    QTEST(safeDownloadFileName(suggested), "safe");
+}
+
+void TestUpdateLogic::suggestedName_data()
+{
+    QTest::addColumn<QByteArray>("disposition");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("from the path") << QByteArray() << "https://h/d/setup%20x.deb?y=1" << "setup x.deb";
+    QTest::newRow("quoted filename") << QByteArray("attachment; filename=\"a;b.deb\"") << "https://h/d/x" << "a;b.deb";
+    QTest::newRow("token filename") << QByteArray("attachment; filename=plain.deb") << "https://h/x" << "plain.deb";
+    QTest::newRow("utf-8 filename* first")
+        << QByteArray("attachment; filename=\"old.deb\"; filename*=UTF-8''gr%C3%BC%C3%9Fe.deb") << "https://h/x"
+        << QStringLiteral("grüße.deb");
+    QTest::newRow("encoded slashes in path") << QByteArray() << "https://h/files/..%2F..%2Fescape.bin"
+                                             << "escape.bin";
+}
+
+void TestUpdateLogic::suggestedName()
+{
+    QFETCH(QByteArray, disposition);
+    QFETCH(QString, url);
+    QFETCH(QString, name);
+    QCOMPARE(safeDownloadFileName(suggestedDownloadFileName(disposition, QUrl(url))), name);
+}
+
+void TestUpdateLogic::destinationStaysInFolder()
+{
+    const QString folder = QStringLiteral("/tmp/dl");
+    for (const QString &suggested : {QStringLiteral("../../etc/passwd"), QStringLiteral(".."),
+                                     QStringLiteral("a/../../b"), QStringLiteral("/")}) {
+        const QString path = downloadDestination(folder, suggested);
+        QCOMPARE(QFileInfo(path).absolutePath(), folder);
+        QVERIFY(!QFileInfo(path).fileName().startsWith(QLatin1Char('.')));
+    }
+}
+
+void TestUpdateLogic::signature()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Ed25519TestKey release(dir.path());
+    Ed25519TestKey other(dir.path());
+    QVERIFY2(release.isValid(), qPrintable(release.error()));
+    QVERIFY2(other.isValid(), qPrintable(other.error()));
+
+    const QByteArray installer = "#!/bin/sh\necho installer\n" + QByteArray(5000, 'z');
+    const QString path = dir.filePath(QStringLiteral("setup.run"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(installer);
+    file.close();
+    const QByteArray sig = release.sign(installer);
+    QCOMPARE(sig.size(), 64);
+
+    QString why;
+    QVERIFY2(verifyInstallerSignature(path, sig, {release.publicKey()}, &why), qPrintable(why));
+    // Any of several trusted keys will do.
+    QVERIFY(verifyInstallerSignature(path, sig, {other.publicKey(), release.publicKey()}, &why));
+    // Wrong key, no key, a flipped bit in the signature or in the file.
+    QVERIFY(!verifyInstallerSignature(path, sig, {other.publicKey()}, &why));
+    QVERIFY(!verifyInstallerSignature(path, sig, {}, &why));
+    QVERIFY(why.contains(QStringLiteral("no trusted")));
+    QByteArray flipped = sig;
+    flipped[10] = char(flipped[10] ^ 1);
+    QVERIFY(!verifyInstallerSignature(path, flipped, {release.publicKey()}, &why));
+    QVERIFY(!verifyEd25519(installer + "x", sig, {release.publicKey()}, &why));
+    QVERIFY(verifyEd25519(installer, sig, {release.publicKey()}, &why));
+    QVERIFY(!verifyInstallerSignature(dir.filePath(QStringLiteral("missing")), sig, {release.publicKey()}, &why));
+
+    // The signature file: raw bytes or base64 text, nothing else.
+    QCOMPARE(decodeInstallerSignature(sig), sig);
+    QCOMPARE(decodeInstallerSignature(sig.toBase64() + "\n"), sig);
+    QVERIFY(decodeInstallerSignature(sig.left(63)).isEmpty());
+    QVERIFY(decodeInstallerSignature("<html>404</html>").isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestUpdateLogic)
+#include "test_update_logic.moc"
