@@ -8,6 +8,7 @@
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
 #include "intake/IntakeBatch.h"
+#include "platform/EncoderLocator.h"
 #include "ui_MainWindow.h"
 
 #include <QMimeData>
@@ -472,6 +473,28 @@ private slots:
         // A 20-point cell gives a 12-point overlay 5 points below its top.
         const QRect overlay = ProgressCellDelegate::overlayRect(QRect(0, 100, 130, 20));
         QCOMPARE(overlay, QRect(0, 105, 125, 12));
+    }
+
+    // The build puts the encoder next to the executable, in resources/.
+    void encoderInResources()
+    {
+        qunsetenv("REELVANE_FFMPEG");
+        const QString path = EncoderLocator::encoderPath();
+        QCOMPARE(path, QCoreApplication::applicationDirPath() + QStringLiteral("/resources/ffmpeg"));
+        QVERIFY(QFileInfo(path).isExecutable());
+        qputenv("REELVANE_FFMPEG", "/somewhere/else/ffmpeg");
+        QCOMPARE(EncoderLocator::encoderPath(), QStringLiteral("/somewhere/else/ffmpeg"));
+        qunsetenv("REELVANE_FFMPEG");
+    }
+
+    void commandLineFilesAddLikeADrop()
+    {
+        Window w;
+        w.app.addDroppedFiles({fixture("hevc_640x480.MP4"), fixture("h264.MP4")});
+        QVERIFY(w.waitForBatch());
+        QCOMPARE(w.ids(), QList<qint32>{1});
+        QVERIFY(w.ui()->btnRemoveFile->isEnabled());
+        QCOMPARE(w.prompter.asked.size(), 1);
     }
 
     void rowButtonPicture()
