@@ -12,6 +12,8 @@
 #include "ui_MainWindow.h"
 
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -244,6 +246,44 @@ private slots:
         QCOMPARE(w.jobs().size(), 1);
         QCOMPARE(w.jobs().at(0).record.duration, QStringLiteral("00:01:02.50"));
         QCOMPARE(w.jobs().at(0).record.audio, QStringLiteral("AAC"));
+    }
+
+    // A long batch shows "Examining k of n"; its Cancel ends the batch at that file.
+    void progressDialogCancel()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath("ffmpeg");
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nsleep 0.7\nexec ffmpeg \"$@\"\n");
+        }
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Window w;
+        w.app.intake()->encoderPath = [&] { return script; };
+        w.app.chooseFiles = [](const QString &) {
+            return QStringList{fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_silent.MP4"),
+                               fixture("hevc_1920x1080.MP4")};
+        };
+        w.app.addData();
+        QProgressDialog *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        }, 10000));
+        const QString label = dialog->labelText();
+        const int current = int(w.app.state().itemId);
+        QCOMPARE(label, QStringLiteral("Examining %1 of 4").arg(current));
+        QVERIFY(current >= 2 && current <= 4); // it came after about a second
+        QPushButton *cancel = dialog->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), getLocalString("IDS_BTN_POPUP_CANCEL"));
+        cancel->click();
+        QVERIFY(w.waitForBatch());
+        QCOMPARE(int(w.jobs().size()), current - 1); // the file being examined is not added
+        QCOMPARE(int(w.app.state().itemId), current); // later files were never looked at
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(w.ui()->fileList->text(), QStringLiteral("Files  (%1)").arg(current - 1));
     }
 
     void fileDrops()
