@@ -292,6 +292,20 @@ private slots:
         QCOMPARE(readAll(docs.filePath(DEFAULT_PATH_COMPONENT)), home.path().toUtf8());
     }
 
+    void ctrlQSavesFolders()
+    {
+        ScriptedPrompter prompter;
+        QTemporaryDir docs;
+        AppDelegate app(prompter, docs.path());
+        app.awakeFromNib();
+        app.applicationDidFinishLaunching();
+        app.window()->show();
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        QTest::keyClick(app.window(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!app.window()->isVisible());
+        QCOMPARE(readAll(docs.filePath(ADD_FILE_COMPONENT)), (home.path() + QStringLiteral("/Documents")).toUtf8());
+    }
+
     // A logout (SIGHUP) or kill (SIGTERM) of the real application still saves.
     void signalsSaveFolders_data()
     {
