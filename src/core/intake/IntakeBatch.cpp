@@ -109,8 +109,10 @@ void IntakeBatch::addOneFile(const QString &path, bool removable)
 void IntakeBatch::collected(const QString &text)
 {
     const int row = currentRow();
-    if (row < 0)
+    if (row < 0) {
+        judge(); // the row went while it was examined: go on with the next file
         return;
+    }
     m_jobs.modify(row, [&](JobRow &jr) {
         const ProbeParser::Result found = ProbeParser::parse(text, jr.record, m_state);
         if (found.hevc) {
@@ -160,9 +162,9 @@ void IntakeBatch::streamBlock(const QString &text)
 
 void IntakeBatch::judge()
 {
-    if (!m_running || currentRow() < 0)
+    if (!m_running)
         return;
-    if (m_notedVideo != QLatin1String("HEVC"))
+    if (currentRow() >= 0 && m_notedVideo != QLatin1String("HEVC"))
         refuseCurrent();
     m_currentId = 0;
     m_state.refreshCounter(m_jobs.size());
