@@ -69,6 +69,14 @@ ConversionMonitor *ConversionEngine::monitorOf(const QProcess *process) const
     return nullptr;
 }
 
+ConversionMonitor *ConversionEngine::suspendedMonitorOf(qint32 id) const
+{
+    for (ConversionMonitor *m : m_monitors)
+        if (m->jobId() == id && m->isFollowing() && m->isSuspended())
+            return m;
+    return nullptr;
+}
+
 bool ConversionEngine::isPartialInUse(const QString &path, const ConversionMonitor *except) const
 {
     for (const ConversionMonitor *m : m_monitors)

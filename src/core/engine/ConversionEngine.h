@@ -112,6 +112,8 @@ private:
     // Monitors.
     ConversionMonitor *activeMonitor() const;
     ConversionMonitor *monitorOf(const QProcess *process) const;
+    // The suspended encoder of a job, found by the job itself rather than by a paused entry.
+    ConversionMonitor *suspendedMonitorOf(qint32 id) const;
     bool isPartialInUse(const QString &path, const ConversionMonitor *except) const;
     void monitorEnded(ConversionMonitor *monitor);
     static void deleteFile(const QString &path);

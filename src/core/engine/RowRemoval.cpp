@@ -43,17 +43,15 @@ void ConversionEngine::remove()
         if (record.status == STATPS) {
             deleteFile(record.path);
             s.pausedFileIsDeleted = true;
-            // The entry of this row, wherever it stands in the list, and its encoder end.
-            for (int k = 0; k < s.pausedList.size(); ++k) {
-                if (s.pausedList.at(k).selectedrowid != id)
-                    continue;
-                if (ConversionMonitor *m = monitorOf(s.pausedList.at(k).task)) {
-                    m->setRemovedWhilePaused();
-                    m->endEncoder();
-                    pausedRun = m;
-                }
-                s.pausedList.removeAt(k);
-                break;
+            // Its entry, wherever it stands in the list, goes; its encoder ends,
+            // found by the job itself so that a wrong or missing entry leaves none behind.
+            for (int k = s.pausedList.size() - 1; k >= 0; --k)
+                if (s.pausedList.at(k).selectedrowid == id)
+                    s.pausedList.removeAt(k);
+            if (ConversionMonitor *m = suspendedMonitorOf(id)) {
+                m->setRemovedWhilePaused();
+                m->endEncoder();
+                pausedRun = m;
             }
             if (!s.conversionTaskList.isEmpty() && s.conversionTaskList.first() == id)
                 pausedHeadRemoved = true;

@@ -68,8 +68,13 @@ void ConversionEngine::stopConversion()
 
 void ConversionEngine::endPausedEncoders()
 {
+    // The encoders of the paused entries, and any suspended one an entry does not name.
     for (const PausedEntry &entry : std::as_const(m_state.pausedList))
         if (ConversionMonitor *m = monitorOf(entry.task))
+            m->endEncoder();
+    const QList<ConversionMonitor *> monitors = m_monitors;
+    for (ConversionMonitor *m : monitors)
+        if (m->isFollowing() && m->isSuspended())
             m->endEncoder();
 }
 
