@@ -78,6 +78,7 @@ void AppDelegate::awakeFromNib()
     connect(ui->btnSelectFolder, &QPushButton::clicked, this, &AppDelegate::selectFolder);
     connect(ui->btnOpenFolder, &QPushButton::clicked, this, &AppDelegate::openFolder);
     connect(m_window, &MainWindow::closing, this, &AppDelegate::shutdown);
+    wireEngine();
 }
 
 void AppDelegate::applicationDidFinishLaunching()

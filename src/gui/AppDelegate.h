@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 
+class ConversionEngine;
 class MainWindow;
 class JobTableModel;
 class Prompter;
@@ -42,6 +43,8 @@ public:
     RunState &state() { return m_state; }
     const ProfileChoices &choices() const { return m_choices; }
     Prompter &prompter() { return m_prompter; }
+    // The conversion engine (convert, stop, remove, the row button); exists from stage 2 on.
+    ConversionEngine *engine() const { return m_engine; }
 
     QString _outputFolderPath;
     QString _addFilePath;
@@ -59,6 +62,9 @@ signals:
     void shuttingDown();
 
 private:
+    // Connects the conversion engine to the window (AppDelegateEngine.cpp).
+    void wireEngine();
+
     Prompter &m_prompter;
     RememberedPaths m_paths;
     JobList m_jobs;
@@ -67,4 +73,5 @@ private:
     QPointer<MainWindow> m_window;
     JobTableModel *m_model = nullptr;
     bool m_shutDown = false;
+    ConversionEngine *m_engine = nullptr;
 };

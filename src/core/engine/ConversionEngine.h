@@ -109,7 +109,7 @@ private:
     void afterWait(std::function<void()> fn);
     quint64 serial() const { return m_serial; }
 
-    // Monitors.
+    // Monitors. The active one follows the queue's head (converting or suspended); at most one.
     ConversionMonitor *activeMonitor() const;
     ConversionMonitor *monitorOf(const QProcess *process) const;
     // The suspended encoder of a job, found by the job itself rather than by a paused entry.

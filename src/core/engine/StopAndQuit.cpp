@@ -24,8 +24,8 @@ void ConversionEngine::stop()
 void ConversionEngine::stopActiveEncoder()
 {
     ConversionMonitor *m = activeMonitor();
-    if (!m)
-        return;
+    if (!m || m->isSuspended())
+        return; // a paused encoder is ended by stopPausedTask
     // The converting encoder ends now rather than at its next report, so a run
     // started right after the stop can never meet it.
     resetToWaiting(m->jobId());
