@@ -83,6 +83,51 @@ char processState(qint64 pid)
     return close >= 0 && close + 2 < stat.size() ? stat.at(close + 2) : 0;
 }
 
+QString FakeFiles::source(const QString &name)
+{
+    QDir().mkpath(dir.filePath("src"));
+    return writeFile(dir.filePath("src/" + name), "movie");
+}
+
+QString FakeFiles::script(const QString &name, const QString &text)
+{
+    QDir().mkpath(dir.filePath("scripts"));
+    return writeFile(dir.filePath("scripts/" + name), text);
+}
+
+QString FakeFiles::scriptDir(const QString &name)
+{
+    const QString path = dir.filePath("scripts/" + name);
+    QDir().mkpath(path);
+    return path;
+}
+
+bool waitConverting(EngineHarness &h, qint32 id, int ms)
+{
+    return QTest::qWaitFor([&] {
+        const int row = h.rowOf(id);
+        return row >= 0 && h.jobs.at(row).progress.statusString == STATCR;
+    }, ms);
+}
+
+bool waitStatus(EngineHarness &h, qint32 id, const QString &status, int ms)
+{
+    return QTest::qWaitFor([&] { return h.rowOf(id) >= 0 && h.status(h.rowOf(id)) == status; }, ms);
+}
+
+bool waitGone(qint64 pid, int ms)
+{
+    return QTest::qWaitFor([&] { return processState(pid) == 0 || processState(pid) == 'Z'; }, ms);
+}
+
+int countAsked(const ScriptedPrompter &p, const QString &firstLine)
+{
+    int n = 0;
+    for (const QStringList &q : p.asked)
+        n += q.at(0).section('\n', 0, 0) == firstLine;
+    return n;
+}
+
 EngineHarness::EngineHarness()
 {
     installTexts();
