@@ -152,26 +152,33 @@ EngineHarness::~EngineHarness()
     engine.reset(); // ends every encoder before the output folder goes
 }
 
-JobRow &EngineHarness::addRow(const QString &sourcePath, const QString &duration, const QString &audio,
-                              const QString &resolution, int profileIndex)
+JobRow makeJobRow(const ProfileChoices &choices, qint32 id, const QString &sourcePath, const QString &outputFolder,
+                  const QString &duration, const QString &audio, const QString &resolution, int profileIndex,
+                  qint32 resolutionId)
 {
     JobRow row;
     FileInfo &r = row.record;
-    r.id = qint32(++state.itemId);
+    r.id = id;
     r.name = sourcePath.section(QLatin1Char('/'), -1);
     r.srcpath = sourcePath;
-    r.path = outDir + QLatin1Char('/') + r.name;
+    r.path = outputFolder + QLatin1Char('/') + r.name;
     r.audio = audio;
     r.video = QStringLiteral("HEVC");
     r.duration = duration;
-    r.profile = choices->comboBoxItems.value(profileIndex);
-    r.profileForCol = r.cmb = choices->cmbItems.value(profileIndex);
+    r.profile = choices.comboBoxItems.value(profileIndex);
+    r.profileForCol = r.cmb = choices.cmbItems.value(profileIndex);
     r.progress = getLocalString("IDS_TXT_STATUS_WAITING");
-    r.resolutionID = 5;
+    r.resolutionID = resolutionId;
     r.resolution = resolution;
     row.cmb = r.cmb;
     row.resolutionForTable = resolution;
-    jobs.append(row);
+    return row;
+}
+
+JobRow &EngineHarness::addRow(const QString &sourcePath, const QString &duration, const QString &audio,
+                              const QString &resolution, int profileIndex)
+{
+    jobs.append(makeJobRow(*choices, qint32(++state.itemId), sourcePath, outDir, duration, audio, resolution, profileIndex));
     return const_cast<JobRow &>(jobs.at(jobs.size() - 1));
 }
 

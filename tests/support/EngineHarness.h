@@ -27,6 +27,12 @@ struct ClipInfo {
 };
 ClipInfo probe(const QString &path);
 
+// A row as the intake makes it: id, name, paths, audio "AAC" or "None", video "HEVC",
+// duration as `ffmpeg -i` prints it, profile by index (0 Pro, 1 HQ, 2 Normal), resolution.
+JobRow makeJobRow(const ProfileChoices &choices, qint32 id, const QString &sourcePath, const QString &outputFolder,
+                  const QString &duration, const QString &audio, const QString &resolution, int profileIndex,
+                  qint32 resolutionId = 5);
+
 // The fake encoder program built next to the tests.
 QString fakeEncoderPath();
 // Uses the real encoder (the resources link next to the test binaries) or the fake one with a script.
