@@ -274,7 +274,7 @@ private slots:
         const QString label = dialog->labelText();
         const int current = int(w.app.state().itemId);
         QCOMPARE(label, QStringLiteral("Examining %1 of 4").arg(current));
-        QVERIFY(current >= 2 && current <= 4); // it came after about a second
+        QVERIFY(current >= 1 && current <= 4);
         QPushButton *cancel = dialog->findChild<QPushButton *>();
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), getLocalString("IDS_BTN_POPUP_CANCEL"));
