@@ -275,6 +275,12 @@ private slots:
         const int current = int(w.app.state().itemId);
         QCOMPARE(label, QStringLiteral("Examining %1 of 4").arg(current));
         QVERIFY(current >= 1 && current <= 4);
+        // Convert and Remove wait for the batch: nothing is queued or taken out meanwhile.
+        const int rowsBefore = int(w.jobs().size());
+        w.ui()->btnConvertFile->click();
+        w.ui()->btnRemoveFile->click();
+        QVERIFY(!w.app.state().isConversionRunning);
+        QCOMPARE(int(w.jobs().size()), rowsBefore);
         QPushButton *cancel = dialog->findChild<QPushButton *>();
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), getLocalString("IDS_BTN_POPUP_CANCEL"));

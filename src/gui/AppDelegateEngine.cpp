@@ -5,6 +5,7 @@
 #include "JobTableModel.h"
 #include "MainWindow.h"
 #include "engine/ConversionEngine.h"
+#include "intake/IntakeBatch.h"
 #include "ui_MainWindow.h"
 
 #include <QDesktopServices>
@@ -19,12 +20,21 @@ void AppDelegate::wireEngine()
     host.openFolderWhenFinished = [this] { return m_window && m_window->ui()->openFolderCheckBtn->isChecked(); };
     m_engine = new ConversionEngine(m_jobs, m_state, m_choices, m_prompter, host, this);
 
-    connect(ui->btnConvertFile, &QPushButton::clicked, m_engine, &ConversionEngine::convert);
+    // While files are being examined the rows are not settled yet: converting
+    // or removing waits until the batch is over.
+    const auto intakeIdle = [this] { return !m_intake || !m_intake->isRunning(); };
+    connect(ui->btnConvertFile, &QPushButton::clicked, m_engine, [this, intakeIdle] {
+        if (intakeIdle())
+            m_engine->convert();
+    });
     connect(ui->btnStop, &QPushButton::clicked, m_engine, &ConversionEngine::stop);
-    connect(ui->btnRemoveFile, &QPushButton::clicked, m_engine, &ConversionEngine::remove);
+    connect(ui->btnRemoveFile, &QPushButton::clicked, m_engine, [this, intakeIdle] {
+        if (intakeIdle())
+            m_engine->remove();
+    });
     // The picture in the last column is the row's button.
-    connect(ui->theTableNew, &QAbstractItemView::clicked, m_engine, [this](const QModelIndex &index) {
-        if (index.column() == JobTableModel::ColIm)
+    connect(ui->theTableNew, &QAbstractItemView::clicked, m_engine, [this, intakeIdle](const QModelIndex &index) {
+        if (index.column() == JobTableModel::ColIm && intakeIdle())
             m_engine->rowButtonClicked(index.row());
     });
     connect(this, &AppDelegate::shuttingDown, m_engine, &ConversionEngine::shutdown);
