@@ -81,6 +81,7 @@ void AppDelegate::awakeFromNib()
     connect(ui->btnOpenFolder, &QPushButton::clicked, this, &AppDelegate::openFolder);
     connect(m_window, &MainWindow::closing, this, &AppDelegate::shutdown);
     setUpIntake();
+    wireEngine();
 }
 
 void AppDelegate::applicationDidFinishLaunching()

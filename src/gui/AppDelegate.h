@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 
+class ConversionEngine;
 class MainWindow;
 class JobTableModel;
 class Prompter;
@@ -60,6 +61,8 @@ public:
     RunState &state() { return m_state; }
     const ProfileChoices &choices() const { return m_choices; }
     Prompter &prompter() { return m_prompter; }
+    // The conversion engine (convert, stop, remove, the row button); exists from stage 2 on.
+    ConversionEngine *engine() const { return m_engine; }
 
     QString _outputFolderPath;
     QString _addFilePath;
@@ -77,6 +80,9 @@ signals:
     void shuttingDown();
 
 private:
+    // Connects the conversion engine to the window (AppDelegateEngine.cpp).
+    void wireEngine();
+
     Prompter &m_prompter;
     RememberedPaths m_paths;
     JobList m_jobs;
@@ -92,4 +98,5 @@ private:
     IntakeBatch *m_intake = nullptr;
     QPointer<QProgressDialog> m_intakeProgress;
     int m_intakeCurrent = 0, m_intakeTotal = 0;
+    ConversionEngine *m_engine = nullptr;
 };

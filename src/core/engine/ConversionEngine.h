@@ -1,0 +1,135 @@
+#pragma once
+// The conversion engine: a run's queue and its per-job worker, pause and
+// resume, stop, removal and the clean-up at the end. It works on the job list
+// and the run state it is given, all on the thread that owns them (the
+// user-interface thread); a job's "worker" is a continuation on the event loop
+// and every wait is a timer. It talks to its window through the signals below
+// and a small host, and asks its questions through a Prompter, so a terminal
+// can run it just as the window does.
+//
+// Implementation files: ConversionQueue.cpp (start, next job, summary),
+// ConversionWorker.cpp (admission, naming, launch), PauseResume.cpp,
+// RowRemoval.cpp, StopAndQuit.cpp; the encoder's output is followed by
+// ConversionMonitor.
+
+#include "EngineHost.h"
+#include "EnginePrompts.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+
+class JobList;
+class ProfileChoices;
+class Prompter;
+class QProcess;
+struct RunState;
+class ConversionMonitor;
+
+class ConversionEngine : public QObject {
+    Q_OBJECT
+public:
+    ConversionEngine(JobList &jobs, RunState &state, const ProfileChoices &choices, Prompter &prompter,
+                     EngineHost host, QObject *parent = nullptr);
+    ~ConversionEngine() override;
+
+    // The convert button: queues every waiting row and starts the run.
+    void convert();
+    // Starts the job at the head of the queue, or ends the run when nothing is left.
+    void startConverting();
+    // The end-of-run summary; removes the converted rows.
+    void popUpForNoOfConvertedfiles();
+
+    // The row button in the last column: removes a waiting or converted row,
+    // asks the converting one to pause, resumes a paused one.
+    void rowButtonClicked(int row);
+    void setConvertingIndexForPause();
+    // After rows went: convertingIndex names the row of the queue's head again.
+    void changeConvertingIndex();
+
+    // The stop button: asks, then stops the run.
+    void stop();
+    // Stops the run without asking.
+    void stopConversion();
+    // The remove button: takes out every ticked row, also converting and paused ones.
+    void remove();
+    // Every orderly end of the application: encoders ended, partial outputs deleted.
+    void shutdown();
+
+    // For the monitors, the command line and tests.
+    JobList &jobs() { return m_jobs; }
+    RunState &state() { return m_state; }
+    EnginePrompts &prompts() { return m_prompts; }
+    const EngineHost &host() const { return m_host; }
+    bool isClosed() const { return m_closed; }
+    bool isRunning() const;
+    // Process ids of the encoders that still run (also suspended ones).
+    QList<qint64> encoderPids() const;
+    ConversionMonitor *runningTask() const;
+
+signals:
+    // The convert, add-file and select-folder buttons and the profile combo box.
+    void controlsEnabledChanged(bool enabled);
+    void removeButtonEnabledChanged(bool enabled);
+    void selectAllOff();
+    void openFolderCheckOff();
+    void openFolderRequested(const QString &folder);
+    // The row count changed: the counter text in the run state is up to date.
+    void counterChanged();
+    // Every row may look different (the run flag changes what can be edited).
+    void rowsReloaded();
+    // The run is over: ended with its summary, or stopped.
+    void runEnded();
+
+private:
+    friend class ConversionMonitor;
+
+    // Worker.
+    void bgConvertWork(qint32 id, quint64 serial);
+    void launch(qint32 id, const QString &finalPath, bool replace, const QString &base, const QString &tag);
+    void encoderMissing(const QString &encoderPath, qint32 id);
+
+    // Shared steps.
+    void resetToWaiting(qint32 id);
+    void endRunFromMonitor();
+    void takeOutRow(int row);
+    void removeHead(qint32 id);
+    void refreshCounter();
+    void removeRowByButton(int row);
+    void resumeRow(int row);
+    void setConvertingIndexForResume(qint32 id);
+    void resumeFile(ConversionMonitor *monitor);
+    void stopPausedTask(std::function<void()> then);
+    void stopActiveEncoder();
+    void endPausedEncoders();
+
+    // Runs fn after one second on the event loop, unless the engine has closed by then.
+    void afterWait(std::function<void()> fn);
+    quint64 serial() const { return m_serial; }
+
+    // Monitors. The active one follows the queue's head (converting or suspended); at most one.
+    ConversionMonitor *activeMonitor() const;
+    ConversionMonitor *monitorOf(const QProcess *process) const;
+    // The suspended encoder of a job, found by the job itself rather than by a paused entry.
+    ConversionMonitor *suspendedMonitorOf(qint32 id) const;
+    bool isPartialInUse(const QString &path, const ConversionMonitor *except) const;
+    void monitorEnded(ConversionMonitor *monitor);
+    static void deleteFile(const QString &path);
+
+    JobList &m_jobs;
+    RunState &m_state;
+    const ProfileChoices &m_choices;
+    EnginePrompts m_prompts;
+    EngineHost m_host;
+
+    QList<ConversionMonitor *> m_monitors;
+    QPointer<ConversionMonitor> m_runningTask;
+    bool m_closed = false;
+    bool m_workerBusy = false;      // a worker is posted or asking its questions
+    bool m_stopping = false;        // a stop is under way and has not unlocked the controls yet
+    quint64 m_serial = 0;           // raised by every stop: continuations of the stopped run lapse
+    QSet<qint32> m_resumePending;   // paused rows whose resume waits its second
+    QSet<qint32> m_resetPending;    // paused rows being stopped, reset after their second
+};

@@ -1,0 +1,15 @@
+#pragma once
+// What the conversion engine asks of the window (or the command line) that
+// runs it. Everything the engine tells it goes through the engine's signals.
+
+#include <QString>
+#include <functional>
+
+struct EngineHost {
+    // The text of the output-folder field: checked when a run starts, opened by the summary.
+    std::function<QString()> outputFolderFieldText = [] { return QString(); };
+    // The output folder the files are written to (the remembered and chosen folder).
+    std::function<QString()> outputFolderPath = [] { return QString(); };
+    // The "open the output folder when finished" check box.
+    std::function<bool()> openFolderWhenFinished = [] { return false; };
+};

@@ -1,0 +1,91 @@
+#include "EnginePrompts.h"
+
+#include "LocalizedStrings.h"
+#include "Prompter.h"
+#include "RunState.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPrompts, "reelvane.engine.prompts")
+
+namespace {
+QString lines(std::initializer_list<QString> parts)
+{
+    return QStringList(parts).join(QLatin1Char('\n'));
+}
+}
+
+qint64 EnginePrompts::askWithCheckBox(const QString &message, const QStringList &buttons, bool &flag, qint64 &stored)
+{
+    QStringList request{message};
+    request << buttons << getLocalString("IDS_TXT_POPUP_DOFORERROR");
+    const QStringList answer = m_prompter.popUpMesgWithCheckBox(request);
+    const qint64 code = answer.value(0).toLongLong();
+    if (answer.value(1) == QLatin1String("1")) {
+        flag = true;
+        stored = code;
+    } else {
+        flag = false;
+    }
+    return code;
+}
+
+qint64 EnginePrompts::popUpforReplaceSkipDuplicateCancel(const QString &outputPath)
+{
+    return askWithCheckBox(lines({getLocalString("IDS_TXT_POPUP_SAMENAME"), outputPath}),
+                           {getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_DUPLICATE"),
+                            getLocalString("IDS_BTN_POPUP_SKIP"), getLocalString("IDS_BTN_POPUP_REPLACE")},
+                           m_state.checkStatusForFileConflict, m_state.resultStoredForConflict);
+}
+
+qint64 EnginePrompts::popUpforConversionError(const QString &fileName)
+{
+    return askWithCheckBox(lines({getLocalString("IDS_TXT_POPUP_ERROR"), getLocalString("IDS_TXT_POPUP_WANTTOSKIP"),
+                                  fileName}),
+                           {getLocalString("IDS_BTN_STOP"), getLocalString("IDS_BTN_POPUP_SKIP")},
+                           m_state.checkStatusForConversionError, m_state.resultStoredForConversionError);
+}
+
+qint64 EnginePrompts::sourceUnavailable()
+{
+    return m_prompter.popUpMesg({getLocalString("IDS_TXT_POPUP_SOURCE_UNAVAILABLE"),
+                                 getLocalString("IDS_BTN_POPUP_SKIP"), getLocalString("IDS_TXT_POPUP_TRYAGAIN")});
+}
+
+qint64 EnginePrompts::unexpectedRemove()
+{
+    return m_prompter.popUpMesg({getLocalString("IDS_TXT_POPUP_UNEXPECTEDREMOVE"),
+                                 getLocalString("IDS_BTN_POPUP_OK"), getLocalString("IDS_TXT_POPUP_TRYAGAIN")});
+}
+
+qint64 EnginePrompts::runSummary()
+{
+    return m_prompter.popUpMesg({getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL"),
+                                 getLocalString("IDS_BTN_POPUP_OK"), getLocalString("IDS_BTN_OPEN_FOLDER")});
+}
+
+qint64 EnginePrompts::stopConfirmation()
+{
+    return m_prompter.popUpMesg({lines({getLocalString("IDS_TXT_POPUP_STOPCONVERTING"),
+                                        getLocalString("IDS_TXT_POPUP_STOPCONVERTING2")}),
+                                 getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK")});
+}
+
+void EnginePrompts::memoryFull()
+{
+    const qint64 code = m_prompter.popUpMesg(
+        {lines({getLocalString("IDS_TXT_POPUP_MEMORYFULL"), getLocalString("IDS_TXT_DATA_NOTCONVERTED")}),
+         getLocalString("IDS_BTN_POPUP_OK")});
+    qCDebug(lcPrompts) << "disk full answered" << code;
+}
+
+void EnginePrompts::outputFolderUnavailable()
+{
+    m_prompter.popUpMesg({getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"), getLocalString("IDS_BTN_POPUP_OK")});
+}
+
+void EnginePrompts::encoderMissing(const QString &encoderPath)
+{
+    m_prompter.popUpMesg({lines({getLocalString("IDS_TXT_ENCODER_MISSING"), encoderPath}),
+                          getLocalString("IDS_BTN_POPUP_OK")});
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The engine's message boxes: each builds its request from IDS_ keys, asks the
+// prompter and returns the button code (1000 for the first button). The two
+// apply-to-all questions remember a ticked answer in the run state.
+
+#include <QString>
+
+class Prompter;
+struct RunState;
+
+class EnginePrompts {
+public:
+    EnginePrompts(Prompter &prompter, RunState &state) : m_prompter(prompter), m_state(state) {}
+
+    // Cancel 1000, Duplicate 1001, Skip 1002, Replace 1003; with the apply-to-all box.
+    qint64 popUpforReplaceSkipDuplicateCancel(const QString &outputPath);
+    // Stop 1000, Skip 1001; with the apply-to-all box.
+    qint64 popUpforConversionError(const QString &fileName);
+
+    // Skip 1000, Try again 1001.
+    qint64 sourceUnavailable();
+    // OK 1000, Try again 1001.
+    qint64 unexpectedRemove();
+    // OK 1000, Open folder 1001.
+    qint64 runSummary();
+    // Cancel 1000, OK 1001.
+    qint64 stopConfirmation();
+    // Notices with the single button OK.
+    void memoryFull();
+    void outputFolderUnavailable();
+    void encoderMissing(const QString &encoderPath);
+
+private:
+    qint64 askWithCheckBox(const QString &message, const QStringList &buttons, bool &flag, qint64 &stored);
+    Prompter &m_prompter;
+    RunState &m_state;
+};

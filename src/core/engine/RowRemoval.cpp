@@ -1,0 +1,88 @@
+// Taking rows out: one row by its button, or every ticked row by the remove button.
+#include "ConversionEngine.h"
+
+#include "ConversionMonitor.h"
+#include "JobList.h"
+#include "RunState.h"
+
+#include <QFileInfo>
+
+void ConversionEngine::removeRowByButton(int row)
+{
+    RunState &s = m_state;
+    const qint32 id = m_jobs.at(row).record.id;
+    const QString status = m_jobs.at(row).record.status;
+    if (status == STATWT || (status == STATCO && s.isConversionRunning))
+        s.noOfconvertingFileList.removeAll(id);
+    if (status == STATCO && s.isConversionRunning)
+        --s.noOfConvertedFile;
+    takeOutRow(row);
+    s.conversionTaskList.removeAll(id);
+    changeConvertingIndex();
+    if (m_jobs.isEmpty()) {
+        emit removeButtonEnabledChanged(false);
+        emit selectAllOff();
+    }
+    refreshCounter();
+    emit rowsReloaded();
+}
+
+void ConversionEngine::remove()
+{
+    if (m_closed)
+        return;
+    RunState &s = m_state;
+    s.pausedFileIsDeleted = false;
+    bool pausedHeadRemoved = false;
+    ConversionMonitor *pausedRun = nullptr;
+    for (int i = m_jobs.size() - 1; i >= 0; --i) {
+        if (m_jobs.at(i).check != 1)
+            continue;
+        const FileInfo record = m_jobs.at(i).record;
+        const qint32 id = record.id;
+        if (record.status == STATPS) {
+            deleteFile(record.path);
+            s.pausedFileIsDeleted = true;
+            // Its entry, wherever it stands in the list, goes; its encoder ends,
+            // found by the job itself so that a wrong or missing entry leaves none behind.
+            for (int k = s.pausedList.size() - 1; k >= 0; --k)
+                if (s.pausedList.at(k).selectedrowid == id)
+                    s.pausedList.removeAt(k);
+            if (ConversionMonitor *m = suspendedMonitorOf(id)) {
+                m->setRemovedWhilePaused();
+                m->endEncoder();
+                pausedRun = m;
+            }
+            if (!s.conversionTaskList.isEmpty() && s.conversionTaskList.first() == id)
+                pausedHeadRemoved = true;
+            m_resumePending.remove(id);
+        }
+        if (record.status == STATCO && s.isConversionRunning)
+            --s.noOfConvertedFile;
+        s.noOfconvertingFileList.removeAll(id);
+        takeOutRow(i);
+        s.conversionTaskList.removeAll(id);
+    }
+    if (m_jobs.isEmpty())
+        emit selectAllOff();
+    // A paused entry whose row is gone never keeps a suspended encoder alive.
+    for (int k = s.pausedList.size() - 1; k >= 0; --k) {
+        if (m_jobs.indexOfId(s.pausedList.at(k).selectedrowid) >= 0)
+            continue;
+        if (ConversionMonitor *m = monitorOf(s.pausedList.at(k).task))
+            m->endEncoder();
+        s.pausedList.removeAt(k);
+    }
+    changeConvertingIndex();
+    emit rowsReloaded();
+    if (m_jobs.isEmpty())
+        emit removeButtonEnabledChanged(false);
+    refreshCounter();
+    // The queue waited for the paused job; once its encoder has gone it goes on.
+    if (pausedHeadRemoved) {
+        if (pausedRun && !pausedRun->hasEnded())
+            pausedRun->continueQueueAfterExit(m_serial);
+        else
+            startConverting();
+    }
+}

@@ -1,0 +1,133 @@
+// Stopping the run (with and without asking), stopping a paused encoder, and
+// the clean-up when the application ends.
+#include "ConversionEngine.h"
+
+#include "ConversionMonitor.h"
+#include "JobList.h"
+#include "RunState.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcEngine)
+
+void ConversionEngine::stop()
+{
+    if (m_closed || m_stopping || m_state.conversionTaskList.isEmpty())
+        return;
+    const qint64 code = m_prompts.stopConfirmation();
+    if (m_closed)
+        return;
+    if (code == 1001)
+        stopConversion();
+}
+
+void ConversionEngine::stopActiveEncoder()
+{
+    ConversionMonitor *m = activeMonitor();
+    if (!m || m->isSuspended())
+        return; // a paused encoder is ended by stopPausedTask
+    // The converting encoder ends now rather than at its next report, so a run
+    // started right after the stop can never meet it.
+    resetToWaiting(m->jobId());
+    m_state.convertingIndex = -1;
+    m->endEncoder();
+    deleteFile(m->partialPath());
+}
+
+void ConversionEngine::stopConversion()
+{
+    if (m_closed || m_stopping)
+        return;
+    RunState &s = m_state;
+    m_stopping = true;
+    s.stopped = true;
+    ++m_serial; // continuations of the stopped run lapse
+    stopActiveEncoder();
+    stopPausedTask([this] {
+        RunState &st = m_state;
+        st.conversionTaskList.clear();
+        emit controlsEnabledChanged(true);
+        st.isConversionRunning = false;
+        m_stopping = false;
+        emit rowsReloaded();
+        const QList<qint32> converted = st.convertedFileList;
+        afterWait([this, converted] {
+            for (int i = m_jobs.size() - 1; i >= 0; --i)
+                if (converted.contains(m_jobs.at(i).record.id))
+                    takeOutRow(i);
+            for (qint32 id : converted)
+                m_state.convertedFileList.removeAll(id);
+            if (m_jobs.isEmpty())
+                emit removeButtonEnabledChanged(false);
+            refreshCounter();
+            emit rowsReloaded();
+            emit runEnded();
+        });
+    });
+}
+
+void ConversionEngine::endPausedEncoders()
+{
+    // The encoders of the paused entries, and any suspended one an entry does not name.
+    for (const PausedEntry &entry : std::as_const(m_state.pausedList))
+        if (ConversionMonitor *m = monitorOf(entry.task))
+            m->endEncoder();
+    const QList<ConversionMonitor *> monitors = m_monitors;
+    for (ConversionMonitor *m : monitors)
+        if (m->isFollowing() && m->isSuspended())
+            m->endEncoder();
+}
+
+void ConversionEngine::stopPausedTask(std::function<void()> then)
+{
+    RunState &s = m_state;
+    QList<qint32> paused;
+    for (const JobRow &row : m_jobs.rows())
+        if (row.record.status == STATPS)
+            paused.append(row.record.id);
+    // Every suspended encoder ends, also one whose entry names another row.
+    endPausedEncoders();
+    s.pausedList.clear();
+    if (paused.isEmpty()) {
+        then();
+        return;
+    }
+    s.convertingIndex = -3;
+    for (qint32 id : paused) {
+        deleteFile(m_jobs.at(m_jobs.indexOfId(id)).record.path);
+        m_resetPending.insert(id);
+    }
+    afterWait([this, paused, then = std::move(then)] {
+        for (qint32 id : paused) {
+            m_resetPending.remove(id);
+            resetToWaiting(id);
+        }
+        then();
+    });
+}
+
+void ConversionEngine::shutdown()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    ++m_serial;
+    // Partial outputs of the rows whose conversion began and did not complete.
+    QStringList partials;
+    for (const JobRow &row : m_jobs.rows())
+        if (row.record.status == STATPR || row.record.status == STATPS)
+            partials.append(row.record.path);
+    // Paused encoders are continued and ended, then the running one and any still finishing.
+    endPausedEncoders();
+    const QList<ConversionMonitor *> monitors = m_monitors;
+    for (ConversionMonitor *m : monitors) {
+        partials.append(m->partialPath());
+        m->endEncoder();
+    }
+    // Wait for them, so that nothing is written after the partial files are gone.
+    for (ConversionMonitor *m : monitors)
+        m->waitForExit(3000);
+    for (const QString &path : std::as_const(partials))
+        deleteFile(path);
+    qCDebug(lcEngine) << "engine closed;" << partials.size() << "partial outputs removed";
+}

@@ -1,0 +1,179 @@
+// A stand-in for the encoder that prints chosen ffmpeg-like lines on a
+// timetable, for the orders the real encoder cannot be made to show.
+//
+// Script: FAKE_FFMPEG_SCRIPT names a file; with FAKE_FFMPEG_SCRIPT_DIR set, the
+// file "<dir>/<input file name>.script" is taken instead when it exists. One
+// command per line ('#' starts a comment):
+//   banner            the input/output lines that echo both paths
+//   status HH:MM:SS.xx  a progress line ending in \r
+//   final [HH:MM:SS.xx] the final line with LPSNR= (default: the last position)
+//   say TEXT          TEXT with \n \r \t and {in} {out} replaced
+//   write N           appends N bytes to the output file (creating it)
+//   sleep MS          waits; the clock stands still while the process is stopped
+//   hold              waits for a signal
+//   exit CODE         exits with CODE (the end of the script exits 0)
+// Like the real encoder: an existing output without -y is not overwritten
+// (exit 1); on SIGINT or SIGTERM a final line with the last position is
+// printed and the exit status is 255. SIGSTOP and SIGCONT act as on any process.
+// FAKE_FFMPEG_LOG, if set, gets one line per run: the arguments joined by tabs.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+volatile sig_atomic_t g_signal = 0;
+std::string g_in, g_out, g_position = "00:00:00.00";
+
+void onSignal(int sig) { g_signal = sig; }
+
+void put(const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(2, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+std::string replaceAll(std::string text, const std::string &from, const std::string &to)
+{
+    size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return text;
+}
+
+std::string expand(std::string text)
+{
+    text = replaceAll(text, "\\n", "\n");
+    text = replaceAll(text, "\\r", "\r");
+    text = replaceAll(text, "\\t", "\t");
+    text = replaceAll(text, "{in}", g_in);
+    return replaceAll(text, "{out}", g_out);
+}
+
+std::string finalLine(const std::string &position)
+{
+    return "frame=   20 fps=0.0 q=-1.0 LPSNR=Y:40.00 U:41.00 V:41.00 *:40.50 size=     550kB time=" + position
+        + " bitrate=2245.6kbits/s speed=1.00x    \n";
+}
+
+[[noreturn]] void endBySignal()
+{
+    put(finalLine(g_position));
+    put("Exiting normally, received signal " + std::to_string(int(g_signal)) + ".\n");
+    std::_Exit(255);
+}
+
+// Sleeps in small steps and counts only the steps slept, so a stopped process
+// resumes its timetable where it left it.
+void sleepMs(long ms, bool forever = false)
+{
+    const timespec step{0, 10 * 1000 * 1000};
+    for (long slept = 0; forever || slept < ms; slept += 10) {
+        if (g_signal)
+            endBySignal();
+        nanosleep(&step, nullptr);
+    }
+    if (g_signal)
+        endBySignal();
+}
+}
+
+int main(int argc, char **argv)
+{
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    bool overwrite = false;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-y")
+            overwrite = true;
+        if (args[i] == "-i" && i + 1 < args.size())
+            g_in = args[i + 1];
+    }
+    if (!args.empty())
+        g_out = args.back();
+
+    if (const char *log = std::getenv("FAKE_FFMPEG_LOG")) {
+        std::string line;
+        for (size_t i = 0; i < args.size(); ++i)
+            line += (i ? "\t" : "") + args[i];
+        std::ofstream(log, std::ios::app) << line << "\n";
+    }
+
+    std::string scriptPath = std::getenv("FAKE_FFMPEG_SCRIPT") ? std::getenv("FAKE_FFMPEG_SCRIPT") : "";
+    if (const char *dir = std::getenv("FAKE_FFMPEG_SCRIPT_DIR")) {
+        const std::string name = g_in.substr(g_in.find_last_of('/') + 1);
+        const std::string candidate = std::string(dir) + "/" + name + ".script";
+        if (::access(candidate.c_str(), R_OK) == 0)
+            scriptPath = candidate;
+    }
+
+    struct stat st {};
+    if (!g_out.empty() && !overwrite && ::stat(g_out.c_str(), &st) == 0) {
+        put("File '" + g_out + "' already exists. Overwrite? [y/N] Not overwriting - exiting\n");
+        return 1;
+    }
+
+    std::ifstream script(scriptPath);
+    if (!script) {
+        put("fake_ffmpeg: no script (" + scriptPath + ")\n");
+        return 2;
+    }
+    std::string line;
+    while (std::getline(script, line)) {
+        if (g_signal)
+            endBySignal();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t space = line.find(' ');
+        const std::string cmd = line.substr(0, space);
+        const std::string arg = space == std::string::npos ? "" : line.substr(space + 1);
+        if (cmd == "banner") {
+            put("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + g_in + "':\n  Duration: 00:00:02.00, start: 0.000000\n"
+                "Output #0, mp4, to '" + g_out + "':\n");
+        } else if (cmd == "status") {
+            g_position = arg;
+            put("frame=   10 fps=0.0 q=28.0 size=     256kB time=" + arg + " bitrate= 100.0kbits/s speed=1.00x    \r");
+        } else if (cmd == "final") {
+            if (!arg.empty())
+                g_position = arg;
+            put(finalLine(g_position));
+        } else if (cmd == "say") {
+            put(expand(arg));
+        } else if (cmd == "write") {
+            const int fd = ::open(g_out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (fd >= 0) {
+                const std::string bytes(size_t(std::atol(arg.c_str())), 'x');
+                if (::write(fd, bytes.data(), bytes.size()) < 0)
+                    put("av_interleaved_write_frame(): No space left on device\n");
+                ::close(fd);
+            }
+        } else if (cmd == "sleep") {
+            sleepMs(std::atol(arg.c_str()));
+        } else if (cmd == "hold") {
+            sleepMs(0, true);
+        } else if (cmd == "exit") {
+            return std::atoi(arg.c_str());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,246 @@
+// The engine's rules that are tables: seconds and percentages, output names,
+// the encoder's argument list, and the markers in its output.
+
+#include "ProfileChoices.h"
+#include "TestSupport.h"
+#include "engine/EncoderCommandLine.h"
+#include "engine/OutputMarkers.h"
+#include "engine/OutputNaming.h"
+#include "engine/SecondsRule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestEngineTables : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestSupport::installTexts(); }
+
+    void seconds_data();
+    void seconds();
+    void percentage_data();
+    void percentage();
+    void outputNames_data();
+    void outputNames();
+    void duplicates_data();
+    void duplicates();
+    void partialNames();
+    void argumentList_data();
+    void argumentList();
+    void markers_data();
+    void markers();
+};
+
+void TestEngineTables::seconds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("length") << "00:03:25.47" << 205.47;
+    QTest::newRow("one hour") << "01:00:00.00" << 3600.0;
+    QTest::newRow("seven and a half") << "00:00:07.50" << 7.5;
+    QTest::newRow("ninety and a half") << "00:01:30.50" << 90.5;
+    QTest::newRow("not available") << "N/A bitrate" << 0.0;
+    QTest::newRow("lenient field") << " 1:2x:3.5abc" << 3600.0 + 2 * 60 + 3.5;
+    QTest::newRow("empty") << "" << 0.0;
+}
+
+void TestEngineTables::seconds()
+{
+    QFETCH(QString, text);
+    QFETCH(double, seconds);
+    QCOMPARE(SecondsRule::secondsOf(text), seconds);
+}
+
+void TestEngineTables::percentage_data()
+{
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<qint64>("whole");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("half") << "00:01:30.00" << "00:03:00.00" << qint64(50) << "50 %";
+    QTest::newRow("truncated 99.99") << "00:00:09.99" << "00:00:10.00" << qint64(99) << "99 %";
+    QTest::newRow("beyond the length") << "00:00:05.00" << "00:00:02.00" << qint64(250) << "250 %";
+    QTest::newRow("N/A") << "N/A bitrate" << "00:00:02.00" << qint64(0) << "0 %";
+    // A zero or unreadable length and a negative position show 0 %, never a full bar.
+    QTest::newRow("zero length") << "00:00:01.00" << "00:00:00.00" << qint64(0) << "0 %";
+    QTest::newRow("unreadable length") << "00:00:01.00" << "None" << qint64(0) << "0 %";
+    QTest::newRow("negative position") << "-577014:32:" << "00:00:02.00" << qint64(0) << "0 %";
+    QTest::newRow("negative small") << "-00:00:00.0" << "00:00:02.00" << qint64(0) << "0 %";
+}
+
+void TestEngineTables::percentage()
+{
+    QFETCH(QString, position);
+    QFETCH(QString, length);
+    QFETCH(qint64, whole);
+    QFETCH(QString, text);
+    const double p = SecondsRule::percentageOf(SecondsRule::secondsOf(position), SecondsRule::secondsOf(length));
+    QCOMPARE(SecondsRule::wholePercent(p), whole);
+    QCOMPARE(SecondsRule::percentageText(p), text);
+}
+
+void TestEngineTables::outputNames_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("profile"); // index into comboBoxItems; -1: a text that is none of them
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("pro") << "/Volumes/CARD/DCIM/clip01.MP4" << 0 << "1920x1080" << "/Users/Shared/Out/clip01_Pro_1920x1080.mp4";
+    QTest::newRow("normal") << "/a/clip01.MP4" << 2 << "1280x720" << "/Users/Shared/Out/clip01_Normal_1280x720.mp4";
+    QTest::newRow("hq") << "/a/clip01.MP4" << 1 << "960x540" << "/Users/Shared/Out/clip01_HQ_960x540.mp4";
+    QTest::newRow("unknown profile") << "/a/clip01.MP4" << -1 << "960x540" << "/Users/Shared/Out/clip01_HQ_960x540.mp4";
+    QTest::newRow("two dots") << "/a/holiday.part1.MP4" << 0 << "640x480" << "/Users/Shared/Out/holiday.part1_Pro_640x480.mp4";
+    QTest::newRow("no dot") << "/a/clip" << 0 << "640x480" << "/Users/Shared/Out/clip_Pro_640x480.mp4";
+    QTest::newRow("blanks and quotes") << "/a/b c/it's \"x\".MOV" << 0 << "640x480" << "/Users/Shared/Out/it's \"x\"_Pro_640x480.mp4";
+}
+
+void TestEngineTables::outputNames()
+{
+    QFETCH(QString, source);
+    QFETCH(int, profile);
+    QFETCH(QString, resolution);
+    QFETCH(QString, expected);
+    const ProfileChoices choices;
+    const QString profileText = profile < 0 ? QStringLiteral("something else") : choices.comboBoxItems.at(profile);
+    const ProfileSettings settings = EncoderCommandLine::profileSettings(profileText, choices.comboBoxItems);
+    const QString base = OutputNaming::basePath(QStringLiteral("/Users/Shared/Out"), source);
+    QCOMPARE(OutputNaming::firstChoice(base, settings.tag, resolution), expected);
+}
+
+void TestEngineTables::duplicates_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing there") << QStringList() << "Pro" << "1920x1080" << "clip01_Pro_1920x1080.mp4";
+    QTest::newRow("first and (1)") << QStringList{"clip01_Pro_1920x1080.mp4", "clip01_Pro(1)_1920x1080.mp4"}
+                                   << "Pro" << "1920x1080" << "clip01_Pro(2)_1920x1080.mp4";
+    QTest::newRow("gap filled first") << QStringList{"clip01_Pro_1920x1080.mp4", "clip01_Pro(2)_1920x1080.mp4"}
+                                      << "Pro" << "1920x1080" << "clip01_Pro(1)_1920x1080.mp4";
+    QTest::newRow("normal") << QStringList{"clip01_Normal_1280x720.mp4"} << "Normal" << "1280x720"
+                            << "clip01_Normal(1)_1280x720.mp4";
+    QTest::newRow("folder counts as taken") << QStringList{"clip01_HQ_640x480.mp4/"} << "HQ" << "640x480"
+                                            << "clip01_HQ(1)_640x480.mp4";
+}
+
+void TestEngineTables::duplicates()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, tag);
+    QFETCH(QString, resolution);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    for (const QString &name : existing) {
+        if (name.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir(dir.path()).mkdir(name.chopped(1)));
+        } else {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+    }
+    const QString base = OutputNaming::basePath(dir.path(), QStringLiteral("/card/clip01.MP4"));
+    QCOMPARE(OutputNaming::firstFreeDuplicate(base, tag, resolution), dir.filePath(expected));
+}
+
+void TestEngineTables::partialNames()
+{
+    const QString partial = OutputNaming::partialPathFor(QStringLiteral("/out/clip01_Pro_1920x1080.mp4"));
+    QCOMPARE(partial, QStringLiteral("/out/clip01_Pro_1920x1080.partial.mp4"));
+    QVERIFY(partial.endsWith(QLatin1String(".mp4"))); // the encoder picks the container from it
+    QVERIFY(OutputNaming::isPartialPath(partial));
+    QVERIFY(!OutputNaming::isPartialPath(QStringLiteral("/out/clip01_Pro_1920x1080.mp4")));
+}
+
+void TestEngineTables::argumentList_data()
+{
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<QString>("audio");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QStringList>("expected");
+    const QString src = QStringLiteral("/card/my \"clip\" 01.MP4");
+    const QString out = QStringLiteral("/out/x.partial.mp4");
+    auto list = [&](const QString &scale, const QString &crf, const QString &acodec) {
+        return QStringList{"-psnr", "-i", src, "-codec:v", "libx264", "-preset", "veryfast", "-level:v", "5.1",
+                           "-vf", scale, "-crf", crf, "-g", "15", "-pix_fmt", "yuv420p", "-acodec", acodec,
+                           "-avoid_negative_ts", "1", out};
+    };
+    QTest::newRow("pro 1080 aac") << 0 << "1920x1080" << "AAC" << false << list("scale=1920:1080", "7", "copy");
+    QTest::newRow("replace") << 0 << "1920x1080" << "AAC" << true
+                             << (QStringList{"-y"} + list("scale=1920:1080", "7", "copy"));
+    QTest::newRow("hq") << 1 << "640x480" << "AAC" << false << list("scale=640:480", "15", "copy");
+    QTest::newRow("normal") << 2 << "1280x720" << "AAC" << false << list("scale=1280:720", "23", "copy");
+    QTest::newRow("unknown profile") << -1 << "640x480" << "AAC" << false << list("scale=640:480", "15", "copy");
+    QTest::newRow("typed size as typed") << 1 << "0640x480x9" << "AAC" << false << list("scale=0640:480", "15", "copy");
+    // Camera PCM (recorded as "None") cannot be copied into MP4: it is encoded.
+    QTest::newRow("pcm encoded") << 0 << "640x480" << "None" << false << list("scale=640:480", "7", "aac");
+}
+
+void TestEngineTables::argumentList()
+{
+    QFETCH(int, profile);
+    QFETCH(QString, resolution);
+    QFETCH(QString, audio);
+    QFETCH(bool, replace);
+    QFETCH(QStringList, expected);
+    const ProfileChoices choices;
+    const QString profileText = profile < 0 ? QStringLiteral("typed") : choices.comboBoxItems.at(profile);
+    const ProfileSettings s = EncoderCommandLine::profileSettings(profileText, choices.comboBoxItems);
+    const QStringList args = EncoderCommandLine::conversionArguments(
+        QStringLiteral("/card/my \"clip\" 01.MP4"), EncoderCommandLine::scaleText(resolution), s.crf, audio,
+        QStringLiteral("/out/x.partial.mp4"), replace);
+    QCOMPARE(args, expected);
+    QCOMPARE(args.size(), replace ? 23 : 22);
+}
+
+void TestEngineTables::markers_data()
+{
+    QTest::addColumn<QString>("chunk");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<bool>("failure");
+    QTest::addColumn<bool>("writeFailed");
+    QTest::addColumn<bool>("finalLine");
+    QTest::addColumn<bool>("worthReading");
+    const QString in = QStringLiteral("/card/terror.MP4");
+    const QString out = QStringLiteral("/out/Invalid take_Pro_640x480.partial.mp4");
+    QTest::newRow("status") << "frame= 5 time=00:00:01.50 bitrate=1\r" << "00:00:01.50" << false << false << false << true;
+    QTest::newRow("first time counts") << "time=00:00:01.00 x\rtime=00:00:01.50 x\r" << "00:00:01.00" << false << false << false << true;
+    QTest::newRow("banner only") << "Input #0, mov, from 'x':\n  Duration: 00:00:02.00\n" << "" << false << false << false << false;
+    QTest::newRow("error") << "[hevc @ 0x1] error while decoding\n" << "" << true << false << false << true;
+    QTest::newRow("capital Error is no marker") << "Error while decoding stream\n" << "" << false << false << false << false;
+    QTest::newRow("Invalid") << "Invalid data found\ntime=00:00:00.50 x\r" << "00:00:00.50" << true << false << false << true;
+    QTest::newRow("write failed") << "av_interleaved_write_frame(): No space left on device\ntime=00:00:01.00 x\r"
+                                  << "00:00:01.00" << false << true << false << true;
+    QTest::newRow("final") << "time=00:00:01.90 x\rframe=20 LPSNR=Y:40 time=00:00:02.00 x\n" << "00:00:01.90" << false << false << true << true;
+    QTest::newRow("error and final") << "error x\nframe=20 LPSNR=Y:40 time=00:00:02.00 x\n" << "00:00:02.00" << true << false << true << true;
+    // The echoed paths are not markers: a movie called terror.MP4 or "Invalid take".
+    QTest::newRow("echoed input") << QStringLiteral("Input #0, mov, from '%1':\n").arg(in) << "" << false << false << false << false;
+    QTest::newRow("echoed output") << QStringLiteral("Output #0, mp4, to '%1':\ntime=00:00:00.10 x\r").arg(out)
+                                   << "00:00:00.10" << false << false << false << true;
+    QTest::newRow("real error beside the echo") << QStringLiteral("from '%1':\nerror x\n").arg(in) << "" << true << false << false << true;
+}
+
+void TestEngineTables::markers()
+{
+    QFETCH(QString, chunk);
+    QFETCH(QString, position);
+    QFETCH(bool, failure);
+    QFETCH(bool, writeFailed);
+    QFETCH(bool, finalLine);
+    QFETCH(bool, worthReading);
+    const ChunkMarkers m = OutputMarkers::scan(
+        chunk, {QStringLiteral("/card/terror.MP4"), QStringLiteral("/out/Invalid take_Pro_640x480.partial.mp4")});
+    QCOMPARE(m.positionText, position);
+    QCOMPARE(m.failure(), failure);
+    QCOMPARE(m.writeFailed, writeFailed);
+    QCOMPARE(m.finalLine, finalLine);
+    QCOMPARE(m.worthReading(), worthReading);
+    if (finalLine)
+        QCOMPARE(m.finalPositionText, QStringLiteral("00:00:02.00"));
+}
+
+QTEST_GUILESS_MAIN(TestEngineTables)
+#include "test_engine_tables.moc"
