@@ -192,7 +192,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
     </message>
     <message>
         <source>IDS_CLI_SUMMARY</source>
-        <translation>%1 von %2 Dateien umgewandelt, %3 übersprungen, %4 fehlgeschlagen, %5 abgelehnt</translation>
+        <translation>%1 von %2 Dateien umgewandelt, %3 übersprungen, %4 fehlgeschlagen, %5 abgelehnt, %6 nicht begonnen</translation>
     </message>
     <message>
         <source>IDS_CLI_SUMMARY_SIGNAL</source>

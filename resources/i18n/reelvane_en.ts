@@ -191,7 +191,7 @@ skipped or failed, or the run was stopped; 2 usage error.
     </message>
     <message>
         <source>IDS_CLI_SUMMARY</source>
-        <translation>%1 of %2 files converted, %3 skipped, %4 failed, %5 refused</translation>
+        <translation>%1 of %2 files converted, %3 skipped, %4 failed, %5 refused, %6 not started</translation>
     </message>
     <message>
         <source>IDS_CLI_SUMMARY_SIGNAL</source>

@@ -190,7 +190,9 @@ void ConvertCommand::rowChanged(int row)
         f->started = true;
         m_progress->begin(label(*f));
     }
-    if (f->started && r.progress.showsBar())
+    // Drawn when the bar has taken the row's new percentage, so the position
+    // and the percentage shown come from the same report of the encoder.
+    if (f->started && r.progress.showsBar() && r.record.progressValue == r.progress.barText)
         m_progress->update(r.progress.currentStep, SecondsRule::secondsOf(m_state.duration),
                            SecondsRule::secondsOf(r.record.duration));
 }
@@ -218,7 +220,7 @@ void ConvertCommand::questionAnswered(int question, qint64 code, const QString &
             settle(*f, Outcome::Skipped, getLocalString("IDS_CLI_SKIPPED_EXISTS"));
         else if (code == 1000) {
             if (f)
-                settle(*f, Outcome::NotConverted, getLocalString("IDS_CLI_CANCELLED_EXISTS"));
+                settle(*f, Outcome::Skipped, getLocalString("IDS_CLI_CANCELLED_EXISTS"));
             m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_CANCEL");
         }
         break;
@@ -291,7 +293,7 @@ void ConvertCommand::finish()
         m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED");
     if (m_encoderMissing && !m_runStarted)
         m_endReason = getLocalString("IDS_CLI_FAILED_ENCODER_MISSING");
-    int converted = 0, skipped = 0, failed = 0, refused = 0, interrupted = 0;
+    int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0;
     for (File &f : m_files) {
         if (f.outcome == Outcome::Pending)
             settle(f, Outcome::NotConverted, m_endReason);
@@ -300,11 +302,18 @@ void ConvertCommand::finish()
         case Outcome::Refused: ++refused; break;
         case Outcome::Failed: ++failed; break;
         case Outcome::Interrupted: ++interrupted; break;
+        case Outcome::NotConverted: ++notStarted; break;
         default: ++skipped; break;
         }
     }
     m_progress->clear();
-    QString summary = getLocalString("IDS_CLI_SUMMARY").arg(converted).arg(m_files.size()).arg(skipped).arg(failed).arg(refused);
+    QString summary = getLocalString("IDS_CLI_SUMMARY")
+                          .arg(converted)
+                          .arg(m_files.size())
+                          .arg(skipped)
+                          .arg(failed)
+                          .arg(refused)
+                          .arg(notStarted);
     if (m_signal)
         summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_SIGNAL").arg(interrupted);
     Console::outLine(summary);
