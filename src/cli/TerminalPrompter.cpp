@@ -104,6 +104,12 @@ TerminalPrompter::Answer TerminalPrompter::ask(const QStringList &request, bool 
             return done();
         }
         break;
+    case Question::SlowCard:
+        if (m_slowCardAnswer) {
+            a.code = *m_slowCardAnswer;
+            return done();
+        }
+        break;
     case Question::EncoderError:
         if (errorAnswer) {
             a.code = *errorAnswer;
@@ -119,6 +125,17 @@ TerminalPrompter::Answer TerminalPrompter::ask(const QStringList &request, bool 
     }
     if (m_terminal >= 0) {
         a = askTerminal(message, buttons, checkBoxLabel);
+        // "Do this for all files" is kept here rather than in the run state, so
+        // every later occurrence still comes through and its file's outcome is known.
+        if (a.all) {
+            a.all = false;
+            if (q == Question::NameConflict)
+                conflictAnswer = a.code;
+            else if (q == Question::EncoderError)
+                errorAnswer = a.code;
+            else if (q == Question::SlowCard)
+                m_slowCardAnswer = a.code;
+        }
         return done();
     }
     a.code = q == Question::SlowCard ? 1001 : 1000;

@@ -48,6 +48,7 @@ private:
     std::optional<QString> readLine();
 
     int m_terminal = -1;
+    std::optional<qint64> m_slowCardAnswer;
     bool m_aborted = false;
     QEventLoop *m_loop = nullptr;
 };

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <csignal>
+
 namespace {
 constexpr int kUsageError = 2;
 
@@ -35,6 +37,9 @@ bool encoderRunnable(const QString &program)
 
 int main(int argc, char *argv[])
 {
+    // A reader that goes away (| head) must not kill us in the middle of a
+    // conversion: the run goes on to its orderly end, only the lines are lost.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     // Debug and info lines are for developers: REELVANE_DEBUG=1 shows them.
     if (qEnvironmentVariableIsEmpty("REELVANE_DEBUG"))
