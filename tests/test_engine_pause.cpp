@@ -15,24 +15,6 @@ namespace {
 const QString kSlowSize = QStringLiteral("1920x1440");
 const QString kSlowPartial = QStringLiteral("hevc_long_Pro_1920x1440.partial.mp4");
 
-bool waitConverting(EngineHarness &h, qint32 id, int ms = 30000)
-{
-    return QTest::qWaitFor([&] {
-        const int row = h.rowOf(id);
-        return row >= 0 && h.jobs.at(row).progress.statusString == STATCR;
-    }, ms);
-}
-
-bool waitStatus(EngineHarness &h, qint32 id, const QString &status, int ms = 30000)
-{
-    return QTest::qWaitFor([&] { return h.rowOf(id) >= 0 && h.status(h.rowOf(id)) == status; }, ms);
-}
-
-bool waitGone(qint64 pid, int ms = 10000)
-{
-    return QTest::qWaitFor([&] { return processState(pid) == 0 || processState(pid) == 'Z'; }, ms);
-}
-
 qint64 sizeOf(const QString &path)
 {
     return QFileInfo(path).size();

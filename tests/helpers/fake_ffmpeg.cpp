@@ -10,7 +10,8 @@
 //   say TEXT          TEXT with \n \r \t and {in} {out} replaced
 //   write N           appends N bytes to the output file (creating it)
 //   sleep MS          waits; the clock stands still while the process is stopped
-//   hold              waits for a signal
+//   hold              waits for a signal, silent
+//   keep HH:MM:SS.xx  repeats that progress line every 500 ms until a signal
 //   exit CODE         exits with CODE (the end of the script exits 0)
 // Like the real encoder: an existing output without -y is not overwritten
 // (exit 1); on SIGINT or SIGTERM a final line with the last position is
@@ -171,6 +172,12 @@ int main(int argc, char **argv)
             sleepMs(std::atol(arg.c_str()));
         } else if (cmd == "hold") {
             sleepMs(0, true);
+        } else if (cmd == "keep") {
+            g_position = arg;
+            for (;;) {
+                put("frame=   10 fps=0.0 q=28.0 size=     256kB time=" + arg + " bitrate= 100.0kbits/s speed=1.00x    \r");
+                sleepMs(500);
+            }
         } else if (cmd == "exit") {
             return std::atoi(arg.c_str());
         }

@@ -83,6 +83,51 @@ char processState(qint64 pid)
     return close >= 0 && close + 2 < stat.size() ? stat.at(close + 2) : 0;
 }
 
+QString FakeFiles::source(const QString &name)
+{
+    QDir().mkpath(dir.filePath("src"));
+    return writeFile(dir.filePath("src/" + name), "movie");
+}
+
+QString FakeFiles::script(const QString &name, const QString &text)
+{
+    QDir().mkpath(dir.filePath("scripts"));
+    return writeFile(dir.filePath("scripts/" + name), text);
+}
+
+QString FakeFiles::scriptDir(const QString &name)
+{
+    const QString path = dir.filePath("scripts/" + name);
+    QDir().mkpath(path);
+    return path;
+}
+
+bool waitConverting(EngineHarness &h, qint32 id, int ms)
+{
+    return QTest::qWaitFor([&] {
+        const int row = h.rowOf(id);
+        return row >= 0 && h.jobs.at(row).progress.statusString == STATCR;
+    }, ms);
+}
+
+bool waitStatus(EngineHarness &h, qint32 id, const QString &status, int ms)
+{
+    return QTest::qWaitFor([&] { return h.rowOf(id) >= 0 && h.status(h.rowOf(id)) == status; }, ms);
+}
+
+bool waitGone(qint64 pid, int ms)
+{
+    return QTest::qWaitFor([&] { return processState(pid) == 0 || processState(pid) == 'Z'; }, ms);
+}
+
+int countAsked(const ScriptedPrompter &p, const QString &firstLine)
+{
+    int n = 0;
+    for (const QStringList &q : p.asked)
+        n += q.at(0).section('\n', 0, 0) == firstLine;
+    return n;
+}
+
 EngineHarness::EngineHarness()
 {
     installTexts();
@@ -107,26 +152,33 @@ EngineHarness::~EngineHarness()
     engine.reset(); // ends every encoder before the output folder goes
 }
 
-JobRow &EngineHarness::addRow(const QString &sourcePath, const QString &duration, const QString &audio,
-                              const QString &resolution, int profileIndex)
+JobRow makeJobRow(const ProfileChoices &choices, qint32 id, const QString &sourcePath, const QString &outputFolder,
+                  const QString &duration, const QString &audio, const QString &resolution, int profileIndex,
+                  qint32 resolutionId)
 {
     JobRow row;
     FileInfo &r = row.record;
-    r.id = qint32(++state.itemId);
+    r.id = id;
     r.name = sourcePath.section(QLatin1Char('/'), -1);
     r.srcpath = sourcePath;
-    r.path = outDir + QLatin1Char('/') + r.name;
+    r.path = outputFolder + QLatin1Char('/') + r.name;
     r.audio = audio;
     r.video = QStringLiteral("HEVC");
     r.duration = duration;
-    r.profile = choices->comboBoxItems.value(profileIndex);
-    r.profileForCol = r.cmb = choices->cmbItems.value(profileIndex);
+    r.profile = choices.comboBoxItems.value(profileIndex);
+    r.profileForCol = r.cmb = choices.cmbItems.value(profileIndex);
     r.progress = getLocalString("IDS_TXT_STATUS_WAITING");
-    r.resolutionID = 5;
+    r.resolutionID = resolutionId;
     r.resolution = resolution;
     row.cmb = r.cmb;
     row.resolutionForTable = resolution;
-    jobs.append(row);
+    return row;
+}
+
+JobRow &EngineHarness::addRow(const QString &sourcePath, const QString &duration, const QString &audio,
+                              const QString &resolution, int profileIndex)
+{
+    jobs.append(makeJobRow(*choices, qint32(++state.itemId), sourcePath, outDir, duration, audio, resolution, profileIndex));
     return const_cast<JobRow &>(jobs.at(jobs.size() - 1));
 }
 

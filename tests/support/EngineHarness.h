@@ -27,6 +27,12 @@ struct ClipInfo {
 };
 ClipInfo probe(const QString &path);
 
+// A row as the intake makes it: id, name, paths, audio "AAC" or "None", video "HEVC",
+// duration as `ffmpeg -i` prints it, profile by index (0 Pro, 1 HQ, 2 Normal), resolution.
+JobRow makeJobRow(const ProfileChoices &choices, qint32 id, const QString &sourcePath, const QString &outputFolder,
+                  const QString &duration, const QString &audio, const QString &resolution, int profileIndex,
+                  qint32 resolutionId = 5);
+
 // The fake encoder program built next to the tests.
 QString fakeEncoderPath();
 // Uses the real encoder (the resources link next to the test binaries) or the fake one with a script.
@@ -38,6 +44,23 @@ QString writeFile(const QString &path, const QString &text);
 
 // The state of a process from /proc: 'R', 'S', 'T' (stopped), 'Z', or 0 when gone.
 char processState(qint64 pid);
+
+// Source files for the fake encoder (only their names and existence matter) and its scripts.
+struct FakeFiles {
+    QTemporaryDir dir;
+    QString source(const QString &name);
+    QString script(const QString &name, const QString &text);
+    // A new folder for scripts chosen by the input file's name ("<name>.script").
+    QString scriptDir(const QString &name);
+};
+
+struct EngineHarness;
+// Waits, processing events, until the row of id shows its bar ("Converting"), has the status, or the process is gone.
+bool waitConverting(EngineHarness &h, qint32 id, int ms = 30000);
+bool waitStatus(EngineHarness &h, qint32 id, const QString &status, int ms = 30000);
+bool waitGone(qint64 pid, int ms = 10000);
+// How many questions were asked whose message starts with that line.
+int countAsked(const ScriptedPrompter &p, const QString &firstLine);
 
 struct EngineHarness {
     EngineHarness();

@@ -77,6 +77,16 @@ ConversionMonitor *ConversionEngine::suspendedMonitorOf(qint32 id) const
     return nullptr;
 }
 
+void ConversionEngine::dropPausedEntriesOf(const QProcess *process)
+{
+    QList<PausedEntry> &list = m_state.pausedList;
+    for (int k = list.size() - 1; k >= 0; --k) {
+        const ConversionMonitor *m = monitorOf(list.at(k).task);
+        if (list.at(k).task == process || !m || !m->isFollowing() || !m->isSuspended())
+            list.removeAt(k);
+    }
+}
+
 bool ConversionEngine::isPartialInUse(const QString &path, const ConversionMonitor *except) const
 {
     for (const ConversionMonitor *m : m_monitors)

@@ -104,6 +104,8 @@ private:
     void stopPausedTask(std::function<void()> then);
     void stopActiveEncoder();
     void endPausedEncoders();
+    // Paused entries of that encoder, and any whose encoder is gone or no longer suspended, go.
+    void dropPausedEntriesOf(const QProcess *process);
 
     // Runs fn after one second on the event loop, unless the engine has closed by then.
     void afterWait(std::function<void()> fn);

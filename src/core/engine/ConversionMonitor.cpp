@@ -131,6 +131,12 @@ void ConversionMonitor::onFinished(int exitCode, QProcess::ExitStatus status)
     if (!m_detached)
         m_pending += m_process->readAllStandardError();
     qCDebug(lcMonitor) << "encoder exited" << m_launch.jobId << exitCode << (status == QProcess::NormalExit ? "normal" : "crash");
+    if (m_suspended && !m_detached) {
+        // It ended while taken for suspended (it was already on its way out): the
+        // pause never took hold, and its end is settled as that of any encoder.
+        m_suspended = false;
+        m_engine.dropPausedEntriesOf(m_process);
+    }
     cutThrottleIfEnding();
     pump();
 }

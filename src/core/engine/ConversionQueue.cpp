@@ -42,6 +42,7 @@ void ConversionEngine::startConverting()
     if (m_closed)
         return;
     RunState &s = m_state;
+    dropPausedEntriesOf(nullptr); // an entry without a suspended encoder never holds the run open
     if (s.conversionTaskList.isEmpty() && s.pausedList.isEmpty()) {
         emit controlsEnabledChanged(true);
         s.isConversionRunning = false;

@@ -86,6 +86,7 @@ void ConversionEngine::setConvertingIndexForResume(qint32 id)
         monitor = suspendedMonitorOf(id);
     }
     if (monitor) {
+        dropPausedEntriesOf(monitor->process());
         s.convertingIndex = m_jobs.indexOfId(id);
         s.stopped = false;
         resumeFile(monitor);

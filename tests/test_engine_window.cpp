@@ -1,0 +1,288 @@
+// The engine in the real window: the convert, stop and remove buttons, the
+// row button in the last column, the open-folder check box, and closing the
+// window in the middle of a run.
+
+#include "AppDelegate.h"
+#include "EngineHarness.h"
+#include "JobTableModel.h"
+#include "LocalizedStrings.h"
+#include "MainWindow.h"
+#include "TestSupport.h"
+#include "engine/ConversionEngine.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QUrl>
+
+using namespace TestSupport;
+
+// Stands in for the desktop's file manager.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+namespace {
+// The window's controls by their names in the layout.
+struct Controls {
+    explicit Controls(QWidget *w)
+        : btnConvertFile(w->findChild<QPushButton *>("btnConvertFile")), btnStop(w->findChild<QPushButton *>("btnStop")),
+          btnAddFile(w->findChild<QPushButton *>("btnAddFile")), btnRemoveFile(w->findChild<QPushButton *>("btnRemoveFile")),
+          btnSelectFolder(w->findChild<QPushButton *>("btnSelectFolder")), comboBox(w->findChild<QComboBox *>("comboBox")),
+          btnSelectAll(w->findChild<QCheckBox *>("btnSelectAll")),
+          openFolderCheckBtn(w->findChild<QCheckBox *>("openFolderCheckBtn")),
+          outputFolderPath(w->findChild<QLineEdit *>("outputFolderPath")), fileList(w->findChild<QLabel *>("fileList")),
+          theTableNew(w->findChild<QTableView *>("theTableNew"))
+    {
+    }
+    QPushButton *btnConvertFile, *btnStop, *btnAddFile, *btnRemoveFile, *btnSelectFolder;
+    QComboBox *comboBox;
+    QCheckBox *btnSelectAll, *openFolderCheckBtn;
+    QLineEdit *outputFolderPath;
+    QLabel *fileList;
+    QTableView *theTableNew;
+};
+
+struct Window {
+    explicit Window(const QString &documents) : app(prompter, documents)
+    {
+        app.awakeFromNib();
+        app.window()->show();
+        app.applicationDidFinishLaunching();
+        ui = std::make_unique<Controls>(app.window());
+        out = outDir.path();
+        ui->outputFolderPath->setText(out);
+        app._outputFolderPath = out;
+    }
+    qint32 add(const QString &source, const QString &duration, const QString &audio, const QString &resolution,
+               int profile = 1)
+    {
+        const qint32 id = qint32(++app.state().itemId);
+        app.fileInfoArr().append(makeJobRow(app.choices(), id, source, out, duration, audio, resolution, profile));
+        app.refreshFileCounter();
+        ui->btnRemoveFile->setEnabled(true);
+        return id;
+    }
+    void clickRowButton(int row)
+    {
+        QTableView *table = ui->theTableNew;
+        const QRect cell = table->visualRect(app.tableModel()->index(row, JobTableModel::ColIm));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    QString status(qint32 id) const
+    {
+        const int row = const_cast<AppDelegate &>(app).fileInfoArr().indexOfId(id);
+        return row < 0 ? QString() : const_cast<AppDelegate &>(app).fileInfoArr().at(row).record.status;
+    }
+    QStringList files() const { return QDir(out).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+    bool controlsEnabled() const
+    {
+        return ui->btnConvertFile->isEnabled() && ui->btnAddFile->isEnabled() && ui->btnSelectFolder->isEnabled()
+            && ui->comboBox->isEnabled();
+    }
+    bool controlsDisabled() const
+    {
+        return !ui->btnConvertFile->isEnabled() && !ui->btnAddFile->isEnabled() && !ui->btnSelectFolder->isEnabled()
+            && !ui->comboBox->isEnabled();
+    }
+
+    ScriptedPrompter prompter;
+    AppDelegate app;
+    std::unique_ptr<Controls> ui;
+    QTemporaryDir outDir;
+    QString out;
+};
+
+bool waitFor(const std::function<bool()> &condition, int ms = 30000)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+}
+
+class TestEngineWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
+    void convertButtonLocksControlsAndSummaryRemovesRows();
+    void rowButtonPausesAndResumesAndStopButtonStops();
+    void removeButtonTakesTickedRows();
+    void openFolderWhenFinished_data();
+    void openFolderWhenFinished();
+    void closingTheWindowMidRun_data();
+    void closingTheWindowMidRun();
+
+private:
+    QTemporaryDir m_home;
+    FakeFiles m_files;
+    UrlCatcher m_catcher;
+};
+
+void TestEngineWindow::initTestCase()
+{
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    installTexts();
+    QDesktopServices::setUrlHandler("file", &m_catcher, "open");
+}
+
+void TestEngineWindow::init()
+{
+    useRealEncoder();
+    m_catcher.opened.clear();
+}
+
+void TestEngineWindow::convertButtonLocksControlsAndSummaryRemovesRows()
+{
+    Window w(m_home.path());
+    w.add(fixture("hevc_640x480.MP4"), "00:00:02.00", "AAC", "640x480");
+    w.add(fixture("hevc_pcm.MOV"), "00:00:02.00", "None", "320x240", 0);
+    w.prompter.push(1000);
+    QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
+    QVERIFY(w.controlsDisabled());
+    const QModelIndex res = w.app.tableModel()->index(0, JobTableModel::ColRes);
+    QVERIFY(!(w.app.tableModel()->flags(res) & Qt::ItemIsEditable));
+    QVERIFY(waitFor([&] { return w.app.fileInfoArr().isEmpty(); }));
+    QVERIFY(w.controlsEnabled());
+    QVERIFY(!w.ui->btnRemoveFile->isEnabled());
+    QCOMPARE(w.ui->fileList->text(), getLocalString("IDS_TXT_FILELIST") + "  (0)");
+    QCOMPARE(w.files(), (QStringList{"hevc_640x480_HQ_640x480.mp4", "hevc_pcm_Pro_320x240.mp4"}));
+    QCOMPARE(w.prompter.asked.size(), 1);
+    QVERIFY(m_catcher.opened.isEmpty());
+}
+
+void TestEngineWindow::rowButtonPausesAndResumesAndStopButtonStops()
+{
+    useFakeEncoder(m_files.script("keep", "banner\nwrite 10\nkeep 00:00:00.50\n"));
+    Window w(m_home.path());
+    const qint32 id = w.add(m_files.source("a.MP4"), "00:00:02.00", "AAC", "640x480");
+    QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
+    QVERIFY(waitFor([&] { return w.status(id) == STATPR; }));
+    const QModelIndex button = w.app.tableModel()->index(0, JobTableModel::ColIm);
+    QCOMPARE(button.data(JobTableModel::ImageNameRole).toString(), IMG_PAUSE);
+
+    w.clickRowButton(0);
+    QVERIFY(waitFor([&] { return w.status(id) == STATPS; }, 10000));
+    QCOMPARE(button.data(JobTableModel::ImageNameRole).toString(), IMG_PLAY);
+    QCOMPARE(w.app.tableModel()->index(0, JobTableModel::ColProgress).data().toString(),
+             getLocalString("IDS_TXT_STATUS_PAUSED"));
+    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'T', 2000);
+
+    w.clickRowButton(0);
+    QVERIFY(waitFor([&] { return w.status(id) == STATPR; }, 5000));
+    QTRY_VERIFY_WITH_TIMEOUT(processState(pid) != 'T', 2000);
+
+    w.prompter.push(1001); // stop: OK
+    QTest::mouseClick(w.ui->btnStop, Qt::LeftButton);
+    QVERIFY(waitGone(pid));
+    QVERIFY(waitFor([&] { return w.controlsEnabled(); }, 5000));
+    QCOMPARE(w.status(id), STATWT);
+    QCOMPARE(button.data(JobTableModel::ImageNameRole).toString(), IMG_CLOSE);
+    QCOMPARE(w.files(), QStringList());
+}
+
+void TestEngineWindow::removeButtonTakesTickedRows()
+{
+    Window w(m_home.path());
+    w.add(m_files.source("a.MP4"), "00:00:02.00", "AAC", "640x480");
+    const qint32 kept = w.add(m_files.source("b.MP4"), "00:00:02.00", "AAC", "640x480");
+    w.ui->btnSelectAll->setChecked(true);
+    QVERIFY(w.app.tableModel()->setData(w.app.tableModel()->index(1, JobTableModel::ColCheck), Qt::Unchecked,
+                                        Qt::CheckStateRole));
+    QTest::mouseClick(w.ui->btnRemoveFile, Qt::LeftButton);
+    QCOMPARE(w.app.fileInfoArr().size(), 1);
+    QCOMPARE(w.app.fileInfoArr().at(0).record.id, kept);
+    QCOMPARE(w.ui->fileList->text(), getLocalString("IDS_TXT_FILELIST") + "  (1)");
+    QVERIFY(w.ui->btnRemoveFile->isEnabled());
+
+    // The row button of a waiting row removes it; the last one switches the buttons off.
+    w.clickRowButton(0);
+    QCOMPARE(w.app.fileInfoArr().size(), 0);
+    QVERIFY(!w.ui->btnRemoveFile->isEnabled());
+    QVERIFY(!w.ui->btnSelectAll->isChecked());
+    QCOMPARE(w.ui->fileList->text(), getLocalString("IDS_TXT_FILELIST") + "  (0)");
+}
+
+void TestEngineWindow::openFolderWhenFinished_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<qint64>("answer");
+    QTest::addColumn<int>("opened");
+    QTest::addColumn<bool>("tickedAfter");
+    QTest::newRow("box ticked, OK") << true << qint64(1000) << 1 << true;
+    QTest::newRow("box ticked, Open Folder") << true << qint64(1001) << 1 << false;
+    QTest::newRow("box not ticked, Open Folder") << false << qint64(1001) << 1 << false;
+    QTest::newRow("box not ticked, OK") << false << qint64(1000) << 0 << false;
+}
+
+void TestEngineWindow::openFolderWhenFinished()
+{
+    QFETCH(bool, ticked);
+    QFETCH(qint64, answer);
+    QFETCH(int, opened);
+    QFETCH(bool, tickedAfter);
+    Window w(m_home.path());
+    w.add(fixture("hevc_640x480.MP4"), "00:00:02.00", "AAC", "640x480");
+    w.ui->openFolderCheckBtn->setChecked(ticked);
+    w.prompter.push(answer);
+    QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
+    QVERIFY(waitFor([&] { return w.app.fileInfoArr().isEmpty(); }));
+    QCOMPARE(m_catcher.opened.size(), opened);
+    if (opened)
+        QCOMPARE(m_catcher.opened.at(0), QUrl::fromLocalFile(w.out));
+    QCOMPARE(w.ui->openFolderCheckBtn->isChecked(), tickedAfter);
+}
+
+void TestEngineWindow::closingTheWindowMidRun_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("converting") << false;
+    QTest::newRow("paused") << true;
+}
+
+void TestEngineWindow::closingTheWindowMidRun()
+{
+    QFETCH(bool, paused);
+    QTemporaryDir documents;
+    Window w(documents.path());
+    const qint32 done = w.add(fixture("hevc_640x480.MP4"), "00:00:02.00", "AAC", "640x480");
+    const qint32 slow = w.add(fixture("hevc_long.MP4"), "00:00:20.00", "AAC", "1920x1440", 0);
+    QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
+    QVERIFY(waitFor([&] { return w.status(done) == STATCO && w.status(slow) == STATPR; }));
+    QVERIFY(waitFor([&] { return QFileInfo::exists(w.out + "/hevc_long_Pro_1920x1440.partial.mp4"); }));
+    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    if (paused) {
+        w.clickRowButton(1);
+        w.ui->theTableNew->selectRow(0); // another row selected before the pause takes effect
+        QVERIFY(waitFor([&] { return w.status(slow) == STATPS; }, 10000));
+        QCOMPARE(w.app.state().pausedList.size(), 1);
+        QCOMPARE(w.app.state().pausedList.at(0).selectedrowid, slow); // the converting job, not the selection
+        QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'T', 2000);
+    }
+
+    w.app.window()->close();
+    QVERIFY(waitGone(pid, 2000));
+    QCOMPARE(w.files(), QStringList{"hevc_640x480_HQ_640x480.mp4"}); // no partial file; converted output stays
+    QFile remembered(documents.filePath("default_hevc_path.txt"));
+    QVERIFY(remembered.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(remembered.readAll()), w.out);
+    QVERIFY(w.prompter.asked.isEmpty());
+}
+
+QTEST_MAIN(TestEngineWindow)
+#include "test_engine_window.moc"
