@@ -9,6 +9,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"
 rounds=${2:-5}
 results="$here/RESULTS.md"
+section=$(mktemp)
+trap 'rm -f "$section"' EXIT
+begin_mark='<!-- reelvane-cli benchmarks: written by bench/run.sh, everything up to the end mark is replaced -->'
+end_mark='<!-- end of the reelvane-cli benchmarks -->'
 
 for tool in ffmpeg HandBrakeCLI /usr/bin/time bc; do
   command -v "$tool" > /dev/null || { echo "missing: $tool (apt-get install ffmpeg handbrake-cli time bc)" >&2; exit 1; }
@@ -20,8 +24,8 @@ work="$build/bench-work"
 bash "$here/cli_clips.sh" "$clips"
 batch_clips=(uhd_10s.MP4 fhd_20s.MP4)
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { echo "scale=4; $1 / $2" | bc; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f\n", m }'; }
+ratio() { printf '%.3f\n' "$(echo "scale=6; $1 / $2" | bc)"; }
 
 echo "batch benchmark ($rounds rounds)..." >&2
 batch=$(bash "$here/cli_batch.sh" "$build" "$clips" "$work" "$rounds" "${batch_clips[@]}")
@@ -34,10 +38,10 @@ rf=$(echo "$batch" | while read -r _ _ _ rs _ _ _ fs _ _ hs _; do ratio "$rs" "$
 rh=$(echo "$batch" | while read -r _ _ _ rs _ _ _ fs _ _ hs _; do ratio "$rs" "$hs"; done)
 med_rf=$(echo "$rf" | median)
 med_rh=$(echo "$rh" | median)
-mem_r=$(echo "$batch" | awk '{print $5}' | median)
-mem_cli=$(echo "$batch" | awk '{print $6}' | median)
-mem_f=$(echo "$batch" | awk '{print $9}' | median)
-mem_h=$(echo "$batch" | awk '{print $12}' | median)
+mem_r=$(echo "$batch" | awk '{print $5}' | median | cut -d. -f1)
+mem_cli=$(echo "$batch" | awk '{print $6}' | median | cut -d. -f1)
+mem_f=$(echo "$batch" | awk '{print $9}' | median | cut -d. -f1)
+mem_h=$(echo "$batch" | awk '{print $12}' | median | cut -d. -f1)
 ri=$(echo "$intake" | while read -r _ _ _ a _ b; do ratio "$a" "$b"; done)
 med_ri=$(echo "$ri" | median)
 
@@ -46,7 +50,8 @@ verdict() { # value goal comparison
 }
 
 {
-  echo "# Benchmark results"
+  echo "$begin_mark"
+  echo "# reelvane-cli benchmarks"
   echo
   echo "Written by \`bench/run.sh\` on $(date -u +%Y-%m-%d). Ratios and medians only; the machine is"
   echo "shared, so single rounds vary. No absolute time is a pass mark."
@@ -92,21 +97,21 @@ verdict() { # value goal comparison
   echo "|---|---|---|---|"
   echo "| reelvane-cli probe / ffmpeg -i | $med_ri | 1.1 or less | $(verdict "$med_ri" 1.1 '<=') |"
   echo
-  echo "Per round: $(echo $ri | tr ' ' ','). The intake of the window is measured by bench_intake below."
-} > "$results"
+  echo "Per round: $(echo $ri | tr ' ' ',')."
+  echo
+  echo "The window's own benchmarks (\`build/bin/bench_intake\`, \`build/bin/batch_bench\`) are run by"
+  echo "hand and reported in their own sections of this file."
+  echo "$end_mark"
+} > "$section"
 
-# The benchmark programs of the build tree (bench/bench_*.cpp) measure the
-# window's side; their median lines are added as they print them.
-for program in "$build"/bin/bench_*; do
-  [ -x "$program" ] || continue
-  echo "running $(basename "$program")..." >&2
-  {
-    echo
-    echo "## $(basename "$program") (window)"
-    echo
-    echo '```'
-    QT_QPA_PLATFORM=offscreen "$program" 2>/dev/null | grep -i '^median' || echo "(no median line)"
-    echo '```'
-  } >> "$results"
-done
-cat "$results"
+# RESULTS.md is shared with the window's benchmarks: only this section changes.
+if [ -f "$results" ] && grep -qF "$begin_mark" "$results"; then
+  awk -v b="$begin_mark" -v e="$end_mark" -v f="$section" '
+    $0 == b { while ((getline line < f) > 0) print line; skip = 1; next }
+    $0 == e { skip = 0; next }
+    !skip { print }' "$results" > "$results.new"
+  mv "$results.new" "$results"
+else
+  { [ -s "$results" ] && echo; cat "$section"; } >> "$results"
+fi
+cat "$section"
