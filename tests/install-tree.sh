@@ -6,6 +6,8 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/reelvane"
+test -x "$prefix/bin/reelvane-cli"
+"$prefix/bin/reelvane-cli" --help >/dev/null
 test -L "$prefix/bin/resources/ffmpeg"
 "$prefix/bin/resources/ffmpeg" -hide_banner -version >/dev/null
 grep -q '^Exec=reelvane %F$' "$prefix/share/applications/reelvane.desktop"

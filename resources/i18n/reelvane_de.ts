@@ -4,6 +4,217 @@
 <context>
     <name>LocalizedStrings</name>
     <message>
+        <source>IDS_CLI_USAGE</source>
+        <translation>Aufruf: reelvane-cli probe [--json] DATEI...
+        reelvane-cli convert --output ORDNER [OPTIONEN] DATEI...
+'reelvane-cli --help' zeigt mehr.</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_HELP</source>
+        <translation>Aufruf: reelvane-cli probe [--json] DATEI...
+        reelvane-cli convert --output ORDNER [OPTIONEN] DATEI...
+
+Wandelt HEVC-Filme (H.265) mit dem Werk des Reelvane-Fensters in H.264-MP4-Dateien
+um: dieselbe Prüfung, dieselben Ausgabenamen, dieselbe Befehlszeile des Encoders.
+
+Befehle:
+  probe DATEI...         Zeigt für jede Datei, was ihre Zeile im Fenster zeigen
+                         würde: Name, Dauer, Ton, Video, Bildgröße, Auflösungs-Nr.,
+                         Standardauflösung und Auswahl; oder warum sie abgelehnt wird.
+  convert DATEI...       Wandelt die Dateien nacheinander in den Ausgabeordner um.
+
+Optionen:
+      --json             probe: ein JSON-Objekt pro Zeile.
+  -o, --output ORDNER    convert: der Ausgabeordner. Er muss bestehen, beschreibbar
+                         sein und weder auf einer Speicherkarte noch auf einem
+                         FAT-Laufwerk liegen.
+  -p, --profile NAME     Pro, HQ oder Normal oder ein interner Profilname
+                         (Standard: HQ, wie eine neue Zeile im Fenster).
+  -r, --resolution BxH   Ausgabegröße für jede Datei, z. B. 1920x1080; gerade Zahlen
+                         von 2 bis 8192 (Standard: die eigene Größe jeder Datei).
+      --on-conflict ANTWORT
+                         Wenn ein Ausgabename vergeben ist: cancel, duplicate, skip
+                         oder replace. Ohne die Option fragt ein Terminal, sonst: cancel.
+      --on-error ANTWORT Wenn der Encoder einen Fehler meldet: stop oder skip.
+                         Ohne die Option fragt ein Terminal, sonst: stop.
+  -h, --help             Zeigt diese Hilfe.
+      --version          Zeigt die Version.
+
+Strg+C oder SIGTERM hält einen Lauf an: der Encoder endet, seine halbe Ausgabe wird gelöscht.
+
+Rückgabewert: 0 jede Datei umgewandelt (probe: angenommen); 1 eine Datei wurde
+abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufruffehler.
+</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_UNKNOWN_COMMAND</source>
+        <translation>unbekannter Befehl: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_NO_COMMAND</source>
+        <translation>kein Befehl angegeben (probe oder convert)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_UNKNOWN_OPTION</source>
+        <translation>unbekannte Option: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_MISSING_VALUE</source>
+        <translation>Option %1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_NO_VALUE</source>
+        <translation>Option %1 nimmt keinen Wert</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_OPTION_NOT_FOR</source>
+        <translation>Option %1 gehört nicht zum Befehl %2</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_NO_OUTPUT</source>
+        <translation>convert braucht einen Ausgabeordner: --output ORDNER</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_NO_FILES</source>
+        <translation>keine Dateien angegeben</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_PROFILE</source>
+        <translation>unbekanntes Profil: %1 (Pro, HQ, Normal oder "%2")</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_RESOLUTION</source>
+        <translation>ungültige Auflösung: %1 (BREITExHÖHE mit geraden Zahlen von 2 bis 8192, z. B. 1920x1080)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_ANSWER</source>
+        <translation>ungültiger Wert für %1: %2 (erlaubt: %3)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_OUTPUT_MISSING</source>
+        <translation>der Ausgabeordner existiert nicht: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_OUTPUT_NOT_FOLDER</source>
+        <translation>der Ausgabeordner ist kein Ordner: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_OUTPUT_NOT_WRITABLE</source>
+        <translation>in den Ausgabeordner kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NO_SUCH_FILE</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_IS_FOLDER</source>
+        <translation>ist ein Ordner, keine Filmdatei</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_READABLE</source>
+        <translation>kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_HEVC</source>
+        <translation>kein HEVC-Film (H.265) (Video: %1)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NO_VIDEO</source>
+        <translation>keine Videospur gefunden: kein Film</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_EXAMINED</source>
+        <translation>nicht hinzugefügt: die Speicherkarten-Frage wurde mit Abbrechen beantwortet</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_EXAMINED_SIGNAL</source>
+        <translation>nicht geprüft: durch ein Signal angehalten</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_REFUSED</source>
+        <translation>abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CONVERTED</source>
+        <translation>umgewandelt: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SKIPPED_EXISTS</source>
+        <translation>übersprungen: der Ausgabename ist vergeben</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CANCELLED_EXISTS</source>
+        <translation>nicht umgewandelt: der Ausgabename ist vergeben, der Lauf wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_ENCODER</source>
+        <translation>fehlgeschlagen: der Encoder meldete einen Fehler</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_SOURCE</source>
+        <translation>fehlgeschlagen: die Quelldatei ist nicht mehr da</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_DISKFULL</source>
+        <translation>fehlgeschlagen: das Ausgabelaufwerk ist voll</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_LENGTH</source>
+        <translation>fehlgeschlagen: die Länge des Films ist unbekannt</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_ENCODER_MISSING</source>
+        <translation>fehlgeschlagen: der Encoder konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_INTERRUPTED_FILE</source>
+        <translation>angehalten: die halbe Ausgabe wurde gelöscht</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_CONVERTED</source>
+        <translation>nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_CONVERTED_CANCEL</source>
+        <translation>nicht umgewandelt: der Lauf wurde bei einem vergebenen Namen abgebrochen</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_CONVERTED_STOP</source>
+        <translation>nicht umgewandelt: der Lauf wurde beendet</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_CONVERTED_SIGNAL</source>
+        <translation>nicht umgewandelt: durch ein Signal angehalten</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_TIME_LEFT</source>
+        <translation>noch %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SUMMARY</source>
+        <translation>%1 von %2 Dateien umgewandelt, %3 übersprungen, %4 fehlgeschlagen, %5 abgelehnt, %6 nicht begonnen</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SUMMARY_SIGNAL</source>
+        <translation>durch ein Signal angehalten, %1 halbe Ausgabe gelöscht</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ASK</source>
+        <translation>Antwort 1-%1 (Eingabe: 1): </translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ASK_ALL</source>
+        <translation>Antwort 1-%1, mit angehängtem *: %2 (Eingabe: 1): </translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ANSWERED</source>
+        <translation>beantwortet: %1 (kein Terminal zum Fragen)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ANSWERED_HINT</source>
+        <translation>beantwortet: %1 (kein Terminal zum Fragen; %2 gibt die Antwort vor)</translation>
+    </message>
+    <message>
         <source>IDS_BTN_ADD_FILE</source>
         <translation>Dateien &amp;hinzufügen…</translation>
     </message>

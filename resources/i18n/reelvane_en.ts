@@ -4,6 +4,216 @@
 <context>
     <name>LocalizedStrings</name>
     <message>
+        <source>IDS_CLI_USAGE</source>
+        <translation>Usage: reelvane-cli probe [--json] FILE...
+       reelvane-cli convert --output DIR [OPTIONS] FILE...
+Try 'reelvane-cli --help' for more information.</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_HELP</source>
+        <translation>Usage: reelvane-cli probe [--json] FILE...
+       reelvane-cli convert --output DIR [OPTIONS] FILE...
+
+Converts HEVC (H.265) movies into H.264 MP4 files with the engine of the
+Reelvane window: the same probe, output names, encoder command line and checks.
+
+Commands:
+  probe FILE...          Show for each file what the window's row would show:
+                         name, duration, audio, video, frame size, resolution id,
+                         default resolution and choices; or why it is refused.
+  convert FILE...        Convert the files one after another into the output folder.
+
+Options:
+      --json             probe: print one JSON object per line.
+  -o, --output DIR       convert: the output folder. It must exist, be writable,
+                         and lie neither on a memory card nor on a FAT drive.
+  -p, --profile NAME     Pro, HQ or Normal, or an internal profile name
+                         (default: HQ, as a new row in the window).
+  -r, --resolution WxH   Output frame size for every file, e.g. 1920x1080; even
+                         numbers from 2 to 8192 (default: each file's own size).
+      --on-conflict ANSWER
+                         When an output name is taken: cancel, duplicate, skip or
+                         replace. Without it a terminal asks; otherwise: cancel.
+      --on-error ANSWER  When the encoder reports an error: stop or skip.
+                         Without it a terminal asks; otherwise: stop.
+  -h, --help             Show this help.
+      --version          Show the version.
+
+Ctrl+C or SIGTERM stops a run: the encoder ends and its partial output is deleted.
+
+Exit status: 0 every file converted (probe: accepted); 1 a file was refused,
+skipped or failed, or the run was stopped; 2 usage error.
+</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_UNKNOWN_COMMAND</source>
+        <translation>unknown command: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_NO_COMMAND</source>
+        <translation>no command given (probe or convert)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_UNKNOWN_OPTION</source>
+        <translation>unknown option: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_MISSING_VALUE</source>
+        <translation>option %1 needs a value</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_NO_VALUE</source>
+        <translation>option %1 takes no value</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_OPTION_NOT_FOR</source>
+        <translation>option %1 does not belong to the %2 command</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_NO_OUTPUT</source>
+        <translation>convert needs an output folder: --output DIR</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_NO_FILES</source>
+        <translation>no files given</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_PROFILE</source>
+        <translation>unknown profile: %1 (use Pro, HQ, Normal or "%2")</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_RESOLUTION</source>
+        <translation>malformed resolution: %1 (use WIDTHxHEIGHT with even numbers from 2 to 8192, e.g. 1920x1080)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_ANSWER</source>
+        <translation>invalid value for %1: %2 (use %3)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_OUTPUT_MISSING</source>
+        <translation>the output folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_OUTPUT_NOT_FOLDER</source>
+        <translation>the output folder is not a folder: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_OUTPUT_NOT_WRITABLE</source>
+        <translation>the output folder is not writable: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NO_SUCH_FILE</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_IS_FOLDER</source>
+        <translation>is a folder, not a movie file</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_READABLE</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_HEVC</source>
+        <translation>not an HEVC (H.265) movie (video: %1)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NO_VIDEO</source>
+        <translation>no video stream found: not a movie</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_EXAMINED</source>
+        <translation>not added: the memory-card question was answered with Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_EXAMINED_SIGNAL</source>
+        <translation>not examined: stopped by a signal</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_REFUSED</source>
+        <translation>refused: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CONVERTED</source>
+        <translation>converted: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SKIPPED_EXISTS</source>
+        <translation>skipped: the output name is taken</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CANCELLED_EXISTS</source>
+        <translation>not converted: the output name is taken and the run was cancelled</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_ENCODER</source>
+        <translation>failed: the encoder reported an error</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_SOURCE</source>
+        <translation>failed: the source file is gone</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_DISKFULL</source>
+        <translation>failed: the output drive is full</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_LENGTH</source>
+        <translation>failed: the movie's length is unknown</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_ENCODER_MISSING</source>
+        <translation>failed: the encoder could not be started</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_INTERRUPTED_FILE</source>
+        <translation>stopped: the partial output was deleted</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_CONVERTED</source>
+        <translation>not converted</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_CONVERTED_CANCEL</source>
+        <translation>not converted: the run was cancelled at a taken name</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_CONVERTED_STOP</source>
+        <translation>not converted: the run was stopped</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_NOT_CONVERTED_SIGNAL</source>
+        <translation>not converted: stopped by a signal</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_TIME_LEFT</source>
+        <translation>%1 left</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SUMMARY</source>
+        <translation>%1 of %2 files converted, %3 skipped, %4 failed, %5 refused, %6 not started</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SUMMARY_SIGNAL</source>
+        <translation>stopped by a signal, %1 partial output deleted</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ASK</source>
+        <translation>Answer 1-%1 (Enter: 1): </translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ASK_ALL</source>
+        <translation>Answer 1-%1, with * added: %2 (Enter: 1): </translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ANSWERED</source>
+        <translation>answered: %1 (no terminal to ask)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ANSWERED_HINT</source>
+        <translation>answered: %1 (no terminal to ask; %2 gives the answer)</translation>
+    </message>
+    <message>
         <source>IDS_BTN_ADD_FILE</source>
         <translation>&amp;Add Files…</translation>
     </message>

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Makes the benchmark clips once into CLIP_DIR: real-sized HEVC movies with
+# AAC sound, as a camera writes them (grain added so the encoders have work).
+#   cli_clips.sh CLIP_DIR
+set -euo pipefail
+dir=$1
+mkdir -p "$dir"
+make_clip() { # name size seconds
+  local name=$1 size=$2 secs=$3
+  [ -s "$dir/$name" ] && return 0
+  echo "making $name ($size, ${secs}s)" >&2
+  ffmpeg -hide_banner -loglevel error -y \
+    -f lavfi -i "testsrc2=size=$size:rate=30,noise=alls=12:allf=t" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000" -t "$secs" \
+    -c:v libx265 -preset ultrafast -x265-params log-level=error -tag:v hvc1 -c:a aac \
+    "$dir/.$name"
+  mv "$dir/.$name" "$dir/$name"
+}
+make_clip uhd_10s.MP4 3840x2160 10
+make_clip fhd_20s.MP4 1920x1080 20
+# Small clips for the intake benchmark (copies: each file is probed once per round).
+make_clip probe_a.MP4 1920x1080 1
+make_clip probe_b.MP4 3840x2160 1
+mkdir -p "$dir/intake"
+for i in $(seq -w 1 100); do
+  src=probe_a.MP4; [ $((10#$i % 2)) -eq 0 ] && src=probe_b.MP4
+  [ -s "$dir/intake/clip_$i.MP4" ] || cp "$dir/$src" "$dir/intake/clip_$i.MP4"
+done

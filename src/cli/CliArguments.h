@@ -1,0 +1,36 @@
+#pragma once
+// The command line of reelvane-cli: the command, its options and files, and
+// the checks of the option values. A usage error is reported as one line.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct CliArguments {
+    enum class Command { None, Help, Version, Probe, Convert };
+    Command command = Command::None;
+    bool json = false;
+    QString output;
+    QString profile;
+    QString resolution;
+    QString onConflict;
+    QString onError;
+    QStringList files;
+    QString error;   // the usage error, empty when the line is fine
+
+    // args: the arguments after the program name.
+    static CliArguments parse(const QStringList &args);
+};
+
+namespace CliValues {
+
+// "Pro", "HQ", "Normal" (any case) or an internal profile name: its index in comboBoxItems.
+std::optional<int> profileIndex(const QString &name, const QStringList &comboBoxItems);
+// WIDTHxHEIGHT, each an even number from 2 to 8192 (the encoder's 4:2:0 pixels need even sizes).
+bool isValidResolution(const QString &text);
+// Button codes of the name-conflict question: cancel 1000, duplicate 1001, skip 1002, replace 1003.
+std::optional<qint64> conflictCode(const QString &word);
+// Button codes of the encoder-error question: stop 1000, skip 1001.
+std::optional<qint64> errorCode(const QString &word);
+
+}

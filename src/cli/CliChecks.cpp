@@ -1,0 +1,46 @@
+#include "CliChecks.h"
+
+#include "LocalizedStrings.h"
+#include "platform/VolumeInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace CliChecks {
+
+QString fileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return getLocalString("IDS_CLI_NO_SUCH_FILE");
+    if (info.isDir())
+        return getLocalString("IDS_CLI_IS_FOLDER");
+    if (!info.isReadable())
+        return getLocalString("IDS_CLI_NOT_READABLE");
+    return {};
+}
+
+QString outputFolderProblem(const QString &folder,
+                            const std::function<VolumeQueryResult(const QString &)> &volumeQuery)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return getLocalString("IDS_CLI_ERR_OUTPUT_MISSING").arg(folder);
+    if (!info.isDir())
+        return getLocalString("IDS_CLI_ERR_OUTPUT_NOT_FOLDER").arg(folder);
+    // The same order as the window: removable first, so a FAT card gets the card message.
+    const VolumeQueryResult volume = volumeQuery(info.absoluteFilePath());
+    if (volume.removable)
+        return QStringLiteral("%1: %2 %3").arg(folder, getLocalString("IDS_TXT_SDCARD_CANNOT_BEUSED"),
+                                               getLocalString("IDS_TXT_USE_ANOTHER_FOLDER"));
+    if (volume.type == QLatin1String("msdos"))
+        return QStringLiteral("%1: %2").arg(folder, getLocalString("IDS_TXT_FAT32_UNSUPPORTED"));
+    // Permission bits say nothing for root or on a read-only mount: try it.
+    QTemporaryFile probe(QDir(info.absoluteFilePath()).filePath(QStringLiteral(".reelvane-cli-XXXXXX")));
+    if (!probe.open())
+        return getLocalString("IDS_CLI_ERR_OUTPUT_NOT_WRITABLE").arg(folder);
+    return {};
+}
+
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What is checked before the encoder is asked anything: that each given file
+// is a readable file, and that the output folder can take the converted files.
+
+#include <QString>
+#include <functional>
+
+struct VolumeQueryResult;
+
+namespace CliChecks {
+
+// Empty when the path names a readable file; otherwise why it is refused.
+QString fileProblem(const QString &path);
+
+// Empty when the folder exists, is a folder, can be written to, and lies on a
+// fixed, non-FAT volume, as the window's folder choice demands; otherwise the message.
+QString outputFolderProblem(const QString &folder,
+                            const std::function<VolumeQueryResult(const QString &)> &volumeQuery);
+
+}

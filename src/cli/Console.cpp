@@ -1,0 +1,46 @@
+#include "Console.h"
+
+#include <QByteArray>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Console {
+
+bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool stdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+namespace {
+void put(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+}
+
+void out(const QString &text) { put(stdout, text); }
+void err(const QString &text) { put(stderr, text); }
+void outLine(const QString &text) { put(stdout, text + QLatin1Char('\n')); }
+void errLine(const QString &text) { put(stderr, text + QLatin1Char('\n')); }
+
+void error(const QString &text)
+{
+    errLine(QStringLiteral("reelvane-cli: ") + text);
+}
+
+int detachStandardInput()
+{
+    int terminal = -1;
+    if (::isatty(STDIN_FILENO) == 1)
+        terminal = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, STDIN_FILENO); // dup2 clears close-on-exec on the new descriptor
+        ::close(null);
+    }
+    return terminal;
+}
+
+}

@@ -1,0 +1,87 @@
+#pragma once
+// reelvane-cli convert: the files taken in by the window's intake, converted
+// one after another by the window's engine into the output folder, with one
+// result line per file and a summary. A signal ends the run the orderly way:
+// the encoder ends and its partial output is deleted.
+
+#include "JobList.h"
+#include "ProfileChoices.h"
+#include "RunState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ConversionEngine;
+class IntakeBatch;
+class ProgressLine;
+class TerminalPrompter;
+struct VolumeQueryResult;
+
+class ConvertCommand : public QObject {
+    Q_OBJECT
+public:
+    struct Settings {
+        QString outputFolder;           // absolute, checked
+        std::optional<int> profileIndex; // into comboBoxItems; none: the window's default
+        QString resolution;             // empty: each file's default
+    };
+
+    ConvertCommand(QStringList files, Settings settings, TerminalPrompter &prompter, QObject *parent = nullptr);
+    ~ConvertCommand() override;
+
+    std::function<VolumeQueryResult(const QString &)> volumeQuery;
+
+    void start();
+    void interrupt(int signalNumber);
+
+signals:
+    void finished(int exitStatus);
+
+private:
+    enum class Outcome { Pending, Refused, Converted, Skipped, Failed, Interrupted, NotConverted };
+    struct File {
+        QString path;
+        qint32 id = 0;
+        Outcome outcome = Outcome::Pending;
+        QString detail;
+        bool started = false;
+        bool printed = false;
+        int number = 0;  // 1-based among the accepted files
+    };
+
+    void intakeFinished();
+    void startRun();
+    void rowChanged(int row);
+    void rowLeaving(int row);
+    void questionAnswered(int question, qint64 code, const QString &message);
+    void runEnded();
+    void finish();
+
+    File *fileOfId(qint32 id);
+    File *headFile();
+    void settle(File &f, Outcome outcome, const QString &detail);
+    QString label(const File &f) const;
+
+    Settings m_settings;
+    TerminalPrompter &m_prompter;
+    JobList m_jobs;
+    RunState m_state;
+    ProfileChoices m_choices;
+    IntakeBatch *m_intake = nullptr;
+    ConversionEngine *m_engine = nullptr;
+    std::unique_ptr<ProgressLine> m_progress;
+
+    QList<File> m_files;
+    QList<int> m_intakeIndex;   // file index of each path handed to the intake
+    int m_examining = -1;       // file index the intake is looking at
+    int m_accepted = 0;
+    bool m_runStarted = false;
+    bool m_finished = false;
+    bool m_encoderMissing = false;
+    int m_signal = 0;
+    QString m_endReason;        // why files not reached were not converted
+};

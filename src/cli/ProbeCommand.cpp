@@ -1,0 +1,140 @@
+#include "ProbeCommand.h"
+
+#include "CliChecks.h"
+#include "Console.h"
+#include "LocalizedStrings.h"
+#include "intake/MediaProbe.h"
+#include "platform/EncoderLocator.h"
+#include "platform/VolumeInfo.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+ProbeCommand::ProbeCommand(QStringList files, bool json, QObject *parent)
+    : QObject(parent), m_files(std::move(files)), m_json(json)
+{
+    volumeQuery = [](const QString &folder) { return VolumeInfo().query(folder); };
+}
+
+ProbeCommand::~ProbeCommand()
+{
+    delete m_probe;
+}
+
+void ProbeCommand::start()
+{
+    QTimer::singleShot(0, this, &ProbeCommand::next);
+}
+
+void ProbeCommand::interrupt()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_probe)
+        m_probe->abort();
+    emit finished(1);
+}
+
+void ProbeCommand::newProbe()
+{
+    if (m_probe)
+        m_probe->deleteLater();
+    m_probe = new MediaProbe(this);
+    connect(m_probe, &MediaProbe::failedToStart, this, &ProbeCommand::encoderMissing);
+}
+
+void ProbeCommand::next()
+{
+    if (m_done)
+        return;
+    if (m_next >= m_files.size()) {
+        m_done = true;
+        emit finished(m_refused > 0 ? 1 : 0);
+        return;
+    }
+    const QString path = m_files.at(m_next++);
+    m_current = FileReport();
+    m_current.path = path;
+    m_current.record.name = QFileInfo(path).fileName();
+    m_current.record.srcpath = path;
+    m_current.reason = CliChecks::fileProblem(path);
+    if (!m_current.reason.isEmpty()) {
+        report();
+        return;
+    }
+    m_removable = volumeQuery(QFileInfo(path).path()).removable;
+    m_state.videoCodec.clear();
+    newProbe();
+    connect(m_probe, &MediaProbe::finished, this, &ProbeCommand::collected);
+    m_probe->start(EncoderLocator::encoderPath(), path);
+}
+
+void ProbeCommand::collected(const QString &text)
+{
+    if (m_done)
+        return;
+    FileInfo &r = m_current.record;
+    const ProbeParser::Result found = ProbeParser::parse(text, r, m_state);
+    if (found.hevc) {
+        m_current.size = found.size;
+        m_current.resolutionId = ProfileChoices::resolutionIdForFrameSize(found.size.width, found.size.height);
+        m_current.defaultResolution = m_choices.getDefaultResolution(m_current.resolutionId);
+        m_current.choices = m_choices.resolutionList(m_current.resolutionId);
+        r.resolutionID = m_current.resolutionId;
+        r.resolution = m_current.defaultResolution;
+    }
+    m_notedVideo = r.video;
+    // As the intake: a card that answered slowly may not have shown the length yet.
+    if (m_removable && r.duration.size() < 8) {
+        newProbe();
+        connect(m_probe, &MediaProbe::block, this, &ProbeCommand::streamBlock);
+        connect(m_probe, &MediaProbe::finished, this, &ProbeCommand::report);
+        m_probe->start(EncoderLocator::encoderPath(), r.srcpath);
+        return;
+    }
+    report();
+}
+
+void ProbeCommand::streamBlock(const QString &text)
+{
+    if (m_done || !m_probe)
+        return;
+    FileInfo &r = m_current.record;
+    const bool interrupt = !ProbeParser::takeDuration(text, r);
+    ProbeParser::takeAudio(text, r, m_state);
+    const bool videoSeen = ProbeParser::videoTag(text) >= 0;
+    if (videoSeen)
+        ProbeParser::takeVideoCodec(text, r, m_state);
+    if (interrupt)
+        m_probe->interrupt();
+    if (videoSeen)
+        m_probe->closeStream();
+}
+
+void ProbeCommand::report()
+{
+    if (m_done)
+        return;
+    if (m_current.reason.isEmpty()) {
+        m_current.accepted = m_notedVideo == QLatin1String("HEVC");
+        if (!m_current.accepted)
+            m_current.reason = RefusalReason::notHevc(m_state.videoCodec);
+    }
+    if (!m_current.accepted)
+        ++m_refused;
+    Console::outLine(m_json ? m_current.jsonLine() : m_current.textLine());
+    if (m_probe)
+        m_probe->deleteLater();
+    m_probe = nullptr;
+    QTimer::singleShot(0, this, &ProbeCommand::next);
+}
+
+void ProbeCommand::encoderMissing(const QString &program, const QString &reason)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    Console::error(QStringLiteral("%1 %2 (%3)").arg(getLocalString("IDS_TXT_ENCODER_MISSING"), program, reason));
+    emit finished(1);
+}

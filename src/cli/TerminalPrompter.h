@@ -1,0 +1,54 @@
+#pragma once
+// The engine's and the intake's questions on a terminal. An answer given on
+// the command line (--on-conflict, --on-error) is taken without asking; on a
+// terminal the question is asked; without one the question's default (its
+// first button) is taken, except that files on a memory card are added, since
+// a script named them on purpose and no window waits for them. Notices with
+// a single button are printed. Every question is reported to the listener so
+// the command line can tell each file's outcome.
+
+#include "Prompter.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class QEventLoop;
+
+class TerminalPrompter : public QObject, public Prompter {
+    Q_OBJECT
+public:
+    enum class Question {
+        NameConflict, EncoderError, SlowCard, SourceUnavailable, UnexpectedRemove,
+        Summary, DiskFull, EncoderMissing, Unsupported, StopConfirmation, Notice
+    };
+
+    // terminalFd: where a terminal can be read, -1 when there is none.
+    explicit TerminalPrompter(int terminalFd, QObject *parent = nullptr);
+
+    std::optional<qint64> conflictAnswer;
+    std::optional<qint64> errorAnswer;
+    // Called before anything is printed (so a progress line can be cleared),
+    // and after each question with its code.
+    std::function<void()> beforePrint;
+    std::function<void(Question, qint64 code)> answered;
+
+    // Ends an open question (with its first button) and answers every later one so.
+    void abortQuestions();
+
+    qint64 popUpMesg(const QStringList &request) override;
+    QStringList popUpMesgWithCheckBox(const QStringList &request) override;
+
+    static Question classify(const QString &message);
+
+private:
+    struct Answer { qint64 code = 1000; bool all = false; };
+    Answer ask(const QStringList &request, bool withCheckBox);
+    Answer askTerminal(const QString &message, const QStringList &buttons, const QString &checkBoxLabel);
+    std::optional<QString> readLine();
+
+    int m_terminal = -1;
+    std::optional<qint64> m_slowCardAnswer;
+    bool m_aborted = false;
+    QEventLoop *m_loop = nullptr;
+};

@@ -1,0 +1,120 @@
+// reelvane-cli: the window's intake and conversion engine from a terminal.
+#include "CliArguments.h"
+#include "CliChecks.h"
+#include "Console.h"
+#include "ConvertCommand.h"
+#include "LocalizedStrings.h"
+#include "ProbeCommand.h"
+#include "ProfileChoices.h"
+#include "TerminalPrompter.h"
+#include "platform/EncoderLocator.h"
+#include "platform/ShutdownSignals.h"
+#include "platform/VolumeInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <csignal>
+
+namespace {
+constexpr int kUsageError = 2;
+
+int usageError(const QString &text)
+{
+    Console::error(text);
+    Console::errLine(getLocalString("IDS_CLI_USAGE"));
+    return kUsageError;
+}
+
+bool encoderRunnable(const QString &program)
+{
+    const QFileInfo info(program);
+    return info.isFile() && info.isExecutable();
+}
+}
+
+int main(int argc, char *argv[])
+{
+    // A reader that goes away (| head) must not kill us in the middle of a
+    // conversion: the run goes on to its orderly end, only the lines are lost.
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    // Debug and info lines are for developers: REELVANE_DEBUG=1 shows them.
+    if (qEnvironmentVariableIsEmpty("REELVANE_DEBUG"))
+        QLoggingCategory::setFilterRules(QStringLiteral("reelvane.*.debug=false\nreelvane.*.info=false"));
+    // The same names as the window: the same settings (encoder/path) apply.
+    QCoreApplication::setApplicationName(QStringLiteral("Reelvane"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Reelvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(REELVANE_VERSION));
+    installLocalizedStrings(app);
+
+    const CliArguments args = CliArguments::parse(QCoreApplication::arguments().mid(1));
+    if (!args.error.isEmpty())
+        return usageError(args.error);
+    if (args.command == CliArguments::Command::Help) {
+        Console::out(getLocalString("IDS_CLI_HELP"));
+        return 0;
+    }
+    if (args.command == CliArguments::Command::Version) {
+        Console::outLine(QStringLiteral("reelvane-cli ") + QCoreApplication::applicationVersion());
+        return 0;
+    }
+
+    ConvertCommand::Settings settings;
+    std::optional<qint64> conflictAnswer, errorAnswer;
+    if (args.command == CliArguments::Command::Convert) {
+        const ProfileChoices choices;
+        if (!args.profile.isEmpty()) {
+            settings.profileIndex = CliValues::profileIndex(args.profile, choices.comboBoxItems);
+            if (!settings.profileIndex)
+                return usageError(getLocalString("IDS_CLI_ERR_PROFILE")
+                                      .arg(args.profile, choices.comboBoxItems.join(QStringLiteral("\", \""))));
+        }
+        if (!args.resolution.isEmpty() && !CliValues::isValidResolution(args.resolution))
+            return usageError(getLocalString("IDS_CLI_ERR_RESOLUTION").arg(args.resolution));
+        settings.resolution = args.resolution;
+        if (!args.onConflict.isEmpty() && !(conflictAnswer = CliValues::conflictCode(args.onConflict)))
+            return usageError(getLocalString("IDS_CLI_ERR_ANSWER")
+                                  .arg(QStringLiteral("--on-conflict"), args.onConflict,
+                                       QStringLiteral("cancel, duplicate, skip, replace")));
+        if (!args.onError.isEmpty() && !(errorAnswer = CliValues::errorCode(args.onError)))
+            return usageError(getLocalString("IDS_CLI_ERR_ANSWER")
+                                  .arg(QStringLiteral("--on-error"), args.onError, QStringLiteral("stop, skip")));
+        const QString problem = CliChecks::outputFolderProblem(
+            args.output, [](const QString &path) { return VolumeInfo().query(path); });
+        if (!problem.isEmpty()) {
+            Console::error(problem);
+            return 1;
+        }
+        settings.outputFolder = QDir::cleanPath(QFileInfo(args.output).absoluteFilePath());
+    }
+
+    const QString encoder = EncoderLocator::encoderPath();
+    if (!encoderRunnable(encoder)) {
+        Console::error(QStringLiteral("%1 %2").arg(getLocalString("IDS_TXT_ENCODER_MISSING"), encoder));
+        return 1;
+    }
+
+    ShutdownSignals shutdownSignals;
+    int status = 0;
+    if (args.command == CliArguments::Command::Probe) {
+        ProbeCommand probe(args.files, args.json);
+        QObject::connect(&shutdownSignals, &ShutdownSignals::received, &probe, [&probe](int) { probe.interrupt(); });
+        QObject::connect(&probe, &ProbeCommand::finished, &app, [](int code) { QCoreApplication::exit(code); });
+        probe.start();
+        status = app.exec();
+    } else {
+        TerminalPrompter prompter(Console::detachStandardInput());
+        prompter.conflictAnswer = conflictAnswer;
+        prompter.errorAnswer = errorAnswer;
+        ConvertCommand convert(args.files, settings, prompter);
+        QObject::connect(&shutdownSignals, &ShutdownSignals::received, &convert,
+                         [&convert](int number) { convert.interrupt(number); });
+        QObject::connect(&convert, &ConvertCommand::finished, &app, [](int code) { QCoreApplication::exit(code); });
+        convert.start();
+        status = app.exec();
+    }
+    return status;
+}

@@ -1,0 +1,596 @@
+// reelvane-cli as a user runs it: the built program on the fixture clips,
+// with the real encoder, its output lines and its exit status.
+
+#include "LocalizedStrings.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace TestSupport;
+
+namespace {
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+QString cliPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane-cli");
+}
+
+QString text(const char *key)
+{
+    return getLocalString(key);
+}
+
+// What the encoder says about a file (a converted output, for instance).
+QString describe(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-i"), path});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardError());
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Processes still running whose command line names the given text.
+QStringList processesNaming(const QString &needle)
+{
+    QStringList found;
+    const QByteArray n = needle.toUtf8();
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0 || pid.toInt() == int(::getpid()))
+            continue;
+        QByteArray cmd = fileBytes(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmd.contains(n))
+            found << pid + QLatin1Char(' ') + QString::fromUtf8(cmd.replace('\0', ' '));
+    }
+    return found;
+}
+}
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void probeShowsEachFixtureShape_data();
+    void probeShowsEachFixtureShape();
+    void probeLinesFollowTheGivenOrder();
+
+    void convertNamesProfileAndResolution_data();
+    void convertNamesProfileAndResolution();
+    void nameConflictAnswers_data();
+    void nameConflictAnswers();
+    void refusedFilesAndTheRestConverted();
+    void encoderErrorAnswers_data();
+    void encoderErrorAnswers();
+    void signalStopsTheRunAndDeletesThePartialOutput_data();
+    void signalStopsTheRunAndDeletesThePartialOutput();
+    void terminalAsksAndRedrawsTheProgressLine();
+
+    void badInput_data();
+    void badInput();
+    void outputFolderNotWritable();
+    void helpAndVersion();
+
+private:
+    Run run(const QStringList &args, int timeoutMs = 180000);
+    QProcessEnvironment environment() const;
+    QString newOutputFolder();
+
+    QTemporaryDir m_home;
+    QList<QTemporaryDir *> m_dirs;
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    installTexts();
+}
+
+QProcessEnvironment TestCli::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + "/config");
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.remove(QStringLiteral("REELVANE_FFMPEG"));
+    return env;
+}
+
+QString TestCli::newOutputFolder()
+{
+    auto *dir = new QTemporaryDir;
+    m_dirs.append(dir);
+    return dir->path();
+}
+
+Run TestCli::run(const QStringList &args, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(cliPath(), args);
+    p.closeWriteChannel(); // standard input is a pipe at its end: no terminal to ask
+    Run r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// ---- probe --------------------------------------------------------------------
+
+void TestCli::probeShowsEachFixtureShape_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("audio");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("defaultResolution");
+    QTest::addColumn<QString>("choices");
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+
+    const QString none;
+    QTest::newRow("3840x2160") << fixture("hevc_3840x2160.MP4") << "00:00:00.50" << "AAC" << "3840x2160" << 0
+                               << "3840x2160" << "3840x2160,1920x1080,960x540" << none;
+    QTest::newRow("4096x2160") << fixture("hevc_4096x2160.MP4") << "00:00:00.50" << "AAC" << "4096x2160" << 1
+                               << "4096x2160" << "4096x2160,2048x1080,1024x540" << none;
+    QTest::newRow("2560x1440") << fixture("hevc_2560x1440.MP4") << "00:00:00.50" << "AAC" << "2560x1440" << 2
+                               << "2560x1440" << "2560x1440,1280x720" << none;
+    QTest::newRow("1920x1080") << fixture("hevc_1920x1080.MP4") << "00:00:01.00" << "AAC" << "1920x1080" << 3
+                               << "1920x1080" << "1920x1080,960x540" << none;
+    QTest::newRow("1280x720") << fixture("hevc_1280x720.MP4") << "00:00:01.00" << "AAC" << "1280x720" << 4
+                              << "1280x720" << "1280x720,640x360" << none;
+    QTest::newRow("640x480") << fixture("hevc_640x480.MP4") << "00:00:02.00" << "AAC" << "640x480" << 5
+                             << "640x480" << "640x480" << none;
+    // Sizes outside the table: the largest list of the same shape that fits.
+    QTest::newRow("2704x1520") << fixture("hevc_2704x1520.MP4") << "00:00:00.50" << "AAC" << "2704x1520" << 2
+                               << "2560x1440" << "2560x1440,1280x720" << none;
+    QTest::newRow("1440x1080") << fixture("hevc_1440x1080.MP4") << "00:00:00.50" << "AAC" << "1440x1080" << 5
+                               << "640x480" << "640x480" << none;
+    QTest::newRow("pcm audio") << fixture("hevc_pcm.MOV") << "00:00:02.00" << "None" << "640x480" << 5
+                               << "640x480" << "640x480" << none;
+    QTest::newRow("no audio") << fixture("hevc_silent.MP4") << "00:00:02.00" << "None" << "640x480" << 5
+                              << "640x480" << "640x480" << none;
+    QTest::newRow("under Videos") << fixture("Videos/clip in Videos.MP4") << "00:00:02.00" << "AAC" << "640x480"
+                                  << 5 << "640x480" << "640x480" << none;
+    QTest::newRow("h264") << fixture("h264.MP4") << none << none << none << 0 << none << none
+                          << text("IDS_CLI_NOT_HEVC").arg("H264");
+    QTest::newRow("not a movie") << fixture("notes.MP4") << none << none << none << 0 << none << none
+                                 << text("IDS_CLI_NO_VIDEO");
+    QTest::newRow("missing") << fixture("no such clip.MP4") << none << none << none << 0 << none << none
+                             << text("IDS_CLI_NO_SUCH_FILE");
+    QTest::newRow("folder") << fixture("Videos") << none << none << none << 0 << none << none
+                            << text("IDS_CLI_IS_FOLDER");
+}
+
+void TestCli::probeShowsEachFixtureShape()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, duration);
+    QFETCH(QString, audio);
+    QFETCH(QString, size);
+    QFETCH(int, id);
+    QFETCH(QString, defaultResolution);
+    QFETCH(QString, choices);
+    QFETCH(QString, refusal);
+    const QString name = QFileInfo(file).fileName();
+    const bool accepted = refusal.isEmpty();
+
+    // Each file alone, so its exit status is its own and the output is its line only.
+    const Run plain = run({"probe", file});
+    QCOMPARE(plain.code, accepted ? 0 : 1);
+    QString expected = accepted
+        ? QStringLiteral("%1  duration=%2  audio=%3  video=HEVC  size=%4  resolution-id=%5  default=%6  choices=%7\n")
+              .arg(name, duration, audio, size).arg(id).arg(defaultResolution, choices)
+        : QStringLiteral("%1  %2\n").arg(name, text("IDS_CLI_REFUSED").arg(refusal));
+    QCOMPARE(plain.out, expected);
+
+    const Run json = run({"probe", "--json", file});
+    QCOMPARE(json.code, plain.code);
+    QVERIFY(json.out.endsWith('\n'));
+    QCOMPARE(json.out.count('\n'), 1);
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(o.value("path").toString(), file);
+    QCOMPARE(o.value("name").toString(), name);
+    QCOMPARE(o.value("accepted").toBool(), accepted);
+    if (!accepted) {
+        QCOMPARE(o.value("reason").toString(), refusal);
+        return;
+    }
+    QCOMPARE(o.value("duration").toString(), duration);
+    QCOMPARE(o.value("audio").toString(), audio);
+    QCOMPARE(o.value("video").toString(), QStringLiteral("HEVC"));
+    QCOMPARE(QStringLiteral("%1x%2").arg(o.value("width").toInt()).arg(o.value("height").toInt()), size);
+    QCOMPARE(o.value("resolutionId").toInt(), id);
+    QCOMPARE(o.value("defaultResolution").toString(), defaultResolution);
+    QStringList list;
+    for (const QJsonValue &v : o.value("choices").toArray())
+        list << v.toString();
+    QCOMPARE(list.join(','), choices);
+}
+
+void TestCli::probeLinesFollowTheGivenOrder()
+{
+    const QStringList files{fixture("notes.MP4"), fixture("hevc_1280x720.MP4"), fixture("h264.MP4"),
+                            fixture("hevc_640x480.MP4")};
+    const Run r = run(QStringList{"probe"} + files);
+    QCOMPARE(r.code, 1);
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(lines[i].startsWith(QFileInfo(files[i]).fileName() + "  "), qPrintable(lines[i]));
+    QCOMPARE(run({"probe", fixture("hevc_1280x720.MP4"), fixture("hevc_640x480.MP4")}).code, 0);
+}
+
+// ---- convert ------------------------------------------------------------------
+
+void TestCli::convertNamesProfileAndResolution_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("crf");   // as the encoder records it inside the file
+    QTest::addColumn<QString>("size");
+
+    QTest::newRow("window's default") << QStringList{} << "hevc_640x480_HQ_640x480.mp4" << "crf=15.0" << "640x480";
+    QTest::newRow("Pro") << QStringList{"--profile", "Pro"} << "hevc_640x480_Pro_640x480.mp4" << "crf=7.0"
+                         << "640x480";
+    QTest::newRow("normal, any case") << QStringList{"-p", "normal"} << "hevc_640x480_Normal_640x480.mp4"
+                                      << "crf=23.0" << "640x480";
+    QTest::newRow("internal name") << QStringList{"--profile=H.264 LV0 : Pro Quality"}
+                                   << "hevc_640x480_Pro_640x480.mp4" << "crf=7.0" << "640x480";
+    QTest::newRow("resolution") << QStringList{"--resolution", "320x240"} << "hevc_640x480_HQ_320x240.mp4"
+                                << "crf=15.0" << "320x240";
+}
+
+void TestCli::convertNamesProfileAndResolution()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, output);
+    QFETCH(QString, crf);
+    QFETCH(QString, size);
+    const QString out = newOutputFolder();
+    const Run r = run(QStringList{"convert", "--output", out} + options + QStringList{fixture("hevc_640x480.MP4")});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QCOMPARE(filesIn(out), QStringList{output});
+    const QString path = out + '/' + output;
+    QVERIFY2(r.out.contains("[1/1] hevc_640x480.MP4  " + text("IDS_CLI_CONVERTED").arg(path) + "\n"), qPrintable(r.out));
+    QVERIFY(r.out.endsWith(text("IDS_CLI_SUMMARY").arg(1).arg(1).arg(0).arg(0).arg(0).arg(0) + "\n"));
+    const QString info = describe(path);
+    QVERIFY2(info.contains("Video: h264") && info.contains(size) && info.contains("Audio: aac"), qPrintable(info));
+    QVERIFY(info.contains("Duration: 00:00:02."));
+    QVERIFY2(fileBytes(path).contains(crf.toLatin1()), qPrintable(crf));
+}
+
+void TestCli::nameConflictAnswers_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("existingKept");
+    QTest::addColumn<QString>("line");     // the file's result line, after its label
+
+    const QString taken = "hevc_640x480_HQ_640x480.mp4";
+    QTest::newRow("cancel") << QStringList{"--on-conflict", "cancel"} << 1 << QStringList{taken} << true
+                            << text("IDS_CLI_CANCELLED_EXISTS");
+    QTest::newRow("no terminal: the default, cancel") << QStringList{} << 1 << QStringList{taken} << true
+                                                      << text("IDS_CLI_CANCELLED_EXISTS");
+    QTest::newRow("duplicate") << QStringList{"--on-conflict=duplicate"} << 0
+                               << QStringList{"hevc_640x480_HQ(1)_640x480.mp4", taken} << true << QString();
+    QTest::newRow("skip") << QStringList{"--on-conflict", "skip"} << 1 << QStringList{taken} << true
+                          << text("IDS_CLI_SKIPPED_EXISTS");
+    QTest::newRow("replace") << QStringList{"--on-conflict", "REPLACE"} << 0 << QStringList{taken} << false
+                             << QString();
+}
+
+void TestCli::nameConflictAnswers()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, code);
+    QFETCH(QStringList, files);
+    QFETCH(bool, existingKept);
+    QFETCH(QString, line);
+    const QString out = newOutputFolder();
+    const QString taken = out + "/hevc_640x480_HQ_640x480.mp4";
+    const QByteArray old("an earlier file of the same name\n");
+    {
+        QFile f(taken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    // The second file comes after the conflict: it is converted unless the run was cancelled.
+    const Run r = run(QStringList{"convert", "-o", out} + options
+                      + QStringList{fixture("hevc_640x480.MP4"), fixture("hevc_silent.MP4")});
+    const bool cancelled = line == text("IDS_CLI_CANCELLED_EXISTS");
+    QStringList expected = files;
+    if (!cancelled)
+        expected << "hevc_silent_HQ_640x480.mp4";
+    expected.sort();
+    QCOMPARE(r.code, code);
+    QCOMPARE(filesIn(out), expected);
+    QCOMPARE(fileBytes(taken) == old, existingKept);
+    if (!existingKept)
+        QVERIFY(describe(taken).contains("Video: h264"));
+    if (expected.contains("hevc_640x480_HQ(1)_640x480.mp4"))
+        QVERIFY(describe(out + "/hevc_640x480_HQ(1)_640x480.mp4").contains("Video: h264"));
+    if (!line.isEmpty())
+        QVERIFY2(r.out.contains("[1/2] hevc_640x480.MP4  " + line + "\n"), qPrintable(r.out));
+    if (cancelled)
+        QVERIFY2(r.out.contains("[2/2] hevc_silent.MP4  " + text("IDS_CLI_NOT_CONVERTED_CANCEL")), qPrintable(r.out));
+    if (options.isEmpty()) // the question was printed with the answer taken and how to give another
+        QVERIFY2(r.err.contains(taken) && r.err.contains("--on-conflict"), qPrintable(r.err));
+}
+
+void TestCli::refusedFilesAndTheRestConverted()
+{
+    const QString out = newOutputFolder();
+    const Run r = run({"convert", "-o", out, fixture("missing.MP4"), fixture("Videos"), fixture("h264.MP4"),
+                       fixture("notes.MP4"), fixture("hevc_1280x720.MP4")});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(filesIn(out), QStringList{"hevc_1280x720_HQ_1280x720.mp4"});
+    const QString refused = text("IDS_CLI_REFUSED");
+    QVERIFY2(r.out.contains("missing.MP4  " + refused.arg(text("IDS_CLI_NO_SUCH_FILE")) + "\n"), qPrintable(r.out));
+    QVERIFY(r.out.contains("Videos  " + refused.arg(text("IDS_CLI_IS_FOLDER")) + "\n"));
+    QVERIFY(r.out.contains("h264.MP4  " + refused.arg(text("IDS_CLI_NOT_HEVC").arg("H264")) + "\n"));
+    QVERIFY(r.out.contains("notes.MP4  " + refused.arg(text("IDS_CLI_NO_VIDEO")) + "\n"));
+    QVERIFY(r.out.contains("[1/1] hevc_1280x720.MP4  " + text("IDS_CLI_CONVERTED").arg(out + "/hevc_1280x720_HQ_1280x720.mp4")));
+    QVERIFY(r.out.endsWith(text("IDS_CLI_SUMMARY").arg(1).arg(5).arg(0).arg(0).arg(4).arg(0) + "\n"));
+
+    // Nothing acceptable at all: nothing runs.
+    const Run none = run({"convert", "-o", out, fixture("h264.MP4")});
+    QCOMPARE(none.code, 1);
+    QVERIFY(none.out.endsWith(text("IDS_CLI_SUMMARY").arg(0).arg(1).arg(0).arg(0).arg(1).arg(0) + "\n"));
+}
+
+void TestCli::encoderErrorAnswers_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("nextConverted");
+    QTest::newRow("skip") << QStringList{"--on-error", "skip"} << true;
+    QTest::newRow("stop") << QStringList{"--on-error", "stop"} << false;
+    QTest::newRow("no terminal: the default, stop") << QStringList{} << false;
+}
+
+void TestCli::encoderErrorAnswers()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, nextConverted);
+    // A damaged HEVC stream: the probe still finds HEVC, the encoder reports errors.
+    const QString src = newOutputFolder();
+    const QString damaged = src + "/damaged.MP4";
+    QByteArray bytes = fileBytes(fixture("hevc_640x480.MP4"));
+    QVERIFY(bytes.size() > 20000);
+    QRandomGenerator noise(7);
+    for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 + 4000; ++i)
+        bytes[i] = char(noise.bounded(256));
+    {
+        QFile f(damaged);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString out = newOutputFolder();
+    const Run r = run(QStringList{"convert", "-o", out} + options + QStringList{damaged, fixture("hevc_1280x720.MP4")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.contains("[1/2] damaged.MP4  " + text("IDS_CLI_FAILED_ENCODER") + "\n"), qPrintable(r.out));
+    QCOMPARE(filesIn(out), nextConverted ? QStringList{"hevc_1280x720_HQ_1280x720.mp4"} : QStringList{});
+    if (!nextConverted)
+        QVERIFY(r.out.contains("[2/2] hevc_1280x720.MP4  " + text("IDS_CLI_NOT_CONVERTED_STOP")));
+    QVERIFY(r.out.endsWith(text("IDS_CLI_SUMMARY").arg(nextConverted ? 1 : 0).arg(2).arg(0).arg(1).arg(0).arg(nextConverted ? 0 : 1) + "\n"));
+}
+
+void TestCli::signalStopsTheRunAndDeletesThePartialOutput_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("wholeGroup");
+    // Ctrl+C reaches every process of the terminal's foreground group, the encoder too.
+    QTest::newRow("Ctrl+C") << int(SIGINT) << true;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+}
+
+void TestCli::signalStopsTheRunAndDeletesThePartialOutput()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(bool, wholeGroup);
+    const QString out = newOutputFolder();
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Upscaling the 20-second clip keeps the encoder busy for several seconds.
+    p.start(cliPath(), {"convert", "-o", out, "-r", "1920x1080", fixture("hevc_long.MP4"), fixture("hevc_640x480.MP4")});
+    QVERIFY(p.waitForStarted());
+    p.closeWriteChannel();
+    const QString partial = out + "/hevc_long_HQ_1920x1080.partial.mp4";
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partial).size() > 0, 60000);
+    const pid_t pid = pid_t(p.processId());
+    QCOMPARE(::kill(wholeGroup ? -pid : pid, signalNumber), 0);
+    QVERIFY(p.waitForFinished(30000));
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(filesIn(out), QStringList{});
+    QCOMPARE(processesNaming(out), QStringList{});
+    QVERIFY2(stdoutText.contains("[1/2] hevc_long.MP4  " + text("IDS_CLI_INTERRUPTED_FILE") + "\n"), qPrintable(stdoutText));
+    QVERIFY(stdoutText.contains("[2/2] hevc_640x480.MP4  " + text("IDS_CLI_NOT_CONVERTED_SIGNAL") + "\n"));
+    QVERIFY(stdoutText.endsWith(text("IDS_CLI_SUMMARY").arg(0).arg(2).arg(0).arg(0).arg(0).arg(1) + "; "
+                                + text("IDS_CLI_SUMMARY_SIGNAL").arg(1) + "\n"));
+}
+
+void TestCli::terminalAsksAndRedrawsTheProgressLine()
+{
+    // script(1) gives the program a terminal of its own.
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        QSKIP("script(1) is not installed");
+    const QString out = newOutputFolder();
+    {
+        QFile f(out + "/hevc_long_HQ_640x480.mp4");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    QStringList command{cliPath(), "convert", "-o", out, fixture("hevc_long.MP4")};
+    for (QString &word : command)
+        word = "'" + word + "'";
+    p.start(script, {"-qec", command.join(' '), "/dev/null"});
+    QVERIFY(p.waitForStarted());
+    p.write("2\n"); // Keep Both
+    QVERIFY(p.waitForFinished(120000));
+    const QString screen = QString::fromUtf8(p.readAll());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(screen.contains(text("IDS_TXT_POPUP_SAMENAME")) && screen.contains("1) Cancel")
+                 && screen.contains("4) Replace"),
+             qPrintable(screen));
+    QVERIFY(screen.contains("\r\x1b[K[1/1] hevc_long.MP4  "));
+    QVERIFY(screen.contains(" %  "));
+    QCOMPARE(filesIn(out), (QStringList{"hevc_long_HQ(1)_640x480.mp4", "hevc_long_HQ_640x480.mp4"}));
+}
+
+// ---- bad input ----------------------------------------------------------------
+
+void TestCli::badInput_data()
+{
+    // {out} is a fresh output folder, {clip} a good clip, {file} an ordinary file.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    const QString clip = "{clip}";
+    const QStringList convert{"convert", "-o", "{out}"};
+    QTest::newRow("nothing") << QStringList{} << 2 << text("IDS_CLI_ERR_NO_COMMAND");
+    QTest::newRow("unknown command") << QStringList{"transcode", clip} << 2
+                                     << text("IDS_CLI_ERR_UNKNOWN_COMMAND").arg("transcode");
+    QTest::newRow("probe without files") << QStringList{"probe", "--json"} << 2 << text("IDS_CLI_ERR_NO_FILES");
+    QTest::newRow("convert without files") << convert << 2 << text("IDS_CLI_ERR_NO_FILES");
+    QTest::newRow("convert without output") << QStringList{"convert", clip} << 2 << text("IDS_CLI_ERR_NO_OUTPUT");
+    QTest::newRow("unknown option") << QStringList{"probe", "--fast", clip} << 2
+                                    << text("IDS_CLI_ERR_UNKNOWN_OPTION").arg("--fast");
+    QTest::newRow("option of the other command") << QStringList{"probe", "-o", "{out}", clip} << 2
+                                                 << text("IDS_CLI_ERR_OPTION_NOT_FOR").arg("-o", "probe");
+    QTest::newRow("value missing") << QStringList{"convert", clip, "--output"} << 2
+                                   << text("IDS_CLI_ERR_MISSING_VALUE").arg("--output");
+    QTest::newRow("value to a flag") << QStringList{"probe", "--json=yes", clip} << 2
+                                     << text("IDS_CLI_ERR_NO_VALUE").arg("--json");
+    QTest::newRow("unknown profile") << convert + QStringList{"--profile", "Ultra", clip} << 2
+                                     << text("IDS_CLI_ERR_PROFILE")
+                                            .arg("Ultra", "H.264 LV0 : Pro Quality\", \"H.264 LV1 : Best Quality\", "
+                                                          "\"H.264 LV2 : Normal Quality");
+    for (const char *bad : {"1920", "1920x", "x1080", "1920X1080", "1921x1080", "0x0", "9000x5000", "-640x480",
+                            "640x480x2", "640 x 480"})
+        QTest::newRow(qPrintable(QStringLiteral("resolution %1").arg(bad)))
+            << convert + QStringList{"--resolution", bad, clip} << 2 << text("IDS_CLI_ERR_RESOLUTION").arg(bad);
+    QTest::newRow("conflict answer") << convert + QStringList{"--on-conflict", "overwrite", clip} << 2
+                                     << text("IDS_CLI_ERR_ANSWER").arg("--on-conflict", "overwrite", "cancel, duplicate, skip, replace");
+    QTest::newRow("error answer") << convert + QStringList{"--on-error", "retry", clip} << 2
+                                  << text("IDS_CLI_ERR_ANSWER").arg("--on-error", "retry", "stop, skip");
+    QTest::newRow("output folder missing") << QStringList{"convert", "-o", "{out}/gone", clip} << 1
+                                           << text("IDS_CLI_ERR_OUTPUT_MISSING").arg("{out}/gone");
+    QTest::newRow("output folder is a file") << QStringList{"convert", "-o", "{file}", clip} << 1
+                                             << text("IDS_CLI_ERR_OUTPUT_NOT_FOLDER").arg("{file}");
+    QTest::newRow("missing file") << convert + QStringList{"{out}/none.MP4"} << 1 << text("IDS_CLI_NO_SUCH_FILE");
+    QTest::newRow("folder as a file") << convert + QStringList{"{out}"} << 1 << text("IDS_CLI_IS_FOLDER");
+}
+
+void TestCli::badInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const QString out = newOutputFolder();
+    const QString file = out + "/ordinary.txt";
+    QFile(file).open(QIODevice::WriteOnly);
+    auto fill = [&](QString s) {
+        return s.replace("{out}", out).replace("{clip}", fixture("hevc_640x480.MP4")).replace("{file}", file);
+    };
+    for (QString &a : args)
+        a = fill(a);
+    message = fill(message);
+    const Run r = run(args);
+    QCOMPARE(r.code, code);
+    QVERIFY2((r.err + r.out).contains(message), qPrintable(r.err + r.out));
+    if (code == 2) { // one line, then how to get help
+        QVERIFY2(r.err.startsWith("reelvane-cli: "), qPrintable(r.err));
+        QVERIFY(r.err.contains("--help"));
+        QCOMPARE(r.out, QString());
+    }
+    QCOMPARE(filesIn(out).filter(".mp4"), QStringList{});
+}
+
+void TestCli::outputFolderNotWritable()
+{
+    const QString out = newOutputFolder();
+    QString folder = out + "/locked";
+    QVERIFY(QDir().mkdir(folder));
+    bool mounted = false;
+    if (::geteuid() == 0) {
+        // Root writes through permission bits; a read-only mount stops it.
+        mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+        if (!mounted)
+            QSKIP("running as root and cannot mount a read-only folder here");
+    } else {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const Run r = run({"convert", "-o", folder, fixture("hevc_640x480.MP4")});
+    if (mounted)
+        ::umount(QFile::encodeName(folder).constData());
+    else
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, "reelvane-cli: " + text("IDS_CLI_ERR_OUTPUT_NOT_WRITABLE").arg(folder) + "\n");
+    QCOMPARE(r.out, QString());
+}
+
+void TestCli::helpAndVersion()
+{
+    const Run help = run({"--help"});
+    QCOMPARE(help.code, 0);
+    QCOMPARE(help.out, text("IDS_CLI_HELP"));
+    QVERIFY(help.out.contains("--on-conflict") && help.out.contains("Exit status"));
+    QCOMPARE(run({"convert", "--bogus", "-h"}).out, help.out); // help wins over everything else
+    QCOMPARE(run({"help"}).out, help.out);
+    const Run version = run({"--version"});
+    QCOMPARE(version.code, 0);
+    QCOMPARE(version.out, QStringLiteral("reelvane-cli " REELVANE_VERSION "\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
