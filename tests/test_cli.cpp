@@ -441,6 +441,11 @@ void TestCli::signalStopsTheRunAndDeletesThePartialOutput()
     p.closeWriteChannel();
     const QString partial = out + "/hevc_long_HQ_1920x1080.partial.mp4";
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partial).size() > 0, 60000);
+    // The encoder reads no terminal and no pipe of ours: its keys would end the conversion early.
+    const QStringList encoders = processesNaming(partial);
+    QCOMPARE(encoders.size(), 1);
+    QCOMPARE(QFile::symLinkTarget("/proc/" + encoders.first().section(' ', 0, 0) + "/fd/0"),
+             QStringLiteral("/dev/null"));
     const pid_t pid = pid_t(p.processId());
     QCOMPARE(::kill(wholeGroup ? -pid : pid, signalNumber), 0);
     QVERIFY(p.waitForFinished(30000));
