@@ -3,9 +3,11 @@
 # same ffmpeg commands back to back, and by HandBrakeCLI with the nearest
 # settings; the three one after another in each round, the order rotated from
 # round to round. Prints one line per round:
-#   round N  reelvane SECONDS TREE_KB CLI_KB  ffmpeg SECONDS TREE_KB  handbrake SECONDS TREE_KB
+#   round N  reelvane SECONDS TREE_KB CLI_KB ENCODERS  ffmpeg SECONDS TREE_KB  handbrake SECONDS TREE_KB
 # TREE_KB is the peak resident size of the largest process of the run (GNU
-# time); CLI_KB the peak of reelvane-cli itself.
+# time); CLI_KB the peak of reelvane-cli itself; ENCODERS the seconds its
+# encoders ran, from launch to exit (from its debug lines), so that what
+# reelvane-cli adds itself can be told apart from a busy machine.
 #   cli_batch.sh BUILD_DIR CLIP_DIR WORK_DIR ROUNDS CLIP...
 set -euo pipefail
 build=$1 clips=$2 work=$3 rounds=$4; shift 4
@@ -24,7 +26,8 @@ run_reelvane() {
   local out="$work/reelvane" tf="$work/time.txt"
   rm -rf "$out"; mkdir -p "$out"
   local files=(); for n in "${names[@]}"; do files+=("$clips/$n"); done
-  /usr/bin/time -f "%e %M" -o "$tf" "$cli" convert -o "$out" "${files[@]}" > "$work/reelvane.log" 2>&1 &
+  REELVANE_DEBUG=1 QT_MESSAGE_PATTERN='%{time process} %{category} %{message}' \
+    /usr/bin/time -f "%e %M" -o "$tf" "$cli" convert -o "$out" "${files[@]}" > "$work/reelvane.log" 2> "$work/reelvane.err" &
   local tp=$! hwm=0 cp v
   while kill -0 "$tp" 2>/dev/null; do
     cp=$(pgrep -P "$tp" -x reelvane-cli || true)
@@ -34,8 +37,12 @@ run_reelvane() {
     fi
     sleep 0.2
   done
-  wait "$tp" || { echo "reelvane-cli failed:" >&2; cat "$work/reelvane.log" >&2; exit 1; }
-  echo "$(cat "$tf") $hwm"
+  wait "$tp" || { echo "reelvane-cli failed:" >&2; cat "$work/reelvane.log" "$work/reelvane.err" >&2; exit 1; }
+  local encoders
+  encoders=$(awk '$2 == "reelvane.engine.monitor" && $3 == "launch" { l = $1 }
+                  $2 == "reelvane.engine.monitor" && $3 == "encoder" && $4 == "exited" { s += $1 - l }
+                  END { printf "%.3f", s }' "$work/reelvane.err")
+  echo "$(cat "$tf") $hwm $encoders"
 }
 
 run_ffmpeg() {

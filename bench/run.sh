@@ -33,15 +33,17 @@ echo "intake benchmark..." >&2
 intake=$(bash "$here/cli_intake.sh" "$build" "$clips/intake" 3)
 rm -rf "$work"
 
-# round N  reelvane S TREE CLI  ffmpeg S TREE  handbrake S TREE
-rf=$(echo "$batch" | while read -r _ _ _ rs _ _ _ fs _ _ hs _; do ratio "$rs" "$fs"; done)
-rh=$(echo "$batch" | while read -r _ _ _ rs _ _ _ fs _ _ hs _; do ratio "$rs" "$hs"; done)
+# round N  reelvane S TREE CLI ENC  ffmpeg S TREE  handbrake S TREE
+rf=$(echo "$batch" | while read -r _ _ _ rs _ _ _ _ fs _ _ hs _; do ratio "$rs" "$fs"; done)
+rh=$(echo "$batch" | while read -r _ _ _ rs _ _ _ _ fs _ _ hs _; do ratio "$rs" "$hs"; done)
+own=$(echo "$batch" | while read -r _ _ _ rs _ _ enc _; do ratio "$(echo "$rs - $enc" | bc)" "$enc"; done)
+med_own=$(echo "$own" | median)
 med_rf=$(echo "$rf" | median)
 med_rh=$(echo "$rh" | median)
 mem_r=$(echo "$batch" | awk '{print $5}' | median | cut -d. -f1)
 mem_cli=$(echo "$batch" | awk '{print $6}' | median | cut -d. -f1)
-mem_f=$(echo "$batch" | awk '{print $9}' | median | cut -d. -f1)
-mem_h=$(echo "$batch" | awk '{print $12}' | median | cut -d. -f1)
+mem_f=$(echo "$batch" | awk '{print $10}' | median | cut -d. -f1)
+mem_h=$(echo "$batch" | awk '{print $13}' | median | cut -d. -f1)
 ri=$(echo "$intake" | while read -r _ _ _ a _ b; do ratio "$a" "$b"; done)
 med_ri=$(echo "$ri" | median)
 
@@ -79,6 +81,11 @@ verdict() { # value goal comparison
   echo "| Reelvane / HandBrakeCLI wall time | $med_rh | under 0.65 | $(verdict "$med_rh" 0.65 '<') |"
   echo
   echo "Per round, Reelvane / ffmpeg: $(echo $rf | tr ' ' ','); Reelvane / HandBrakeCLI: $(echo $rh | tr ' ' ',')."
+  echo
+  echo "What reelvane-cli adds itself (start-up, the intake's probes, the steps between and after"
+  echo "its encoders) as a share of its encoders' own run time (launch to exit): median $med_own"
+  echo "(per round: $(echo $own | tr ' ' ',')). On a quiet machine its wall ratio to ffmpeg would be"
+  echo "about 1 + that share; the rest of the spread above is the shared machine."
   echo
   echo "Peak memory (median of the rounds, resident set):"
   echo

@@ -95,6 +95,7 @@ private slots:
     void signalStopsTheRunAndDeletesThePartialOutput_data();
     void signalStopsTheRunAndDeletesThePartialOutput();
     void terminalAsksAndRedrawsTheProgressLine();
+    void ctrlCWhileAQuestionIsOpen();
 
     void badInput_data();
     void badInput();
@@ -441,6 +442,11 @@ void TestCli::signalStopsTheRunAndDeletesThePartialOutput()
     p.closeWriteChannel();
     const QString partial = out + "/hevc_long_HQ_1920x1080.partial.mp4";
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partial).size() > 0, 60000);
+    // The encoder reads no terminal and no pipe of ours: its keys would end the conversion early.
+    const QStringList encoders = processesNaming(partial);
+    QCOMPARE(encoders.size(), 1);
+    QCOMPARE(QFile::symLinkTarget("/proc/" + encoders.first().section(' ', 0, 0) + "/fd/0"),
+             QStringLiteral("/dev/null"));
     const pid_t pid = pid_t(p.processId());
     QCOMPARE(::kill(wholeGroup ? -pid : pid, signalNumber), 0);
     QVERIFY(p.waitForFinished(30000));
@@ -483,6 +489,36 @@ void TestCli::terminalAsksAndRedrawsTheProgressLine()
     QVERIFY(screen.contains("\r\x1b[K[1/1] hevc_long.MP4  "));
     QVERIFY(screen.contains(" %  "));
     QCOMPARE(filesIn(out), (QStringList{"hevc_long_HQ(1)_640x480.mp4", "hevc_long_HQ_640x480.mp4"}));
+}
+
+void TestCli::ctrlCWhileAQuestionIsOpen()
+{
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        QSKIP("script(1) is not installed");
+    const QString out = newOutputFolder();
+    {
+        QFile f(out + "/hevc_640x480_HQ_640x480.mp4");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    QStringList command{cliPath(), "convert", "-o", out, fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4")};
+    for (QString &word : command)
+        word = "'" + word + "'";
+    p.start(script, {"-qec", command.join(' '), "/dev/null"});
+    QVERIFY(p.waitForStarted());
+    QByteArray screen;
+    QTRY_VERIFY_WITH_TIMEOUT((screen += p.readAll()).contains("4) Replace"), 30000);
+    p.write("\x03"); // Ctrl+C typed on the terminal
+    QVERIFY(p.waitForFinished(30000));
+    screen += p.readAll();
+    QCOMPARE(p.exitCode(), 1);
+    const QString stopped = text("IDS_CLI_NOT_CONVERTED_SIGNAL");
+    QVERIFY2(screen.contains(("[1/2] hevc_640x480.MP4  " + stopped).toUtf8())
+                 && screen.contains(("[2/2] hevc_1280x720.MP4  " + stopped).toUtf8()),
+             screen.constData());
+    QCOMPARE(filesIn(out), QStringList{"hevc_640x480_HQ_640x480.mp4"});
 }
 
 // ---- bad input ----------------------------------------------------------------

@@ -196,7 +196,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
     </message>
     <message>
         <source>IDS_CLI_SUMMARY_SIGNAL</source>
-        <translation>durch ein Signal angehalten, %1 halbe Ausgabe gelöscht</translation>
+        <translation>durch ein Signal angehalten, %1 unterbrochen</translation>
     </message>
     <message>
         <source>IDS_CLI_ASK</source>

@@ -195,7 +195,7 @@ skipped or failed, or the run was stopped; 2 usage error.
     </message>
     <message>
         <source>IDS_CLI_SUMMARY_SIGNAL</source>
-        <translation>stopped by a signal, %1 partial output deleted</translation>
+        <translation>stopped by a signal, %1 interrupted</translation>
     </message>
     <message>
         <source>IDS_CLI_ASK</source>

@@ -211,7 +211,8 @@ void ConvertCommand::questionAnswered(int question, qint64 code, const QString &
     const auto q = Q(question);
     if (q == Q::EncoderMissing)
         m_encoderMissing = true;
-    if (!m_runStarted || m_finished)
+    // A question ended by a signal was not answered by anyone.
+    if (!m_runStarted || m_finished || m_signal)
         return;
     File *f = headFile();
     switch (q) {
