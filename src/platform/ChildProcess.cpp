@@ -10,7 +10,11 @@ void prepare(QProcess &process, const QString &program, const QStringList &argum
     process.setProgram(program);
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    // Never the terminal: ffmpeg takes a "q" typed there as "stop now", ends
+    // with status 0 and a normal final line, and a shortened file would pass
+    // for a finished one.
+    process.setInputChannelMode(QProcess::ManagedInputChannel);
+    process.setStandardInputFile(QProcess::nullDevice());
     // Runs in the child between fork and exec: async-signal-safe calls only.
     // SIGKILL rather than SIGTERM: a suspended (paused) encoder acts on no other
     // signal until it is continued, and would outlive us stopped for ever.

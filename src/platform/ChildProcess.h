@@ -1,6 +1,7 @@
 #pragma once
 // Sets up a QProcess the way every encoder run needs it: argument list, no
-// shell, stdout forwarded, stderr read, and the child dies with us.
+// shell, stdin from /dev/null, stdout forwarded, stderr read, and the child
+// dies with us.
 
 #include <QProcess>
 

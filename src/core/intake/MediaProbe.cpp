@@ -35,8 +35,6 @@ MediaProbe::~MediaProbe()
 void MediaProbe::start(const QString &encoder, const QString &sourcePath)
 {
     ChildProcess::prepare(m_process, encoder, {QStringLiteral("-i"), sourcePath});
-    m_process.setInputChannelMode(QProcess::ManagedInputChannel);
-    m_process.setStandardInputFile(QProcess::nullDevice()); // the encoder must never wait for keys
     m_process.start();
 }
 
