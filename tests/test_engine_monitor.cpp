@@ -122,7 +122,7 @@ void TestEngineMonitor::finalLineDuringPause_data()
 {
     QTest::addColumn<int>("lingerMs"); // how long the encoder lives after its final line
     QTest::newRow("suspended after its final line") << 2000;
-    QTest::newRow("ended before it could be suspended") << 0;
+    QTest::newRow("ending as it is suspended") << 0;
 }
 
 void TestEngineMonitor::finalLineDuringPause()
@@ -144,6 +144,16 @@ void TestEngineMonitor::finalLineDuringPause()
         QVERIFY(waitStatus(h, 1, STATPS));
         QCOMPARE(h.status(1), STATWT); // the queue waits
         h.engine->rowButtonClicked(0);
+    } else {
+        // The encoder exits right after its final line: whether the stop signal
+        // still reached it depends on the machine. Either way nothing is lost:
+        // it is converted at once, or shows "Paused" and converts when resumed.
+        QVERIFY(QTest::qWaitFor([&] {
+            const int row = h.rowOf(1);
+            return row < 0 || h.status(row) == STATPS || h.status(row) == STATCO;
+        }, 10000));
+        if (h.rowOf(1) >= 0 && h.status(h.rowOf(1)) == STATPS)
+            h.engine->rowButtonClicked(h.rowOf(1));
     }
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(h.outputFiles(), (QStringList{"a_HQ_640x480.mp4", "b_HQ_640x480.mp4"}));
