@@ -41,7 +41,7 @@ QString commandName(CliArguments::Command c)
 CliArguments CliArguments::parse(const QStringList &args)
 {
     CliArguments a;
-    struct Given { const OptionSpec *spec; QString spelled; QString value; };
+    struct Given { const OptionSpec *opt; QString spelled; QString value; };
     QList<Given> given;
     bool optionsEnded = false;
     bool commandSeen = false;
@@ -88,14 +88,14 @@ CliArguments CliArguments::parse(const QStringList &args)
             inlineValue = arg.mid(2); // -oDIR
             hasInline = true;
         }
-        const OptionSpec *spec = findOption(name, !isLong);
-        if (!spec) {
+        const OptionSpec *opt = findOption(name, !isLong);
+        if (!opt) {
             fail(getLocalString("IDS_CLI_ERR_UNKNOWN_OPTION").arg(isLong ? arg.section(QLatin1Char('='), 0, 0) : arg.left(2)));
             continue;
         }
         const QString spelled = isLong ? QStringLiteral("--") + name : arg.left(2);
-        Given g{spec, spelled, {}};
-        if (spec->takes == Takes::Value) {
+        Given g{opt, spelled, {}};
+        if (opt->takes == Takes::Value) {
             if (hasInline) {
                 g.value = inlineValue;
             } else if (i + 1 < args.size()) {
@@ -113,14 +113,14 @@ CliArguments CliArguments::parse(const QStringList &args)
 
     // --help and --version win over everything else, as users expect.
     for (const Given &g : given) {
-        if (g.spec->longName == QLatin1String("help")) {
+        if (g.opt->longName == QLatin1String("help")) {
             a.command = Command::Help;
             a.error.clear();
             return a;
         }
     }
     for (const Given &g : given) {
-        if (g.spec->longName == QLatin1String("version")) {
+        if (g.opt->longName == QLatin1String("version")) {
             a.command = Command::Version;
             a.error.clear();
             return a;
@@ -136,11 +136,11 @@ CliArguments CliArguments::parse(const QStringList &args)
         return a;
 
     for (const Given &g : given) {
-        if (g.spec->only != Command::None && g.spec->only != a.command) {
+        if (g.opt->only != Command::None && g.opt->only != a.command) {
             fail(getLocalString("IDS_CLI_ERR_OPTION_NOT_FOR").arg(g.spelled, commandName(a.command)));
             return a;
         }
-        const QLatin1String n(g.spec->longName);
+        const QLatin1String n(g.opt->longName);
         if (n == QLatin1String("json"))
             a.json = true;
         else if (n == QLatin1String("output"))
