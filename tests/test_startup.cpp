@@ -11,6 +11,8 @@
 #include "ui_MainWindow.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +22,14 @@
 #include <QTimer>
 
 #include <csignal>
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -290,6 +300,93 @@ private slots:
         app.window()->show();
         app.window()->close();
         QCOMPARE(readAll(docs.filePath(DEFAULT_PATH_COMPONENT)), home.path().toUtf8());
+    }
+
+    // The volume of a chosen folder decides whether it is taken.
+    void selectFolderVolumes_data()
+    {
+        QTest::addColumn<bool>("removable");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fixed ext4") << false << "ext4" << QString();
+        QTest::newRow("fixed exFAT") << false << "exfat" << QString();
+        QTest::newRow("read-only fixed") << false << "iso9660" << QString();
+        QTest::newRow("SD card") << true << "exfat" << "IDS_TXT_SDCARD_CANNOT_BEUSED";
+        QTest::newRow("FAT32 SD card: the card message only") << true << "msdos" << "IDS_TXT_SDCARD_CANNOT_BEUSED";
+        QTest::newRow("FAT disk") << false << "msdos" << "IDS_TXT_FAT32_UNSUPPORTED";
+    }
+    void selectFolderVolumes()
+    {
+        QFETCH(bool, removable);
+        QFETCH(QString, type);
+        QFETCH(QString, message);
+        ScriptedPrompter prompter;
+        QTemporaryDir docs, chosen;
+        AppDelegate app(prompter, docs.path());
+        app.awakeFromNib();
+        app.applicationDidFinishLaunching();
+        const QString before = app.window()->ui()->outputFolderPath->text();
+        app.chooseFolder = [&](const QString &) { return chosen.path(); };
+        app.volumeQuery = [&](const QString &) {
+            VolumeQueryResult r;
+            r.success = true;
+            r.removable = removable;
+            r.type = type;
+            return r;
+        };
+        app.selectFolder();
+        if (message.isEmpty()) {
+            QVERIFY(prompter.asked.isEmpty());
+            QCOMPARE(app.window()->ui()->outputFolderPath->text(), chosen.path());
+            QCOMPARE(app._outputFolderPath, chosen.path());
+            QCOMPARE(app.state().outputFolder, chosen.path());
+        } else {
+            QCOMPARE(prompter.asked.size(), 1);
+            QVERIFY(prompter.asked.first().first().startsWith(getLocalString(message.toLatin1().constData())));
+            QCOMPARE(prompter.asked.first().mid(1), QStringList{getLocalString("IDS_BTN_POPUP_OK")});
+            QCOMPARE(app.window()->ui()->outputFolderPath->text(), before);
+            QVERIFY(app.state().outputFolder.isEmpty());
+        }
+    }
+
+    void selectFolderIgnoresFilesAndCancel()
+    {
+        ScriptedPrompter prompter;
+        QTemporaryDir docs;
+        AppDelegate app(prompter, docs.path());
+        app.awakeFromNib();
+        app.applicationDidFinishLaunching();
+        const QString before = app.window()->ui()->outputFolderPath->text();
+        writeBytes(docs.filePath("plain.txt"), "x");
+        for (const QString &pick : {QString(), docs.filePath("plain.txt"), docs.filePath("gone")}) {
+            app.chooseFolder = [&](const QString &) { return pick; };
+            app.selectFolder();
+        }
+        QCOMPARE(app.window()->ui()->outputFolderPath->text(), before);
+        QVERIFY(prompter.asked.isEmpty());
+    }
+
+    void openFolder()
+    {
+        ScriptedPrompter prompter;
+        QTemporaryDir docs;
+        AppDelegate app(prompter, docs.path());
+        app.awakeFromNib();
+        app.applicationDidFinishLaunching();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        app.window()->ui()->outputFolderPath->setText(docs.path());
+        app.openFolder();
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(docs.path())});
+        QVERIFY(prompter.asked.isEmpty());
+        for (const QString &missing : {QString(), docs.filePath("deleted")}) {
+            app.window()->ui()->outputFolderPath->setText(missing);
+            app.openFolder();
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.opened.size(), 1);
+        QCOMPARE(prompter.asked.size(), 2);
+        QCOMPARE(prompter.asked.at(1), (QStringList{getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"), getLocalString("IDS_BTN_POPUP_OK")}));
     }
 
     void ctrlQSavesFolders()
