@@ -266,15 +266,9 @@ void ConversionMonitor::handleChunk(const QString &text)
     const QString percentageText = SecondsRule::percentageText(percentage);
 
     // Dispatch on the state the rest of the program left for this encoder.
+    if (endedByOthers())
+        return;
     RunState &s = m_engine.state();
-    if (s.stopped) {
-        stopHere();
-        return;
-    }
-    if (!isQueueHead()) {
-        removedHere();
-        return;
-    }
     const qint64 i = s.convertingIndex;
     if (i == -2) {
         pauseStep();
@@ -299,20 +293,27 @@ void ConversionMonitor::handleExit()
         stepDone();
         return;
     }
-    RunState &s = m_engine.state();
-    if (s.stopped) {
-        stopHere();
+    if (endedByOthers())
         return;
-    }
-    if (!isQueueHead()) {
-        removedHere();
-        return;
-    }
-    if (s.convertingIndex == -2) {
+    if (m_engine.state().convertingIndex == -2) {
         pauseStep();
         return;
     }
     completeOrFail();
+}
+
+bool ConversionMonitor::endedByOthers()
+{
+    // A stop, or the job leaving the queue (its row removed), ends this encoder here.
+    if (m_engine.state().stopped) {
+        stopHere();
+        return true;
+    }
+    if (!isQueueHead()) {
+        removedHere();
+        return true;
+    }
+    return false;
 }
 
 void ConversionMonitor::progressStep(double percentage, const QString &percentageText, const ChunkMarkers &markers)
@@ -326,14 +327,8 @@ void ConversionMonitor::progressStep(double percentage, const QString &percentag
         QTimer::singleShot(kFailureWaitMs, this, [this, failure] {
             if (abandoned())
                 return;
-            if (m_engine.state().stopped) {
-                stopHere();
+            if (endedByOthers())
                 return;
-            }
-            if (!isQueueHead()) {
-                removedHere();
-                return;
-            }
             failure ? failureStep() : diskFullStep();
         });
         return;

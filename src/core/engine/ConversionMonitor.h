@@ -76,6 +76,8 @@ private:
     void handleExit();
     void progressStep(double percentage, const QString &percentageText, const ChunkMarkers &markers);
     void pauseStep();
+    // Stop or removal decided elsewhere: carries it out and returns true.
+    bool endedByOthers();
     void stopHere();
     void removedHere();
     void completeOrFail();
