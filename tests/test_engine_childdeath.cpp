@@ -48,6 +48,8 @@ void TestEngineChildDeath::encoderDiesWithTheApplication()
             ::kill(pid_t(child), SIGKILL);
     });
     QTRY_COMPARE_WITH_TIMEOUT(processState(child) == 'T', suspended, 2000);
+    const char state = processState(child);
+    QVERIFY2(state != 0 && state != 'Z', "the encoder must still be there before the application dies");
 
     ::kill(pid_t(parent.processId()), SIGKILL);
     QVERIFY(parent.waitForFinished(5000));

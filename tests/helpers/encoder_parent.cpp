@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <unistd.h>
 
+// "-y": the output (/dev/null) exists, and without it the encoder would refuse
+// to overwrite it and exit at once instead of running.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QProcess encoder;
-    ChildProcess::prepare(encoder, args.value(1), {QStringLiteral("-i"), QStringLiteral("in.MP4"), QStringLiteral("/dev/null")});
+    ChildProcess::prepare(encoder, args.value(1), {QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("in.MP4"), QStringLiteral("/dev/null")});
     encoder.start();
     if (!encoder.waitForStarted(5000))
         return 1;
