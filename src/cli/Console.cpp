@@ -3,7 +3,6 @@
 #include <QByteArray>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace Console {
@@ -30,17 +29,9 @@ void error(const QString &text)
     errLine(QStringLiteral("reelvane-cli: ") + text);
 }
 
-int detachStandardInput()
+int terminalInput()
 {
-    int terminal = -1;
-    if (::isatty(STDIN_FILENO) == 1)
-        terminal = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null >= 0) {
-        ::dup2(null, STDIN_FILENO); // dup2 clears close-on-exec on the new descriptor
-        ::close(null);
-    }
-    return terminal;
+    return ::isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : -1;
 }
 
 }

@@ -17,10 +17,8 @@ void errLine(const QString &text);
 // "reelvane-cli: <text>" on standard error.
 void error(const QString &text);
 
-// The encoder is started with our standard input. It must never read the
-// terminal (its keys would end a conversion early) nor a pipe given to us:
-// standard input becomes /dev/null, and a terminal stays reachable for the
-// questions through the descriptor returned here (-1 when it is no terminal).
-int detachStandardInput();
+// Where the questions can be read: standard input when it is a terminal, else -1.
+// (Encoders never see it: they are started with /dev/null as their input.)
+int terminalInput();
 
 }

@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
         probe.start();
         status = app.exec();
     } else {
-        TerminalPrompter prompter(Console::detachStandardInput());
+        TerminalPrompter prompter(Console::terminalInput());
         prompter.conflictAnswer = conflictAnswer;
         prompter.errorAnswer = errorAnswer;
         ConvertCommand convert(args.files, settings, prompter);
