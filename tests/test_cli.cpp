@@ -477,7 +477,9 @@ void TestCli::terminalAsksAndRedrawsTheProgressLine()
     QStringList command{cliPath(), "convert", "-o", out, fixture("hevc_long.MP4")};
     for (QString &word : command)
         word = "'" + word + "'";
-    p.start(script, {"-qec", command.join(' '), "/dev/null"});
+    // exec: the shell script(1) starts must not stay between the terminal and the program
+    // (dash, as /bin/sh, would itself die of the Ctrl+C and report 130).
+    p.start(script, {"-qec", "exec " + command.join(' '), "/dev/null"});
     QVERIFY(p.waitForStarted());
     p.write("2\n"); // Keep Both
     QVERIFY(p.waitForFinished(120000));
@@ -506,7 +508,9 @@ void TestCli::ctrlCWhileAQuestionIsOpen()
     QStringList command{cliPath(), "convert", "-o", out, fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4")};
     for (QString &word : command)
         word = "'" + word + "'";
-    p.start(script, {"-qec", command.join(' '), "/dev/null"});
+    // exec: the shell script(1) starts must not stay between the terminal and the program
+    // (dash, as /bin/sh, would itself die of the Ctrl+C and report 130).
+    p.start(script, {"-qec", "exec " + command.join(' '), "/dev/null"});
     QVERIFY(p.waitForStarted());
     QByteArray screen;
     QTRY_VERIFY_WITH_TIMEOUT((screen += p.readAll()).contains("4) Replace"), 30000);
