@@ -26,8 +26,7 @@ private:
 
 void TestEngineDiskFull::initTestCase()
 {
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    useScratchHome(m_home.path());
     installTexts();
     if (::geteuid() != 0)
         QSKIP("Needs root to mount a 2 MB tmpfs as the output folder; disk full is covered by the fake encoder");

@@ -42,8 +42,7 @@ private:
 
 void TestEngineMonitor::initTestCase()
 {
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    useScratchHome(m_home.path());
     installTexts();
 }
 

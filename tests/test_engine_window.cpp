@@ -134,8 +134,7 @@ private:
 
 void TestEngineWindow::initTestCase()
 {
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    useScratchHome(m_home.path());
     installTexts();
     QDesktopServices::setUrlHandler("file", &m_catcher, "open");
 }

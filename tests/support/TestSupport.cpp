@@ -13,4 +13,10 @@ void installTexts()
         done = true;
     }
 }
+
+void useScratchHome(const QString &home)
+{
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+}
 }
