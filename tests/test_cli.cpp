@@ -2,6 +2,7 @@
 // with the real encoder, its output lines and its exit status.
 
 #include "LocalizedStrings.h"
+#include "OutputCheck.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,8 @@ private slots:
 
     void convertNamesProfileAndResolution_data();
     void convertNamesProfileAndResolution();
+    void convertKeepsThePictureShape_data();
+    void convertKeepsThePictureShape();
     void nameConflictAnswers_data();
     void nameConflictAnswers();
     void refusedFilesAndTheRestConverted();
@@ -181,11 +184,16 @@ void TestCli::probeShowsEachFixtureShape_data()
                               << "1280x720" << "1280x720,640x360" << none;
     QTest::newRow("640x480") << fixture("hevc_640x480.MP4") << "00:00:02.00" << "AAC" << "640x480" << 5
                              << "640x480" << "640x480" << none;
-    // Sizes outside the table: the largest list of the same shape that fits.
+    // Sizes outside the table: their own size first, then the largest list of the same shape that fits.
     QTest::newRow("2704x1520") << fixture("hevc_2704x1520.MP4") << "00:00:00.50" << "AAC" << "2704x1520" << 2
-                               << "2560x1440" << "2560x1440,1280x720" << none;
+                               << "2704x1520" << "2704x1520,2560x1440,1280x720" << none;
     QTest::newRow("1440x1080") << fixture("hevc_1440x1080.MP4") << "00:00:00.50" << "AAC" << "1440x1080" << 5
-                               << "640x480" << "640x480" << none;
+                               << "1440x1080" << "1440x1080,640x480" << none;
+    // Shown at another size than stored: pixels 4:3 wide, a frame turned on its side.
+    QTest::newRow("1440x1080 SAR 4:3") << fixture("hevc_1440x1080_sar4x3.MP4") << "00:00:00.50" << "AAC"
+                                       << "1440x1080" << 3 << "1920x1080" << "1920x1080,960x540" << none;
+    QTest::newRow("turned -90") << fixture("hevc_turned_270.MP4") << "00:00:00.50" << "AAC" << "1920x1080" << 3
+                                << "1080x1920" << "1080x1920,540x960" << none;
     QTest::newRow("pcm audio") << fixture("hevc_pcm.MOV") << "00:00:02.00" << "None" << "640x480" << 5
                                << "640x480" << "640x480" << none;
     QTest::newRow("no audio") << fixture("hevc_silent.MP4") << "00:00:02.00" << "None" << "640x480" << 5
@@ -300,6 +308,43 @@ void TestCli::convertNamesProfileAndResolution()
     QVERIFY2(info.contains("Video: h264") && info.contains(size) && info.contains("Audio: aac"), qPrintable(info));
     QVERIFY(info.contains("Duration: 00:00:02."));
     QVERIFY2(fileBytes(path).contains(crf.toLatin1()), qPrintable(crf));
+}
+
+void TestCli::convertKeepsThePictureShape_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QRect>("black"); // a band that must be black; empty: none
+
+    QTest::newRow("portrait, default size") << "hevc_turned_270.MP4" << QStringList{} << "hevc_turned_270_HQ_1080x1920.mp4"
+                                            << QRect();
+    // 1280x720 fitted into 640x640: 640x360 in the middle, 140 black rows above.
+    QTest::newRow("other shape: letterbox") << "hevc_1280x720.MP4" << QStringList{"--resolution", "640x640"}
+                                            << "hevc_1280x720_HQ_640x640.mp4" << QRect(0, 0, 640, 130);
+}
+
+void TestCli::convertKeepsThePictureShape()
+{
+    QFETCH(QString, clip);
+    QFETCH(QStringList, options);
+    QFETCH(QString, output);
+    QFETCH(QRect, black);
+    const QString out = newOutputFolder();
+    const Run r = run(QStringList{"convert", "--output", out} + options + QStringList{fixture(clip)});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QCOMPARE(filesIn(out), QStringList{output});
+    const QString path = out + '/' + output;
+    const TestSupport::VideoFacts facts = TestSupport::videoFacts(path);
+    QCOMPARE(QStringLiteral("%1x%2").arg(facts.width).arg(facts.height), output.section('_', -1).section('.', 0, 0));
+    QCOMPARE(facts.sampleAspectRatio, QStringLiteral("1:1"));
+    for (const double turn : facts.rotations)
+        QCOMPARE(turn, 0.0);
+    if (!black.isEmpty()) {
+        const TestSupport::GrayFrame frame = TestSupport::firstFrame(path, facts.width, facts.height);
+        QVERIFY(frame.mean(black) >= 0 && frame.mean(black) < 20);
+        QVERIFY(frame.mean(QRect(0, 150, facts.width, facts.height - 300)) > 40);
+    }
 }
 
 void TestCli::nameConflictAnswers_data()
@@ -554,7 +599,7 @@ void TestCli::badInput_data()
                                             .arg("Ultra", "H.264 LV0 : Pro Quality\", \"H.264 LV1 : Best Quality\", "
                                                           "\"H.264 LV2 : Normal Quality");
     for (const char *bad : {"1920", "1920x", "x1080", "1920X1080", "1921x1080", "0x0", "9000x5000", "-640x480",
-                            "640x480x2", "640 x 480"})
+                            "640x480x2", "640 x 480", "62x62", "64x8194", " 640x480"})
         QTest::newRow(qPrintable(QStringLiteral("resolution %1").arg(bad)))
             << convert + QStringList{"--resolution", bad, clip} << 2 << text("IDS_CLI_ERR_RESOLUTION").arg(bad);
     QTest::newRow("conflict answer") << convert + QStringList{"--on-conflict", "overwrite", clip} << 2

@@ -84,7 +84,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
     </message>
     <message>
         <source>IDS_CLI_ERR_RESOLUTION</source>
-        <translation>ungültige Auflösung: %1 (BREITExHÖHE mit geraden Zahlen von 2 bis 8192, z. B. 1920x1080)</translation>
+        <translation>ungültige Auflösung: %1 (BREITExHÖHE mit geraden Zahlen von 64 bis 8192, z. B. 1920x1080)</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_ANSWER</source>
@@ -341,6 +341,10 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
     <message>
         <source>IDS_TXT_POPUP_SAMENAME</source>
         <translation>Eine Datei mit diesem Namen existiert bereits:</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_BAD_RESOLUTION</source>
+        <translation>„%1“ ist keine Größe, in die ein Film umgewandelt werden kann. Geben Sie die Breite, den Buchstaben x und die Höhe ein, zum Beispiel 1280x720, jeweils eine gerade Zahl von 64 bis 8192. Die Zeile behält ihre bisherige Auflösung.</translation>
     </message>
     <message>
         <source>IDS_TXT_POPUP_ERROR</source>

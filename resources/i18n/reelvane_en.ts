@@ -83,7 +83,7 @@ skipped or failed, or the run was stopped; 2 usage error.
     </message>
     <message>
         <source>IDS_CLI_ERR_RESOLUTION</source>
-        <translation>malformed resolution: %1 (use WIDTHxHEIGHT with even numbers from 2 to 8192, e.g. 1920x1080)</translation>
+        <translation>malformed resolution: %1 (use WIDTHxHEIGHT with even numbers from 64 to 8192, e.g. 1920x1080)</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_ANSWER</source>
@@ -340,6 +340,10 @@ skipped or failed, or the run was stopped; 2 usage error.
     <message>
         <source>IDS_TXT_POPUP_SAMENAME</source>
         <translation>A file with this name already exists:</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_BAD_RESOLUTION</source>
+        <translation>“%1” is not a size a movie can be converted to. Type the width, the letter x and the height, for example 1280x720, each an even number from 64 to 8192. The row keeps its previous resolution.</translation>
     </message>
     <message>
         <source>IDS_TXT_POPUP_ERROR</source>

@@ -1,6 +1,7 @@
 #include "CliArguments.h"
 
 #include "LocalizedStrings.h"
+#include "ResolutionText.h"
 
 #include <QRegularExpression>
 
@@ -179,16 +180,9 @@ std::optional<int> profileIndex(const QString &name, const QStringList &comboBox
 
 bool isValidResolution(const QString &text)
 {
-    static const QRegularExpression shape(QStringLiteral("^([0-9]{1,5})x([0-9]{1,5})$"));
-    const QRegularExpressionMatch m = shape.match(text);
-    if (!m.hasMatch())
-        return false;
-    for (int g = 1; g <= 2; ++g) {
-        const int v = m.captured(g).toInt();
-        if (v < 2 || v > 8192 || v % 2 != 0)
-            return false;
-    }
-    return true;
+    // The same rule as a size typed into the window's table; the value is
+    // used as given, so no blanks around it either.
+    return text == text.trimmed() && ResolutionText::parse(text).has_value();
 }
 
 std::optional<qint64> conflictCode(const QString &word)

@@ -26,7 +26,7 @@ namespace CliValues {
 
 // "Pro", "HQ", "Normal" (any case) or an internal profile name: its index in comboBoxItems.
 std::optional<int> profileIndex(const QString &name, const QStringList &comboBoxItems);
-// WIDTHxHEIGHT, each an even number from 2 to 8192 (the encoder's 4:2:0 pixels need even sizes).
+// WIDTHxHEIGHT, each an even number from 64 to 8192 (ResolutionText).
 bool isValidResolution(const QString &text);
 // Button codes of the name-conflict question: cancel 1000, duplicate 1001, skip 1002, replace 1003.
 std::optional<qint64> conflictCode(const QString &word);

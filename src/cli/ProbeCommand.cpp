@@ -3,6 +3,7 @@
 #include "CliChecks.h"
 #include "Console.h"
 #include "LocalizedStrings.h"
+#include "ResolutionOffer.h"
 #include "intake/MediaProbe.h"
 #include "platform/EncoderLocator.h"
 #include "platform/VolumeInfo.h"
@@ -78,11 +79,13 @@ void ProbeCommand::collected(const QString &text)
     const ProbeParser::Result found = ProbeParser::parse(text, r, m_state);
     if (found.hevc) {
         m_current.size = found.size;
-        m_current.resolutionId = ProfileChoices::resolutionIdForFrameSize(found.size.width, found.size.height);
-        m_current.defaultResolution = m_choices.getDefaultResolution(m_current.resolutionId);
-        m_current.choices = m_choices.resolutionList(m_current.resolutionId);
-        r.resolutionID = m_current.resolutionId;
-        r.resolution = m_current.defaultResolution;
+        const ResolutionOffer offer = ResolutionOffers::offerFor(m_choices, found.geometry);
+        m_current.resolutionId = offer.id;
+        m_current.defaultResolution = offer.defaultResolution;
+        m_current.choices = offer.choices;
+        r.resolutionID = offer.id;
+        r.resolution = offer.defaultResolution;
+        r.geometry = found.geometry;
     }
     m_notedVideo = r.video;
     // As the intake: a card that answered slowly may not have shown the length yet.

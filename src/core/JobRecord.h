@@ -1,6 +1,8 @@
 #pragma once
 // The job record (one per table row) and the fixed status vocabulary.
 
+#include "VideoGeometry.h"
+
 #include <QString>
 #include <optional>
 
@@ -45,4 +47,7 @@ struct FileInfo {
     QString conversionstat = CONRUNNING;
     std::optional<qint32> resolutionID;   // added when the probe found HEVC
     QString resolution;
+    // The source picture's shape (set with "resolutionID"): the resolution
+    // choices and the encoder's geometry filters follow from it.
+    VideoGeometry geometry;
 };

@@ -72,6 +72,14 @@ qint32 ProfileChoices::resolutionIdForFrameSize(qint64 width, qint64 height)
     return best;
 }
 
+bool ProfileChoices::isTableFrameSize(qint64 width, qint64 height)
+{
+    for (const auto &s : kFrameSizes)
+        if (s.w == width && s.h == height)
+            return true;
+    return false;
+}
+
 QString ProfileChoices::profileForDisplayName(const QString &display) const
 {
     if (display == cmbItems.value(1))

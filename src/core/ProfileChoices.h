@@ -25,6 +25,8 @@ public:
     // largest list whose first size has the source's aspect ratio (within 2 %)
     // and fits inside the frame, so the picture is never distorted; -1 if none.
     static qint32 resolutionIdForFrameSize(qint64 width, qint64 height);
+    // True for a size of the frame-size table itself.
+    static bool isTableFrameSize(qint64 width, qint64 height);
 
     // Internal name for a display name as the table's resync maps it:
     // display entry 1 -> internal 1, entry 2 -> internal 2, anything else -> internal 0.

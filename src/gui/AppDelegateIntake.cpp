@@ -5,6 +5,7 @@
 #include "JobTableModel.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
+#include "Prompter.h"
 #include "intake/IntakeBatch.h"
 #include "ui_MainWindow.h"
 
@@ -45,6 +46,12 @@ void AppDelegate::setUpIntake()
         m_window->ui()->btnRemoveFile->setEnabled(true);
         m_model->reloadData();
     });
+    // Queued: the message box must not open while the editor is still
+    // committing, or its focus loss would commit (and refuse) once more.
+    connect(m_model, &JobTableModel::resolutionRefused, this, [this](const QString &typed) {
+        m_prompter.popUpMesg({getLocalString("IDS_TXT_POPUP_BAD_RESOLUTION").arg(typed),
+                              getLocalString("IDS_BTN_POPUP_OK")});
+    }, Qt::QueuedConnection);
     connect(m_model, &JobTableModel::editStored, this, [this] {
         m_state.count = m_jobs.size();
         if (m_state.count > 0)

@@ -2,6 +2,8 @@
 
 #include "JobList.h"
 #include "ProfileChoices.h"
+#include "ResolutionOffer.h"
+#include "ResolutionText.h"
 #include "RunState.h"
 
 #include <QDataStream>
@@ -63,7 +65,7 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return row.resolutionForTable;
         if (role == ChoicesRole)
-            return m_choices.resolutionList(r.resolutionID.value_or(0));
+            return ResolutionOffers::choicesFor(m_choices, r.geometry, r.resolutionID.value_or(0));
         break;
     case ColCmb:
         if (role == Qt::DisplayRole || role == Qt::EditRole)
@@ -126,11 +128,19 @@ bool JobTableModel::setData(const QModelIndex &index, const QVariant &value, int
             return false;
         m_jobs.modify(r, [&](JobRow &row) { row.cmb = value.toString(); });
         break;
-    case ColRes:
+    case ColRes: {
         if (role != Qt::EditRole || m_state.isConversionRunning)
             return false;
-        m_jobs.modify(r, [&](JobRow &row) { row.resolutionForTable = value.toString(); });
+        // A size the encoder cannot make is refused here, not later as an
+        // encoder error; the row keeps what it had.
+        const QString typed = value.toString();
+        if (!ResolutionText::parse(typed)) {
+            emit resolutionRefused(typed);
+            return false;
+        }
+        m_jobs.modify(r, [&](JobRow &row) { row.resolutionForTable = typed.trimmed(); });
         break;
+    }
     default:
         return false;
     }

@@ -42,6 +42,8 @@ signals:
     void rowsDropped(const QList<int> &rows, int row);
     void filesDropped(const QStringList &paths);
     void textDropped();
+    // A typed resolution that is no valid size was refused; nothing changed.
+    void resolutionRefused(const QString &typed);
 
 private:
     JobList &m_jobs;

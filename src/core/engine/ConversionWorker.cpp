@@ -148,7 +148,7 @@ void ConversionEngine::launch(qint32 id, const QString &finalPath, bool replace,
     l.resolution = record.resolution;
     l.program = EncoderLocator::encoderPath();
     l.arguments = EncoderCommandLine::conversionArguments(record.srcpath,
-                                                          EncoderCommandLine::scaleText(record.resolution),
+                                                          EncoderCommandLine::videoFilter(record.geometry, record.resolution),
                                                           profile.crf, record.audio, partialPath, replace);
     m_jobs.modify(i, [&](JobRow &row) { row.record.path = partialPath; });
 

@@ -1,6 +1,8 @@
 #pragma once
 // The encoder's argument list for one conversion, and what a profile means to it.
 
+#include "VideoGeometry.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,10 +20,26 @@ ProfileSettings profileSettings(const QString &profile, const QStringList &combo
 // as they are (a second x ends the height).
 QString scaleText(const QString &resolution);
 
+// How far (relative) a chosen size's aspect may stray from the picture's
+// before the picture is fitted inside it with black bars instead of stretched.
+inline constexpr double kLetterboxThreshold = 0.02;
+
+// The geometry part of the "-vf" value: the picture the decoder hands over
+// (already turned upright) brought to the chosen size with square pixels.
+//  - square pixels, not turned, the chosen size of exactly the picture's
+//    aspect: the scale text alone (scaling keeps the pixels square);
+//  - aspect within kLetterboxThreshold: "scale=W:H,setsar=1";
+//  - otherwise scaled to fit and centred on black:
+//    "scale=w:h,pad=W:H:x:y:black,setsar=1" (letterbox or pillarbox).
+// An unknown source shape or a resolution that is no valid size gives the
+// scale text alone.
+QString videoFilter(const VideoGeometry &source, const QString &resolution);
+
 // MP4 takes AAC audio as it is; any other audio (PCM from cameras) is encoded to AAC.
 QString audioCodecFor(const QString &recordAudio);
 
 // The 22 arguments (23 with "-y" first when an existing file is to be replaced).
+// scale is the whole "-vf" value (videoFilter, or a plain scale text).
 QStringList conversionArguments(const QString &sourcePath, const QString &scale, const QString &crf,
                                 const QString &recordAudio, const QString &outputPath, bool replace);
 

@@ -4,6 +4,7 @@
 #include "LocalizedStrings.h"
 #include "ProfileChoices.h"
 #include "Prompter.h"
+#include "ResolutionOffer.h"
 #include "RunState.h"
 #include "intake/MediaProbe.h"
 #include "intake/ProbeParser.h"
@@ -116,11 +117,11 @@ void IntakeBatch::collected(const QString &text)
     m_jobs.modify(row, [&](JobRow &jr) {
         const ProbeParser::Result found = ProbeParser::parse(text, jr.record, m_state);
         if (found.hevc) {
-            const qint32 id = ProfileChoices::resolutionIdForFrameSize(found.size.width, found.size.height);
-            const QString resolution = m_choices.getDefaultResolution(id);
-            jr.record.resolutionID = id;
-            jr.resolutionForTable = resolution;
-            jr.record.resolution = resolution;
+            const ResolutionOffer offer = ResolutionOffers::offerFor(m_choices, found.geometry);
+            jr.record.resolutionID = offer.id;
+            jr.resolutionForTable = offer.defaultResolution;
+            jr.record.resolution = offer.defaultResolution;
+            jr.record.geometry = found.geometry;
         }
         m_notedVideo = jr.record.video;
     });

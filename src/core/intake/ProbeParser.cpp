@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace ProbeParser {
 
 namespace {
@@ -138,14 +140,94 @@ FrameSize frameSize(const QString &text)
     return {};
 }
 
+namespace {
+// The video stream line itself, from the tag to its end.
+QStringView videoStreamLine(const QString &text, qsizetype tag)
+{
+    qsizetype end = text.indexOf(QLatin1Char('\n'), tag);
+    if (end < 0)
+        end = text.size();
+    return QStringView(text).mid(tag, end - tag);
+}
+}
+
+void takeSampleAspect(const QString &text, VideoGeometry &geometry)
+{
+    geometry.sarNum = geometry.sarDen = 1;
+    const qsizetype v = videoTag(text);
+    if (v < 0)
+        return;
+    static const QRegularExpression sar(QStringLiteral("\\[SAR (\\d{1,6}):(\\d{1,6}) DAR "));
+    const QRegularExpressionMatch m = sar.match(videoStreamLine(text, v));
+    if (!m.hasMatch())
+        return;
+    const qint64 num = m.captured(1).toLongLong();
+    const qint64 den = m.captured(2).toLongLong();
+    if (num > 0 && den > 0) {
+        geometry.sarNum = num;
+        geometry.sarDen = den;
+    }
+}
+
+int rotation(const QString &text)
+{
+    const qsizetype v = videoTag(text);
+    if (v < 0)
+        return 0;
+    // The stream's own block: the lines under its stream line that are
+    // indented deeper than it ("    Side data:", "      displaymatrix: ...").
+    const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), v) + 1;
+    qsizetype indent = 0;
+    while (lineStart + indent < text.size() && text[lineStart + indent] == QLatin1Char(' '))
+        ++indent;
+    static const QRegularExpression matrix(
+        QStringLiteral("^\\s*displaymatrix: rotation of (-?\\d{1,6}(?:\\.\\d*)?) degrees"));
+    qsizetype at = text.indexOf(QLatin1Char('\n'), v);
+    while (at >= 0) {
+        const qsizetype start = at + 1;
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).mid(start, end - start);
+        qsizetype lineIndent = 0;
+        while (lineIndent < line.size() && line[lineIndent] == QLatin1Char(' '))
+            ++lineIndent;
+        if (lineIndent <= indent)
+            break;
+        const QRegularExpressionMatch m = matrix.match(line);
+        if (m.hasMatch()) {
+            const double degrees = m.captured(1).toDouble();
+            const double quarter = std::round(degrees / 90.0);
+            if (std::abs(degrees - quarter * 90.0) > 1.0)
+                return 0; // the decoder leaves other angles in the frame's own size
+            return int(((qint64(quarter) % 4) + 4) % 4) * 90;
+        }
+        at = end < text.size() ? end : -1;
+    }
+    return 0;
+}
+
+VideoGeometry geometry(const QString &text)
+{
+    VideoGeometry g;
+    const FrameSize size = frameSize(text);
+    g.frameWidth = size.width;
+    g.frameHeight = size.height;
+    takeSampleAspect(text, g);
+    g.rotation = rotation(text);
+    return g;
+}
+
 Result parse(const QString &text, FileInfo &record, RunState &state)
 {
     Result result;
     takeDuration(text, record);
     takeAudio(text, record, state);
     result.hevc = takeVideoCodec(text, record, state);
-    if (result.hevc)
+    if (result.hevc) {
         result.size = frameSize(text);
+        result.geometry = geometry(text);
+    }
     return result;
 }
 

@@ -7,6 +7,8 @@
 // The input path and metadata values are echoed too, and a folder such as
 // ~/Videos must not be mistaken for the video stream.
 
+#include "VideoGeometry.h"
+
 #include <QString>
 
 struct FileInfo;
@@ -37,9 +39,20 @@ bool takeVideoCodec(const QString &text, FileInfo &record, RunState &state);
 // The first comma-separated part after the video tag that holds WxH with W > 0.
 FrameSize frameSize(const QString &text);
 
+// The sample aspect ratio of the video stream line ("[SAR 4:3 DAR 16:9]");
+// 1:1 when the line names none or a zero.
+void takeSampleAspect(const QString &text, VideoGeometry &geometry);
+// The turn of the video stream's display matrix ("displaymatrix: rotation of
+// -90.00 degrees" among the lines under its stream line), normalised to 0, 90,
+// 180 or 270; 0 when there is none or it is no quarter turn.
+int rotation(const QString &text);
+// Frame size, sample aspect ratio and turn of the video stream.
+VideoGeometry geometry(const QString &text);
+
 struct Result {
     bool hevc = false;
     FrameSize size;
+    VideoGeometry geometry;   // set with size, for HEVC only
 };
 // The full-text parse of a collected probe output.
 Result parse(const QString &text, FileInfo &record, RunState &state);
