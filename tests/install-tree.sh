@@ -30,7 +30,8 @@ grep -q 'video=HEVC' <<<"$probe" || fail "probe printed: $probe"
 
 # Desktop entry and metainfo.
 desktop=$root/share/applications/$id.desktop
-desktop-file-validate "$desktop"
+complaints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop entry: $complaints"
+[ -z "$complaints" ] || fail "desktop entry: $complaints"
 grep -qx 'Exec=reelvane %F' "$desktop" || fail "Exec line"
 grep -qx "Icon=$id" "$desktop" || fail "Icon line"
 grep -qx 'MimeType=video/mp4;video/quicktime;' "$desktop" || fail "MimeType line"
