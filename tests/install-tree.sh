@@ -1,16 +1,66 @@
 #!/usr/bin/env bash
-# The installed tree carries the encoder link next to the executables and the desktop entry.
+# Installs the build tree with DESTDIR and checks what a packager gets: the two
+# programs alone in bin/, no encoder link (the system ffmpeg is found on PATH),
+# a valid desktop entry and metainfo under one application id, the icon at
+# every hicolor size, readable man pages and the bash completion.
 set -euo pipefail
 build=$1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
-test -x "$prefix/bin/reelvane"
-test -x "$prefix/bin/reelvane-cli"
-"$prefix/bin/reelvane-cli" --help >/dev/null
-test -L "$prefix/bin/resources/ffmpeg"
-"$prefix/bin/resources/ffmpeg" -hide_banner -version >/dev/null
-grep -q '^Exec=reelvane %F$' "$prefix/share/applications/reelvane.desktop"
-grep -q 'video/mp4' "$prefix/share/applications/reelvane.desktop"
-grep -q 'video/quicktime' "$prefix/share/applications/reelvane.desktop"
+fixtures=$build/fixtures
+id=org.reelvane.Reelvane
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
+root=$dest/usr
+
+# bin/ holds the two programs and nothing else; no link to an encoder anywhere.
+[ "$(cd "$root/bin" && ls -A | sort | tr '\n' ' ')" = "reelvane reelvane-cli " ] \
+    || fail "bin/ holds: $(ls -A "$root/bin")"
+[ -z "$(find "$dest" -type l)" ] || fail "links in the tree: $(find "$dest" -type l)"
+[ -z "$(find "$dest" -name resources)" ] || fail "a resources folder was installed"
+
+# The installed reelvane-cli runs from a clean environment and finds ffmpeg on PATH.
+home=$dest/home
+mkdir -p "$home"
+probe=$(env -i HOME="$home" XDG_CONFIG_HOME="$home/.config" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    "$root/bin/reelvane-cli" probe "$fixtures/hevc_640x480.MP4") || fail "probe from the installed tree failed"
+grep -q 'video=HEVC' <<<"$probe" || fail "probe printed: $probe"
+"$root/bin/reelvane-cli" --version >/dev/null
+
+# Desktop entry and metainfo.
+desktop=$root/share/applications/$id.desktop
+complaints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop entry: $complaints"
+[ -z "$complaints" ] || fail "desktop entry: $complaints"
+grep -qx 'Exec=reelvane %F' "$desktop" || fail "Exec line"
+grep -qx "Icon=$id" "$desktop" || fail "Icon line"
+grep -qx 'MimeType=video/mp4;video/quicktime;' "$desktop" || fail "MimeType line"
+metainfo=$root/share/metainfo/$id.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >/dev/null || appstreamcli validate --no-net "$metainfo"
+grep -q "<id>$id</id>" "$metainfo" || fail "metainfo id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "launchable"
+version=$("$root/bin/reelvane-cli" --version | grep -o '[0-9][0-9.]*' | head -1)
+grep -q "<release version=\"$version\"" "$metainfo" || fail "no release $version in the metainfo"
+grep -q '/docs/screenshot.png</image>' "$metainfo" || fail "screenshot"
+
+# Icons: a PNG of the right size in each hicolor folder, and the drawing.
+for size in 16 32 48 64 128 256 512; do
+    png=$root/share/icons/hicolor/${size}x${size}/apps/$id.png
+    file "$png" | grep -q "PNG image data, $size x $size" || fail "icon $png: $(file "$png")"
+done
+grep -q '<svg' "$root/share/icons/hicolor/scalable/apps/$id.svg" || fail "scalable icon"
+
+# Man pages: gzipped, with a NAME line that whatis understands, and no groff warnings.
+for page in reelvane reelvane-cli; do
+    man=$root/share/man/man1/$page.1.gz
+    gzip -t "$man"
+    lexgrog "$man" | grep -q "\"$page - " || fail "whatis entry of $page: $(lexgrog "$man")"
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man $page: $warnings"
+done
+MANWIDTH=80 man -l "$root/share/man/man1/reelvane-cli.1.gz" 2>/dev/null | grep -q -- '--on-conflict cancel|duplicate|skip|replace' \
+    || fail "reelvane-cli(1) lacks its options"
+
+# Completion, where bash-completion looks for it.
+bash -n "$root/share/bash-completion/completions/reelvane-cli"
 echo "install tree ok"

@@ -132,6 +132,19 @@ private slots:
         QVERIFY(prompter.asked.isEmpty());
     }
 
+    // The build option decides whether launching starts the update check at all.
+    void updateCheckFollowsBuildOption()
+    {
+        ScriptedPrompter prompter;
+        QTemporaryDir docs;
+        AppDelegate app(prompter, docs.path());
+        int checks = 0;
+        app.startUpdateCheck = [&checks] { ++checks; };
+        app.awakeFromNib();
+        app.applicationDidFinishLaunching();
+        QCOMPARE(checks, REELVANE_UPDATE_CHECK ? 1 : 0);
+    }
+
     void textsAndProfileLists()
     {
         QCOMPARE(getLocalString("IDS_NO_SUCH_KEY"), QStringLiteral("IDS_NO_SUCH_KEY"));

@@ -87,9 +87,12 @@ void AppDelegate::awakeFromNib()
 void AppDelegate::applicationDidFinishLaunching()
 {
     Ui::MainWindow *ui = m_window->ui();
-    // 1. The update check runs on its own; nothing here waits for it.
+    // 1. The update check runs on its own; nothing here waits for it. Builds
+    // whose updates come from a package manager never make it.
+#if REELVANE_UPDATE_CHECK
     if (startUpdateCheck)
         startUpdateCheck();
+#endif
     // 2-3. Remembered folders.
     _outputFolderPath = m_paths.readDefaultFilePath(DEFAULT_PATH_COMPONENT);
     _addFilePath = m_paths.readDefaultFilePath(ADD_FILE_COMPONENT);

@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Reelvane"));
     QApplication::setOrganizationName(QStringLiteral("Reelvane"));
     QApplication::setApplicationVersion(QStringLiteral(REELVANE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("reelvane"));
+    QApplication::setDesktopFileName(QStringLiteral(REELVANE_APP_ID));
     installLocalizedStrings(app);
 
     // The version check hands a newer installer's address to this thread, which
