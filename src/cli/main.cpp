@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
 
     const QString encoder = EncoderLocator::encoderPath();
     if (!encoderRunnable(encoder)) {
-        Console::error(QStringLiteral("%1 %2").arg(getLocalString("IDS_TXT_ENCODER_MISSING"), encoder));
+        Console::error(getLocalString("IDS_TXT_ENCODER_MISSING").arg(encoder));
         return 1;
     }
 
