@@ -240,7 +240,7 @@ void TestCliIntake::encoderMissingNamesThePath()
     const Run r = run({"probe", fixture("hevc_640x480.MP4")});
     m_env.remove("REELVANE_FFMPEG");
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err, QStringLiteral("reelvane-cli: The encoder could not be started:\n/nonexistent/ffmpeg\n"));
+    QCOMPARE(r.err, QStringLiteral("reelvane-cli: The encoder could not be started: /nonexistent/ffmpeg\n"));
     QCOMPARE(r.out, QString());
 }
 

@@ -146,6 +146,7 @@ void ProbeCommand::encoderMissing(const QString &program, const QString &reason)
     if (m_done)
         return;
     m_done = true;
-    Console::error(getLocalString("IDS_TXT_ENCODER_MISSING").arg(program) + QStringLiteral(" (") + reason + QLatin1Char(')'));
+    Console::error(getLocalString("IDS_TXT_ENCODER_MISSING").replace(QLatin1Char('\n'), QLatin1Char(' ')).arg(program)
+                   + QStringLiteral(" (") + reason + QLatin1Char(')'));
     emit finished(1);
 }
