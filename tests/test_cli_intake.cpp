@@ -242,6 +242,26 @@ void TestCliIntake::encoderMissingNamesThePath()
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err, QStringLiteral("reelvane-cli: The encoder could not be started: /nonexistent/ffmpeg\n"));
     QCOMPARE(r.out, QString());
+
+    // The encoder goes away between the probe and the conversion: the engine's
+    // message at Convert names it too, and the file is reported as failed.
+    QTemporaryDir bin;
+    const QString encoder = bin.filePath("ffmpeg");
+    {
+        QFile f(encoder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nffmpeg \"$@\"; status=$?\nchmod -x \"$0\"\nexit $status\n");
+    }
+    QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTemporaryDir out;
+    m_env.insert("REELVANE_FFMPEG", encoder);
+    const Run convert = run({"convert", "-o", out.path(), fixture("hevc_640x480.MP4")});
+    m_env.remove("REELVANE_FFMPEG");
+    QCOMPARE(convert.code, 1);
+    QVERIFY2(convert.err.contains("reelvane-cli: The encoder could not be started: " + encoder + "\n"), qPrintable(convert.err));
+    QVERIFY(!convert.err.contains("%1"));
+    QVERIFY2(convert.out.contains("hevc_640x480.MP4  " + text("IDS_CLI_FAILED_ENCODER_MISSING") + "\n"), qPrintable(convert.out));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCliIntake)
