@@ -349,6 +349,28 @@ private slots:
         ::unlink(latin1Name.constData()); // Qt cannot name it to remove it
     }
 
+    // A card that goes silent on the second look: the first answer stands.
+    void silentSecondProbeKeepsTheFirstAnswer()
+    {
+        QTemporaryDir dir;
+        const QString script = writeScript(dir,
+            "if [ -e \"$0.seen\" ]; then exec sleep 60; fi\n"
+            ": > \"$0.seen\"\n"
+            "printf '  Stream #0:0: Video: hevc (Main), yuv420p, 640x480, 10 fps\\n' >&2\nexit 1\n");
+        qputenv("REELVANE_PROBE_SILENCE_MS", "300");
+        Window w;
+        w.removableFolder = QStringLiteral(FIXTURE_DIR);
+        w.app.intake()->encoderPath = [&] { return script; };
+        w.prompter.push(1001);
+        w.add({fixture("hevc_640x480.MP4")});
+        qunsetenv("REELVANE_PROBE_SILENCE_MS");
+        QCOMPARE(w.jobs().size(), 1);
+        QCOMPARE(w.jobs().at(0).record.video, QStringLiteral("HEVC"));
+        QCOMPARE(w.jobs().at(0).record.duration, QStringLiteral("None"));
+        QCOMPARE(w.prompter.asked.size(), 1); // the slow-card question only
+        QCOMPARE(w.ui()->fileList->text(), QStringLiteral("Files  (1)"));
+    }
+
     // "file:a/b.MP4" from the current folder is a file, not an ffmpeg protocol.
     void relativeSourcePathsMadeAbsolute()
     {
