@@ -205,9 +205,9 @@ void TestCli::probeShowsEachFixtureShape_data()
     QTest::newRow("not a movie") << fixture("notes.MP4") << none << none << none << 0 << none << none
                                  << text("IDS_CLI_NO_VIDEO");
     QTest::newRow("missing") << fixture("no such clip.MP4") << none << none << none << 0 << none << none
-                             << text("IDS_CLI_NO_SUCH_FILE");
+                             << text("IDS_TXT_SOURCE_NO_SUCH_FILE");
     QTest::newRow("folder") << fixture("Videos") << none << none << none << 0 << none << none
-                            << text("IDS_CLI_IS_FOLDER");
+                            << text("IDS_TXT_SOURCE_IS_FOLDER");
 }
 
 void TestCli::probeShowsEachFixtureShape()
@@ -414,8 +414,8 @@ void TestCli::refusedFilesAndTheRestConverted()
     QCOMPARE(r.code, 1);
     QCOMPARE(filesIn(out), QStringList{"hevc_1280x720_HQ_1280x720.mp4"});
     const QString refused = text("IDS_CLI_REFUSED");
-    QVERIFY2(r.out.contains("missing.MP4  " + refused.arg(text("IDS_CLI_NO_SUCH_FILE")) + "\n"), qPrintable(r.out));
-    QVERIFY(r.out.contains("Videos  " + refused.arg(text("IDS_CLI_IS_FOLDER")) + "\n"));
+    QVERIFY2(r.out.contains("missing.MP4  " + refused.arg(text("IDS_TXT_SOURCE_NO_SUCH_FILE")) + "\n"), qPrintable(r.out));
+    QVERIFY(r.out.contains("Videos  " + refused.arg(text("IDS_TXT_SOURCE_IS_FOLDER")) + "\n"));
     QVERIFY(r.out.contains("h264.MP4  " + refused.arg(text("IDS_CLI_NOT_HEVC").arg("H264")) + "\n"));
     QVERIFY(r.out.contains("notes.MP4  " + refused.arg(text("IDS_CLI_NO_VIDEO")) + "\n"));
     QVERIFY(r.out.contains("[1/1] hevc_1280x720.MP4  " + text("IDS_CLI_CONVERTED").arg(out + "/hevc_1280x720_HQ_1280x720.mp4")));
@@ -610,8 +610,8 @@ void TestCli::badInput_data()
                                            << text("IDS_CLI_ERR_OUTPUT_MISSING").arg("{out}/gone");
     QTest::newRow("output folder is a file") << QStringList{"convert", "-o", "{file}", clip} << 1
                                              << text("IDS_CLI_ERR_OUTPUT_NOT_FOLDER").arg("{file}");
-    QTest::newRow("missing file") << convert + QStringList{"{out}/none.MP4"} << 1 << text("IDS_CLI_NO_SUCH_FILE");
-    QTest::newRow("folder as a file") << convert + QStringList{"{out}"} << 1 << text("IDS_CLI_IS_FOLDER");
+    QTest::newRow("missing file") << convert + QStringList{"{out}/none.MP4"} << 1 << text("IDS_TXT_SOURCE_NO_SUCH_FILE");
+    QTest::newRow("folder as a file") << convert + QStringList{"{out}"} << 1 << text("IDS_TXT_SOURCE_IS_FOLDER");
 }
 
 void TestCli::badInput()

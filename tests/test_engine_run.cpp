@@ -263,8 +263,8 @@ void TestEngineRun::encoderMissing()
     QVERIFY(h.waitForRunEnd(10000));
     QVERIFY(!h.prompter.asked.isEmpty());
     const QString notice = h.prompter.asked.at(0).at(0);
-    QVERIFY2(notice.startsWith(getLocalString("IDS_TXT_ENCODER_MISSING")), qPrintable(notice));
-    QVERIFY2(notice.contains(encoder), qPrintable(notice));
+    // The path stands in the text's place holder, once, and nothing is left of the place holder.
+    QCOMPARE(notice, QStringLiteral("The encoder could not be started:\n") + encoder);
     QCOMPARE(h.status(0), STATWT);
     QCOMPARE(h.status(1), STATWT);
     QVERIFY(!h.state.isConversionRunning);

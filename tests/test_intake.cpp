@@ -17,7 +17,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using TestSupport::fixture;
 
@@ -110,6 +117,18 @@ QMimeData *rowsMime(Window &w, const QList<int> &rows)
     for (int r : rows)
         indexes << w.app.tableModel()->index(r, 1);
     return w.app.tableModel()->mimeData(indexes);
+}
+
+QString writeScript(const QTemporaryDir &dir, const QByteArray &body)
+{
+    const QString script = dir.filePath("ffmpeg");
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("#!/bin/sh\n" + body);
+    f.close();
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
 }
 
 const QStringList fiveFiles{fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_1920x1080.MP4"),
@@ -292,6 +311,123 @@ private slots:
         QCOMPARE(w.ui()->fileList->text(), QStringLiteral("Files  (%1)").arg(current - 1));
     }
 
+    // A pipe, a name Qt cannot give back to the system and a probe that never
+    // answers are each refused with their reason, in one notice at the end; the
+    // files around them are added.
+    void unreadableFilesNamedOnce()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("x.MP4");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString silent = dir.filePath("silent card.MP4");
+        QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), silent));
+        const QByteArray latin1Name = QFile::encodeName(dir.path()) + "/caf\xe9.MP4";
+        const int fd = ::open(latin1Name.constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        // The name as a file manager's drop or the desktop's file dialog hands
+        // it over (a file URL), decoded as UTF-8: the byte is lost.
+        const QString notUtf8 = QUrl::fromEncoded("file://" + latin1Name.toPercentEncoding("/")).toLocalFile();
+        QCOMPARE(QFileInfo(notUtf8).fileName(), QStringLiteral("caf\uFFFD.MP4"));
+
+        // An encoder that hangs on one file, as on a dying card.
+        const QString script = writeScript(dir, "case \"$2\" in *silent*) exec sleep 60;; esac\nexec ffmpeg \"$@\"\n");
+        qputenv("REELVANE_PROBE_SILENCE_MS", "300");
+        Window w;
+        w.app.intake()->encoderPath = [&] { return script; };
+        w.add({fifo, fixture("hevc_640x480.MP4"), silent, notUtf8, fixture("hevc_1280x720.MP4")});
+        qunsetenv("REELVANE_PROBE_SILENCE_MS");
+        QCOMPARE(w.ids(), (QList<qint32>{2, 5}));
+        QCOMPARE(w.prompter.asked.size(), 1);
+        QCOMPARE(w.prompter.asked.first(),
+                 (QStringList{getLocalString("IDS_TXT_FILES_NOT_READ") + "\nx.MP4: " + getLocalString("IDS_TXT_SOURCE_IS_PIPE")
+                                  + "\nsilent card.MP4: " + getLocalString("IDS_TXT_SOURCE_TIMEOUT") + "\n"
+                                  + "caf\uFFFD.MP4: " + getLocalString("IDS_TXT_SOURCE_NAME_NOT_UTF8"),
+                              getLocalString("IDS_BTN_POPUP_OK")}));
+        QCOMPARE(w.ui()->fileList->text(), QStringLiteral("Files  (2)"));
+        QCOMPARE(w.app.state().itemId, 5);
+        ::unlink(latin1Name.constData()); // Qt cannot name it to remove it
+    }
+
+    // A card that goes silent on the second look: the first answer stands.
+    void silentSecondProbeKeepsTheFirstAnswer()
+    {
+        QTemporaryDir dir;
+        const QString script = writeScript(dir,
+            "if [ -e \"$0.seen\" ]; then exec sleep 60; fi\n"
+            ": > \"$0.seen\"\n"
+            "printf '  Stream #0:0: Video: hevc (Main), yuv420p, 640x480, 10 fps\\n' >&2\nexit 1\n");
+        qputenv("REELVANE_PROBE_SILENCE_MS", "300");
+        Window w;
+        w.removableFolder = QStringLiteral(FIXTURE_DIR);
+        w.app.intake()->encoderPath = [&] { return script; };
+        w.prompter.push(1001);
+        w.add({fixture("hevc_640x480.MP4")});
+        qunsetenv("REELVANE_PROBE_SILENCE_MS");
+        QCOMPARE(w.jobs().size(), 1);
+        QCOMPARE(w.jobs().at(0).record.video, QStringLiteral("HEVC"));
+        QCOMPARE(w.jobs().at(0).record.duration, QStringLiteral("None"));
+        QCOMPARE(w.prompter.asked.size(), 1); // the slow-card question only
+        QCOMPARE(w.ui()->fileList->text(), QStringLiteral("Files  (1)"));
+    }
+
+    // "file:a/b.MP4" from the current folder is a file, not an ffmpeg protocol.
+    void relativeSourcePathsMadeAbsolute()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("file:a"));
+        QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), dir.filePath("file:a/b.MP4")));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        Window w;
+        w.add({QStringLiteral("file:a/b.MP4"), QStringLiteral("./file:a/../file:a/b.MP4")});
+        QDir::setCurrent(before);
+        QCOMPARE(w.jobs().size(), 2);
+        for (const JobRow &row : w.jobs().rows()) {
+            QCOMPARE(row.record.srcpath, QDir(dir.path()).filePath("file:a/b.MP4"));
+            QCOMPARE(row.record.video, QStringLiteral("HEVC"));
+            QCOMPARE(row.record.duration, QStringLiteral("00:00:02.00"));
+        }
+        QVERIFY(w.prompter.asked.isEmpty());
+    }
+
+    // A Cancel that arrives while the progress dialog updates itself for the
+    // next file (setValue runs the event loop) ends the batch there: that file
+    // is not added, and the counter agrees with the rows.
+    void cancelDuringProgressUpdate()
+    {
+        QTemporaryDir dir;
+        const QString script = writeScript(dir, "sleep 0.7\nexec ffmpeg \"$@\"\n");
+        Window w;
+        w.app.intake()->encoderPath = [&] { return script; };
+        w.app.chooseFiles = [](const QString &) {
+            return QStringList{fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_silent.MP4"),
+                               fixture("hevc_1920x1080.MP4")};
+        };
+        w.app.addData();
+        QProgressDialog *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        }, 10000));
+        QPushButton *cancel = dialog->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        // Judging a file queues the next one; a click posted from here arrives
+        // inside the dialog's update for that next file.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(w.app.intake(), &IntakeBatch::counterChanged, this, [once, cancel] {
+            QObject::disconnect(*once);
+            QTimer::singleShot(0, cancel, [cancel] { QMetaObject::invokeMethod(cancel, "click", Qt::QueuedConnection); });
+        });
+        QVERIFY(w.waitForBatch());
+        const int rows = int(w.jobs().size());
+        QVERIFY(rows >= 1 && rows < 4);
+        QCOMPARE(w.app.tableModel()->rowCount(), rows);
+        QCOMPARE(w.ui()->fileList->text(), QStringLiteral("Files  (%1)").arg(rows));
+        QCOMPARE(w.ids().last(), rows); // nothing was added after the Cancel
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
     void fileDrops()
     {
         Window w;
@@ -299,7 +435,11 @@ private slots:
         w.drop(filesMime({fixture("hevc_640x480.MP4"), QStringLiteral(FIXTURE_DIR "/Videos"), fixture("notes.MP4"),
                           fixture("hevc_1280x720.MP4")}), -1);
         QCOMPARE(w.ids(), (QList<qint32>{1, 4}));
-        QCOMPARE(w.prompter.asked.size(), 1);
+        // The folder is not read at all: it is named, with its reason, at the end of the drop.
+        QCOMPARE(w.prompter.asked.size(), 2);
+        QCOMPARE(w.prompter.asked.at(0).at(0), getLocalString("IDS_TXT_UNSUPPORTED"));
+        QCOMPARE(w.prompter.asked.at(1).at(0), getLocalString("IDS_TXT_FILES_NOT_READ") + "\nVideos: "
+                                                   + getLocalString("IDS_TXT_SOURCE_IS_FOLDER"));
         QVERIFY(w.ui()->btnRemoveFile->isEnabled());
         QCOMPARE(w.ui()->fileList->text(), QStringLiteral("Files  (2)"));
 
@@ -315,7 +455,7 @@ private slots:
         w.drop(rowsMime(w, {1}), 0, Qt::MoveAction);
         w.app.state().isConversionRunning = false;
         QCOMPARE(w.ids(), (QList<qint32>{1, 4}));
-        QCOMPARE(w.prompter.asked.size(), 1);
+        QCOMPARE(w.prompter.asked.size(), 2);
     }
 
     void dropDuringRunLeavesRemoveButton()

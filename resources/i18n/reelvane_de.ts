@@ -103,18 +103,6 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
         <translation>in den Ausgabeordner kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
-        <source>IDS_CLI_NO_SUCH_FILE</source>
-        <translation>Datei nicht gefunden</translation>
-    </message>
-    <message>
-        <source>IDS_CLI_IS_FOLDER</source>
-        <translation>ist ein Ordner, keine Filmdatei</translation>
-    </message>
-    <message>
-        <source>IDS_CLI_NOT_READABLE</source>
-        <translation>kann nicht gelesen werden</translation>
-    </message>
-    <message>
         <source>IDS_CLI_NOT_HEVC</source>
         <translation>kein HEVC-Film (H.265) (Video: %1)</translation>
     </message>
@@ -438,6 +426,46 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
     <message>
         <source>IDS_TXT_ADD_FILES_FILTER</source>
         <translation>Filme (*.mp4 *.MP4 *.Mp4 *.mP4)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_NO_SUCH_FILE</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_IS_FOLDER</source>
+        <translation>ist ein Ordner, keine Filmdatei</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_NOT_READABLE</source>
+        <translation>kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_IS_PIPE</source>
+        <translation>ist eine Pipe (FIFO), keine Filmdatei</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_IS_DEVICE</source>
+        <translation>ist ein Gerät, keine Filmdatei</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_IS_SOCKET</source>
+        <translation>ist ein Socket, keine Filmdatei</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_NAME_NOT_UTF8</source>
+        <translation>ihr Name ist kein gültiger UTF-8-Text und kann nicht geöffnet werden; bitte benennen Sie die Datei um (die unlesbaren Zeichen erscheinen als �)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_TIMEOUT</source>
+        <translation>konnte nicht rechtzeitig gelesen werden</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_FILES_NOT_READ</source>
+        <translation>Diese Dateien wurden nicht hinzugefügt, weil sie nicht gelesen werden konnten:</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_AND_MORE</source>
+        <translation>und %1 weitere</translation>
     </message>
 </context>
 </TS>

@@ -102,18 +102,6 @@ skipped or failed, or the run was stopped; 2 usage error.
         <translation>the output folder is not writable: %1</translation>
     </message>
     <message>
-        <source>IDS_CLI_NO_SUCH_FILE</source>
-        <translation>no such file</translation>
-    </message>
-    <message>
-        <source>IDS_CLI_IS_FOLDER</source>
-        <translation>is a folder, not a movie file</translation>
-    </message>
-    <message>
-        <source>IDS_CLI_NOT_READABLE</source>
-        <translation>cannot be read</translation>
-    </message>
-    <message>
         <source>IDS_CLI_NOT_HEVC</source>
         <translation>not an HEVC (H.265) movie (video: %1)</translation>
     </message>
@@ -437,6 +425,46 @@ skipped or failed, or the run was stopped; 2 usage error.
     <message>
         <source>IDS_TXT_ADD_FILES_FILTER</source>
         <translation>Movies (*.mp4 *.MP4 *.Mp4 *.mP4)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_NO_SUCH_FILE</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_IS_FOLDER</source>
+        <translation>is a folder, not a movie file</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_NOT_READABLE</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_IS_PIPE</source>
+        <translation>is a pipe (FIFO), not a movie file</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_IS_DEVICE</source>
+        <translation>is a device, not a movie file</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_IS_SOCKET</source>
+        <translation>is a socket, not a movie file</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_NAME_NOT_UTF8</source>
+        <translation>its name is not valid UTF-8 text and cannot be opened; rename the file (the unreadable characters are shown as �)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_TIMEOUT</source>
+        <translation>could not be read in time</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_FILES_NOT_READ</source>
+        <translation>These files were not added because they could not be read:</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_AND_MORE</source>
+        <translation>and %1 more</translation>
     </message>
 </context>
 </TS>

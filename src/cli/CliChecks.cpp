@@ -1,6 +1,7 @@
 #include "CliChecks.h"
 
 #include "LocalizedStrings.h"
+#include "intake/SourceFileCheck.h"
 #include "platform/VolumeInfo.h"
 
 #include <QDir>
@@ -11,14 +12,7 @@ namespace CliChecks {
 
 QString fileProblem(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return getLocalString("IDS_CLI_NO_SUCH_FILE");
-    if (info.isDir())
-        return getLocalString("IDS_CLI_IS_FOLDER");
-    if (!info.isReadable())
-        return getLocalString("IDS_CLI_NOT_READABLE");
-    return {};
+    return SourceFileCheck::problem(SourceFileCheck::absoluteSource(path));
 }
 
 QString outputFolderProblem(const QString &folder,

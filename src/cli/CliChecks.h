@@ -9,7 +9,8 @@ struct VolumeQueryResult;
 
 namespace CliChecks {
 
-// Empty when the path names a readable file; otherwise why it is refused.
+// Empty when the path names a readable regular file; otherwise why it is refused
+// (a pipe or a device is refused here: the encoder could wait on it for ever).
 QString fileProblem(const QString &path);
 
 // Empty when the folder exists, is a folder, can be written to, and lies on a

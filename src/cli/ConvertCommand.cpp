@@ -9,6 +9,7 @@
 #include "engine/ConversionEngine.h"
 #include "engine/SecondsRule.h"
 #include "intake/IntakeBatch.h"
+#include "intake/SourceFileCheck.h"
 #include "platform/VolumeInfo.h"
 
 #include <QFileInfo>
@@ -78,7 +79,7 @@ void ConvertCommand::start()
             f.detail = getLocalString("IDS_CLI_REFUSED").arg(problem);
             continue;
         }
-        f.path = QFileInfo(f.path).absoluteFilePath();
+        f.path = SourceFileCheck::absoluteSource(f.path);
         m_intakeIndex.append(i);
         intakePaths.append(f.path);
     }
@@ -89,6 +90,14 @@ void ConvertCommand::start()
 
     m_intake = new IntakeBatch(m_jobs, m_state, m_prompter, m_choices);
     m_intake->volumeQuery = volumeQuery;
+    m_intake->listUnreadable = false; // each file gets its own line instead
+    connect(m_intake, &IntakeBatch::fileUnreadable, this, [this](const QString &, const QString &reason) {
+        if (m_examining < 0 || m_files[m_examining].outcome != Outcome::Pending)
+            return;
+        File &f = m_files[m_examining];
+        f.outcome = Outcome::Refused;
+        f.detail = getLocalString("IDS_CLI_REFUSED").arg(reason);
+    });
     connect(m_intake, &IntakeBatch::progress, this, [this](int current, int) {
         m_examining = m_intakeIndex.value(current - 1, -1);
         m_state.videoCodec.clear(); // so a file without video is not judged by the previous one's codec
@@ -100,7 +109,8 @@ void ConvertCommand::start()
     connect(&m_jobs, &JobList::aboutToRemove, this, [this](int row) {
         if (m_signal || m_encoderMissing)
             return; // the file was not judged
-        if (!m_runStarted && m_examining >= 0 && m_files[m_examining].id == m_jobs.at(row).record.id) {
+        if (!m_runStarted && m_examining >= 0 && m_files[m_examining].id == m_jobs.at(row).record.id
+            && m_files[m_examining].outcome == Outcome::Pending) {
             File &f = m_files[m_examining];
             f.outcome = Outcome::Refused;
             f.detail = getLocalString("IDS_CLI_REFUSED").arg(RefusalReason::notHevc(m_state.videoCodec));

@@ -13,10 +13,10 @@ QString FileReport::textLine() const
     if (!accepted)
         return QStringLiteral("%1  %2").arg(name, getLocalString("IDS_CLI_REFUSED").arg(reason));
     const QString sizeText = size.width > 0 ? QStringLiteral("%1x%2").arg(size.width).arg(size.height) : NONE_TEXT;
+    // One arg() call: a name holding "%3" must not take in a later value.
     return QStringLiteral("%1  duration=%2  audio=%3  video=%4  size=%5  resolution-id=%6  default=%7  choices=%8")
-        .arg(name, record.duration, record.audio, record.video, sizeText)
-        .arg(resolutionId)
-        .arg(defaultResolution, choices.join(QLatin1Char(',')));
+        .arg(name, record.duration, record.audio, record.video, sizeText, QString::number(resolutionId),
+             defaultResolution, choices.join(QLatin1Char(',')));
 }
 
 QString FileReport::jsonLine() const

@@ -5,6 +5,7 @@
 #include "LocalizedStrings.h"
 #include "ResolutionOffer.h"
 #include "intake/MediaProbe.h"
+#include "intake/SourceFileCheck.h"
 #include "platform/EncoderLocator.h"
 #include "platform/VolumeInfo.h"
 
@@ -45,6 +46,14 @@ void ProbeCommand::newProbe()
     connect(m_probe, &MediaProbe::failedToStart, this, &ProbeCommand::encoderMissing);
 }
 
+void ProbeCommand::timedOut()
+{
+    if (m_done)
+        return;
+    m_current.reason = getLocalString("IDS_TXT_SOURCE_TIMEOUT");
+    report();
+}
+
 void ProbeCommand::next()
 {
     if (m_done)
@@ -54,12 +63,12 @@ void ProbeCommand::next()
         emit finished(m_refused > 0 ? 1 : 0);
         return;
     }
-    const QString path = m_files.at(m_next++);
+    const QString path = SourceFileCheck::absoluteSource(m_files.at(m_next++));
     m_current = FileReport();
-    m_current.path = path;
+    m_current.path = m_files.at(m_next - 1); // as given
     m_current.record.name = QFileInfo(path).fileName();
     m_current.record.srcpath = path;
-    m_current.reason = CliChecks::fileProblem(path);
+    m_current.reason = SourceFileCheck::problem(path);
     if (!m_current.reason.isEmpty()) {
         report();
         return;
@@ -68,6 +77,7 @@ void ProbeCommand::next()
     m_state.videoCodec.clear();
     newProbe();
     connect(m_probe, &MediaProbe::finished, this, &ProbeCommand::collected);
+    connect(m_probe, &MediaProbe::timedOut, this, &ProbeCommand::timedOut);
     m_probe->start(EncoderLocator::encoderPath(), path);
 }
 
@@ -93,6 +103,7 @@ void ProbeCommand::collected(const QString &text)
         newProbe();
         connect(m_probe, &MediaProbe::block, this, &ProbeCommand::streamBlock);
         connect(m_probe, &MediaProbe::finished, this, &ProbeCommand::report);
+        connect(m_probe, &MediaProbe::timedOut, this, &ProbeCommand::report); // the first answer stands
         m_probe->start(EncoderLocator::encoderPath(), r.srcpath);
         return;
     }
@@ -138,6 +149,7 @@ void ProbeCommand::encoderMissing(const QString &program, const QString &reason)
     if (m_done)
         return;
     m_done = true;
-    Console::error(QStringLiteral("%1 %2 (%3)").arg(getLocalString("IDS_TXT_ENCODER_MISSING"), program, reason));
+    Console::error(getLocalString("IDS_TXT_ENCODER_MISSING").replace(QLatin1Char('\n'), QLatin1Char(' ')).arg(program)
+                   + QStringLiteral(" (") + reason + QLatin1Char(')'));
     emit finished(1);
 }

@@ -37,6 +37,7 @@ private:
     void streamBlock(const QString &text);
     void report();
     void encoderMissing(const QString &program, const QString &reason);
+    void timedOut();
     void newProbe();
 
     QStringList m_files;

@@ -32,7 +32,7 @@ void ProgressLine::update(qint64 percent, double positionSeconds, double totalSe
     if (m_label.isEmpty())
         return;
     const double elapsed = m_clock.elapsed() / 1000.0;
-    QString text = QStringLiteral("%1  %2 %").arg(m_label).arg(percent);
+    QString text = m_label + QStringLiteral("  %1 %").arg(percent);
     if (positionSeconds > 0 && elapsed > 0.2) {
         const double speed = positionSeconds / elapsed; // seconds of movie per second of wall time
         text += QStringLiteral("  %1x").arg(speed, 0, 'f', 2);

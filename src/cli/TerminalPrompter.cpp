@@ -46,7 +46,7 @@ TerminalPrompter::Question TerminalPrompter::classify(const QString &message)
         {"IDS_TXT_POPUP_STOPCONVERTING", Question::StopConfirmation},
     };
     for (const auto &row : table)
-        if (head == getLocalString(row.key))
+        if (head == firstLine(getLocalString(row.key)))
             return row.q;
     return Question::Notice;
 }

@@ -93,7 +93,8 @@ int main(int argc, char *argv[])
 
     const QString encoder = EncoderLocator::encoderPath();
     if (!encoderRunnable(encoder)) {
-        Console::error(QStringLiteral("%1 %2").arg(getLocalString("IDS_TXT_ENCODER_MISSING"), encoder));
+        // One line, as every error of the command line.
+        Console::error(getLocalString("IDS_TXT_ENCODER_MISSING").replace(QLatin1Char('\n'), QLatin1Char(' ')).arg(encoder));
         return 1;
     }
 

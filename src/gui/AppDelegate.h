@@ -95,8 +95,11 @@ private:
     void setUpIntake();
     void intakeFinished();
     void showIntakeProgress();
+    void closeIntakeProgress();
     IntakeBatch *m_intake = nullptr;
     QPointer<QProgressDialog> m_intakeProgress;
     int m_intakeCurrent = 0, m_intakeTotal = 0;
+    bool m_intakeQuestionOpen = false; // a question of the batch is on screen
+    bool m_intakeProgressDue = false;  // the progress dialog waits for it to be answered
     ConversionEngine *m_engine = nullptr;
 };

@@ -31,11 +31,27 @@ void AppDelegate::setUpIntake()
         m_intakeTotal = total;
         if (m_intakeProgress) {
             m_intakeProgress->setMaximum(total);
+            m_intakeProgress->setLabelText(getLocalString("IDS_TXT_EXAMINING").arg(QString::number(current), QString::number(total)));
+            // Last: a modal dialog's setValue runs the event loop, where a Cancel can end the batch.
             m_intakeProgress->setValue(current - 1);
-            m_intakeProgress->setLabelText(getLocalString("IDS_TXT_EXAMINING").arg(current).arg(total));
         }
     });
     connect(m_intake, &IntakeBatch::finished, this, &AppDelegate::intakeFinished);
+    // The progress dialog is application-modal: shown over one of the batch's
+    // questions it would block that box. It goes while a question is open and
+    // comes back once it has been answered.
+    connect(m_intake, &IntakeBatch::questionOpening, this, [this] {
+        m_intakeQuestionOpen = true;
+        if (m_intakeProgress) {
+            m_intakeProgressDue = true;
+            closeIntakeProgress();
+        }
+    });
+    connect(m_intake, &IntakeBatch::questionClosed, this, [this] {
+        m_intakeQuestionOpen = false;
+        if (m_intakeProgressDue)
+            showIntakeProgress();
+    });
 
     connect(m_model, &JobTableModel::filesDropped, this, &AppDelegate::addDroppedFiles);
     connect(m_model, &JobTableModel::rowsDropped, this, [this](const QList<int> &rows, int row) {
@@ -95,6 +111,11 @@ void AppDelegate::showIntakeProgress()
 {
     if (!m_intake->isRunning() || m_intakeProgress)
         return;
+    if (m_intakeQuestionOpen) {
+        m_intakeProgressDue = true; // shown when the question has been answered
+        return;
+    }
+    m_intakeProgressDue = false;
     // A long batch (a slow card, many files) gets a modal progress dialog whose
     // Cancel ends the batch at the file being examined.
     auto *dialog = new QProgressDialog(m_window);
@@ -106,18 +127,29 @@ void AppDelegate::showIntakeProgress()
     dialog->setCancelButtonText(getLocalString("IDS_BTN_POPUP_CANCEL"));
     dialog->setMaximum(qMax(1, m_intakeTotal));
     dialog->setValue(qMax(0, m_intakeCurrent - 1));
-    dialog->setLabelText(getLocalString("IDS_TXT_EXAMINING").arg(m_intakeCurrent).arg(m_intakeTotal));
+    dialog->setLabelText(getLocalString("IDS_TXT_EXAMINING").arg(QString::number(m_intakeCurrent), QString::number(m_intakeTotal)));
     connect(dialog, &QProgressDialog::canceled, m_intake, &IntakeBatch::cancel);
     m_intakeProgress = dialog;
     dialog->show();
 }
 
+void AppDelegate::closeIntakeProgress()
+{
+    if (!m_intakeProgress)
+        return;
+    // Neither its Cancel nor its own timer may act once it is gone.
+    QProgressDialog *dialog = m_intakeProgress;
+    m_intakeProgress = nullptr;
+    dialog->disconnect(m_intake);
+    dialog->hide();
+    dialog->deleteLater();
+}
+
 void AppDelegate::intakeFinished()
 {
-    if (m_intakeProgress) {
-        m_intakeProgress->hide();
-        m_intakeProgress->deleteLater();
-    }
+    m_intakeProgressDue = false;
+    m_intakeQuestionOpen = false;
+    closeIntakeProgress();
     // The model is the display copy: it already shows every record.
     checkHeaderBtnStatus();
     m_model->reloadData();

@@ -101,7 +101,7 @@ SmallFetch::SmallFetch(QNetworkAccessManager *network, const QUrl &url, qint64 m
     connect(m_reply, &QNetworkReply::readyRead, this, [this, maxBytes] {
         m_body += m_reply->read(maxBytes + 1 - m_body.size());
         if (m_body.size() > maxBytes && m_refusal.isEmpty()) {
-            m_refusal = QStringLiteral("%1 sent more than %2 bytes").arg(m_reply->url().toDisplayString()).arg(maxBytes);
+            m_refusal = QStringLiteral("%1 sent more than %2 bytes").arg(m_reply->url().toDisplayString(), QString::number(maxBytes));
             m_reply->abort();
         }
     });

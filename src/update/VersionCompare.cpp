@@ -34,7 +34,7 @@ bool isUpdateAvailable(const QString &current, const QString &server, QString *u
     for (int i = 0; i < 4; ++i) {
         if (i >= mine.size() || i >= theirs.size()) {
             if (undecided)
-                *undecided = QStringLiteral("version %1 or %2 has no component %3").arg(current, server).arg(i + 1);
+                *undecided = QStringLiteral("version %1 or %2 has no component %3").arg(current, server, QString::number(i + 1));
             return false;
         }
         const qint32 a = versionComponentValue(mine.at(i));

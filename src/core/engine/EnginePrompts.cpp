@@ -86,6 +86,5 @@ void EnginePrompts::outputFolderUnavailable()
 
 void EnginePrompts::encoderMissing(const QString &encoderPath)
 {
-    m_prompter.popUpMesg({lines({getLocalString("IDS_TXT_ENCODER_MISSING"), encoderPath}),
-                          getLocalString("IDS_BTN_POPUP_OK")});
+    m_prompter.popUpMesg({getLocalString("IDS_TXT_ENCODER_MISSING").arg(encoderPath), getLocalString("IDS_BTN_POPUP_OK")});
 }

@@ -9,6 +9,7 @@
 #include "intake/MediaProbe.h"
 #include "intake/ProbeParser.h"
 #include "intake/SlowCardPrompt.h"
+#include "intake/SourceFileCheck.h"
 #include "platform/EncoderLocator.h"
 
 #include <QFileInfo>
@@ -39,6 +40,7 @@ bool IntakeBatch::start(const QStringList &paths, Kind kind)
     m_next = 0;
     m_noticeShown = false;
     m_encoderMessageShown = false;
+    m_unreadable.clear();
     m_currentId = 0;
     if (kind == Kind::AddFiles)
         m_state.checkStatusForSdCardDelay = false;
@@ -56,21 +58,34 @@ void IntakeBatch::nextFile()
     if (!m_running)
         return;
     if (m_next >= m_paths.size()) {
-        finish();
+        endBatch();
         return;
     }
-    const QString path = m_paths.at(m_next++);
+    const QString path = SourceFileCheck::absoluteSource(m_paths.at(m_next++));
+    // The window's progress dialog updates here and may run the event loop:
+    // a Cancel pressed meanwhile has already ended the batch.
     emit progress(m_next, m_paths.size());
+    if (!m_running)
+        return;
     ++m_state.itemId; // used up even if the file is refused or never looked at
+    if (const QString problem = SourceFileCheck::problem(path); !problem.isEmpty()) {
+        unreadable(path, problem);
+        QTimer::singleShot(0, this, &IntakeBatch::nextFile);
+        return;
+    }
     const QString folder = QFileInfo(path).path();
     const bool removable = volumeQuery(folder).removable;
     if (removable) {
-        const qint64 code = m_state.checkStatusForSdCardDelay ? m_state.resultStoredForSdCardDelay
-                                                              : popUpforSdCardDelay(m_prompter, m_state);
+        qint64 code = m_state.resultStoredForSdCardDelay;
+        if (!m_state.checkStatusForSdCardDelay) {
+            emit questionOpening();
+            code = popUpforSdCardDelay(m_prompter, m_state);
+            emit questionClosed();
+        }
         if (!m_running)
             return; // cancelled while the question was open
         if (code == 1000) {
-            finish(); // this file and every later one are left out
+            endBatch(); // this file and every later one are left out
             return;
         }
     }
@@ -99,16 +114,20 @@ void IntakeBatch::addOneFile(const QString &path, bool removable)
     m_jobs.append(row);
     m_currentId = r.id;
     m_currentRemovable = removable;
+    m_notedVideo.clear();
 
     delete m_probe;
     m_probe = new MediaProbe(this);
     connect(m_probe, &MediaProbe::finished, this, &IntakeBatch::collected);
     connect(m_probe, &MediaProbe::failedToStart, this, &IntakeBatch::encoderMissing);
+    connect(m_probe, &MediaProbe::timedOut, this, &IntakeBatch::probeTimedOut);
     m_probe->start(encoderPath(), path);
 }
 
 void IntakeBatch::collected(const QString &text)
 {
+    if (!m_running)
+        return;
     const int row = currentRow();
     if (row < 0) {
         judge(); // the row went while it was examined: go on with the next file
@@ -134,6 +153,8 @@ void IntakeBatch::collected(const QString &text)
         connect(m_probe, &MediaProbe::block, this, &IntakeBatch::streamBlock);
         connect(m_probe, &MediaProbe::finished, this, &IntakeBatch::judge);
         connect(m_probe, &MediaProbe::failedToStart, this, &IntakeBatch::judge);
+        // The first answer stands when the second read gets no answer.
+        connect(m_probe, &MediaProbe::timedOut, this, &IntakeBatch::judge);
         m_probe->start(encoderPath(), m_jobs.at(row).record.srcpath);
         return;
     }
@@ -165,68 +186,105 @@ void IntakeBatch::judge()
 {
     if (!m_running)
         return;
-    if (currentRow() >= 0 && m_notedVideo != QLatin1String("HEVC"))
-        refuseCurrent();
-    m_currentId = 0;
-    m_state.refreshCounter(m_jobs.size());
-    emit counterChanged();
     if (m_probe)
         m_probe->deleteLater();
     m_probe = nullptr;
+    if (currentRow() >= 0 && m_notedVideo != QLatin1String("HEVC"))
+        refuseCurrent();
+    if (!m_running)
+        return; // ended while the notice was open
+    m_currentId = 0;
+    m_state.refreshCounter(m_jobs.size());
+    emit counterChanged();
     QTimer::singleShot(0, this, &IntakeBatch::nextFile);
 }
 
 void IntakeBatch::refuseCurrent()
 {
-    m_jobs.removeAt(currentRow());
+    dropCurrentRow();
     if (!m_noticeShown) {
         m_noticeShown = true;
-        m_prompter.popUpMesg({getLocalString("IDS_TXT_UNSUPPORTED"), getLocalString("IDS_BTN_POPUP_OK")});
+        notice(getLocalString("IDS_TXT_UNSUPPORTED"));
     }
+}
+
+void IntakeBatch::probeTimedOut()
+{
+    if (!m_running)
+        return;
+    if (m_probe)
+        m_probe->deleteLater();
+    m_probe = nullptr;
+    const int row = currentRow();
+    unreadable(row >= 0 ? m_jobs.at(row).record.srcpath : QString(), getLocalString("IDS_TXT_SOURCE_TIMEOUT"));
+    dropCurrentRow();
+    m_state.refreshCounter(m_jobs.size());
+    emit counterChanged();
+    QTimer::singleShot(0, this, &IntakeBatch::nextFile); // the rest of the batch goes on
+}
+
+void IntakeBatch::unreadable(const QString &path, const QString &reason)
+{
+    qCInfo(lcIntake) << "not read:" << path << reason;
+    m_unreadable.append(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
+    emit fileUnreadable(path, reason);
 }
 
 void IntakeBatch::encoderMissing(const QString &program, const QString &reason)
 {
     qCWarning(lcIntake) << "encoder not started" << program << reason;
+    if (!m_running)
+        return;
     // Without the encoder no file can be judged: nothing is added.
-    if (const int row = currentRow(); row >= 0)
-        m_jobs.removeAt(row);
-    m_currentId = 0;
-    m_state.refreshCounter(m_jobs.size());
-    emit counterChanged();
+    dropCurrentRow();
     if (!m_encoderMessageShown) {
         m_encoderMessageShown = true;
-        m_prompter.popUpMesg({getLocalString("IDS_TXT_ENCODER_MISSING").arg(program), getLocalString("IDS_BTN_POPUP_OK")});
+        notice(getLocalString("IDS_TXT_ENCODER_MISSING").arg(program));
     }
-    finish();
+    endBatch();
 }
 
 void IntakeBatch::cancel()
 {
+    endBatch();
+}
+
+void IntakeBatch::dropCurrentRow()
+{
+    if (const int row = currentRow(); row >= 0)
+        m_jobs.removeAt(row);
+    m_currentId = 0;
+}
+
+void IntakeBatch::notice(const QString &message)
+{
+    emit questionOpening();
+    m_prompter.popUpMesg({message, getLocalString("IDS_BTN_POPUP_OK")});
+    emit questionClosed();
+}
+
+void IntakeBatch::endBatch()
+{
     if (!m_running)
         return;
+    m_running = false;
     if (m_probe) {
         m_probe->abort();
         m_probe->deleteLater();
         m_probe = nullptr;
     }
-    if (const int row = currentRow(); row >= 0)
-        m_jobs.removeAt(row); // the file being examined is not added
-    m_currentId = 0;
+    dropCurrentRow(); // the file being examined, if any, is not added
     m_state.refreshCounter(m_jobs.size());
     emit counterChanged();
-    finish();
-}
-
-void IntakeBatch::finish()
-{
-    if (!m_running)
-        return;
-    m_running = false;
-    m_currentId = 0;
-    if (m_probe) {
-        m_probe->deleteLater();
-        m_probe = nullptr;
+    if (listUnreadable && !m_unreadable.isEmpty()) {
+        // One notice for the whole batch, however many files a card failed on.
+        constexpr int shown = 10;
+        QStringList lines{getLocalString("IDS_TXT_FILES_NOT_READ")};
+        lines += m_unreadable.mid(0, shown);
+        if (m_unreadable.size() > shown)
+            lines << getLocalString("IDS_TXT_AND_MORE").arg(m_unreadable.size() - shown);
+        m_unreadable.clear();
+        notice(lines.join(QLatin1Char('\n')));
     }
     emit finished();
 }

@@ -3,6 +3,10 @@
 // per file a new id, the slow-card question for removable volumes, a probe,
 // and the row kept only for HEVC video. Runs on the event loop: probes are
 // asynchronous, so the window repaints while a card is read.
+//
+// Whatever ends a batch (all files done, Cancel on the slow-card question or on
+// the progress dialog, the encoder missing) goes through endBatch(), which
+// takes out the row being examined and refreshes the counter.
 
 #include "platform/VolumeInfo.h"
 
@@ -36,11 +40,23 @@ public:
     // Ends the batch at the file being examined; files already added stay.
     void cancel();
 
+    // Files that could not be read at all (not a regular file, no answer in
+    // time) are named in one notice at the end of the batch. The command line
+    // reports them per file instead (fileUnreadable) and turns this off.
+    bool listUnreadable = true;
+
 signals:
     void progress(int current, int total);   // examining file `current` (1-based) of `total`
     void rowsChanged();                      // reload the table
     void counterChanged();                   // the row count changed
     void finished();                         // batch over: rebuild the display, refresh select-all
+    // A question of the batch is about to be shown / has been answered: nothing
+    // may cover it meanwhile.
+    void questionOpening();
+    void questionClosed();
+    // path was refused without being judged, for reason (a localized text).
+    // Emitted before its row, if it had one, is taken out.
+    void fileUnreadable(const QString &path, const QString &reason);
 
 private:
     void nextFile();
@@ -49,8 +65,12 @@ private:
     void streamBlock(const QString &text);
     void judge();
     void encoderMissing(const QString &program, const QString &reason);
+    void probeTimedOut();
+    void unreadable(const QString &path, const QString &reason);
     void refuseCurrent();
-    void finish();
+    void dropCurrentRow();
+    void endBatch();
+    void notice(const QString &message);
     int currentRow() const;
 
     JobList &m_jobs;
@@ -63,6 +83,7 @@ private:
     bool m_running = false;
     bool m_noticeShown = false;
     bool m_encoderMessageShown = false;
+    QStringList m_unreadable; // "name: reason", for the notice at the end
     // The file being examined.
     qint32 m_currentId = 0;
     bool m_currentRemovable = false;

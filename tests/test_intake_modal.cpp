@@ -1,0 +1,103 @@
+// The window's batch with real message boxes, answered as late as a user
+// answers them: nothing may cover a question of the batch, and no file is lost.
+#include "AppDelegate.h"
+#include "LocalizedStrings.h"
+#include "MainWindow.h"
+#include "ModalAnswerer.h"
+#include "PopUpBoxes.h"
+#include "TestSupport.h"
+#include "intake/IntakeBatch.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using TestSupport::fixture;
+
+namespace {
+struct Window {
+    PopUpBoxes boxes;
+    QTemporaryDir docs;
+    AppDelegate app{boxes, docs.path()};
+    QString removableFolder;
+
+    Window()
+    {
+        app.awakeFromNib();
+        app.applicationDidFinishLaunching();
+        boxes.setParent(app.window());
+        app.window()->resize(1024, 640);
+        app.window()->show();
+        app.volumeQuery = [this](const QString &folder) {
+            VolumeQueryResult r;
+            r.success = true;
+            r.removable = !removableFolder.isEmpty() && folder.startsWith(removableFolder);
+            r.type = QStringLiteral("ext4");
+            return r;
+        };
+        app.intake()->encoderPath = [] { return QStringLiteral("ffmpeg"); };
+    }
+    bool add(const QStringList &files)
+    {
+        app.chooseFiles = [files](const QString &) { return files; };
+        app.addData();
+        return QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 60000);
+    }
+    QString counter() { return app.window()->ui()->fileList->text(); }
+};
+}
+
+class IntakeModalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestSupport::installTexts(); }
+
+    // The not-HEVC notice stays on top and answerable for the three seconds
+    // the user takes; the progress dialog of the batch waits for it.
+    void noticeAnsweredLate()
+    {
+        Window w;
+        ModalAnswerer answerer(getLocalString("IDS_BTN_POPUP_OK"), 30000);
+        answerer.answerAfterMs = 3000;
+        QVERIFY(w.add({fixture("h264.MP4"), fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4")}));
+        QVERIFY(answerer.answered);
+        QCOMPARE(answerer.text, getLocalString("IDS_TXT_UNSUPPORTED"));
+        QCOMPARE(answerer.coveredBy, QString());
+        QCOMPARE(w.counter(), QStringLiteral("Files  (2)"));
+        QCOMPARE(w.app.fileInfoArr().size(), 2);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Slow-card questions answered late, once with the box ticked and once for
+    // each file: every file is added.
+    void slowCardAnsweredLate_data()
+    {
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("ticked, after 3 s") << true << 1 << 3000;
+        QTest::newRow("each file, after 1.5 s") << false << 3 << 1500;
+    }
+    void slowCardAnsweredLate()
+    {
+        QFETCH(bool, tick);
+        QFETCH(int, questions);
+        QFETCH(int, delayMs);
+        Window w;
+        w.removableFolder = QStringLiteral(FIXTURE_DIR);
+        ModalAnswerer answerer(getLocalString("IDS_BTN_POPUP_OK"), 60000);
+        answerer.answerAfterMs = delayMs;
+        answerer.tickCheckBox = tick;
+        answerer.boxes = questions;
+        QVERIFY(w.add({fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_silent.MP4")}));
+        QCOMPARE(answerer.answeredCount, questions);
+        QCOMPARE(answerer.text, getLocalString("IDS_TXT_SDCARD_DELAY") + "\n" + getLocalString("IDS_TXT_CONTINUE"));
+        QCOMPARE(answerer.coveredBy, QString());
+        QCOMPARE(w.counter(), QStringLiteral("Files  (3)"));
+        QCOMPARE(w.app.fileInfoArr().size(), 3);
+    }
+};
+
+QTEST_MAIN(IntakeModalTest)
+#include "test_intake_modal.moc"
