@@ -79,6 +79,7 @@ private slots:
 
     void twoCliRunsSameClipNameKeepBothClips();
     void twoEnginesInOneProcessAreTwoRuns();
+    void restartRightAfterStopKeepsTheName();
     void cliRunStartRemovesStalePartialsOnly();
     void cliConvertsAnOverlongName();
 
@@ -361,6 +362,39 @@ void TestSharedOutput::twoEnginesInOneProcessAreTwoRuns()
     QCOMPARE(first.outputFiles(), (QStringList{"C0001_HQ(1)_640x480.mp4", "C0001_HQ_640x480.mp4"}));
     QCOMPARE(videoAndLength(a), QStringLiteral("h264 640x480 00:00:02"));
     QCOMPARE(videoAndLength(b), QStringLiteral("h264 640x480 00:00:01"));
+    qunsetenv("FAKE_FFMPEG_REAL");
+    useRealEncoder();
+}
+
+// Our own encoder, just ended, still finishing the partial: the new run waits
+// for it rather than taking a numbered name.
+void TestSharedOutput::restartRightAfterStopKeepsTheName()
+{
+    const QString script = writeFile(m_work.filePath("linger.script"), "linger {in}.exit\nbanner\ncopy {in}.h264.mp4\n"
+                                                                       "waitfile {in}.go\nfinal 00:00:02.00\nexit 0\n");
+    useCardEncoder();
+    useFakeEncoder(script);
+    for (const char *flag : {".go", ".exit"})
+        QFile::remove(m_cardA + flag);
+    EngineHarness h;
+    h.addRow(m_cardA, "00:00:02.00", "AAC", "640x480", 1);
+    h.prompter.push(1000); // summary
+    h.engine->convert();
+    const QString partial = h.outDir + "/C0001_HQ_640x480.partial.mp4";
+    const qint64 clipA = QFileInfo(m_cardA + ".h264.mp4").size();
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(partial).size() == clipA; }, 30000));
+    h.engine->stopConversion();
+    h.engine->convert(); // at once, while the stopped encoder is still on its way out
+    QVERIFY(h.engine->isRunning());
+    QTest::qWait(200); // the new job's turn comes (it would start at once), the old encoder still finishing
+    QCOMPARE(h.engine->encoderPids().size(), 1);
+    QCOMPARE(h.outputFiles(), QStringList{});
+    writeFile(m_cardA + ".exit", "exit");
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(partial).size() == clipA; }, 30000));
+    writeFile(m_cardA + ".go", "go");
+    QVERIFY(QTest::qWaitFor([&] { return !h.engine->isRunning(); }, 30000));
+    QCOMPARE(h.outputFiles(), QStringList{"C0001_HQ_640x480.mp4"});
+    QCOMPARE(videoAndLength(h.outDir + "/C0001_HQ_640x480.mp4"), QStringLiteral("h264 640x480 00:00:02"));
     qunsetenv("FAKE_FFMPEG_REAL");
     useRealEncoder();
 }

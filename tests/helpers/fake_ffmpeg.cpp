@@ -12,6 +12,8 @@
 //   copy PATH         the output becomes a copy of PATH ({in} {out} replaced), opened
 //                     with O_TRUNC as the real encoder opens its output
 //   waitfile PATH     waits, printing nothing, until PATH ({in} {out} replaced) exists
+//   linger PATH       from now on a signal ends the encoder only once PATH exists
+//                     (as the real one takes its time to finish the file)
 //   sleep MS          waits; the clock stands still while the process is stopped
 //   hold              waits for a signal, silent
 //   keep HH:MM:SS.xx  repeats that progress line every 500 ms until a signal
@@ -38,7 +40,7 @@
 
 namespace {
 volatile sig_atomic_t g_signal = 0;
-std::string g_in, g_out, g_position = "00:00:00.00";
+std::string g_in, g_out, g_position = "00:00:00.00", g_lingerPath;
 
 void onSignal(int sig) { g_signal = sig; }
 
@@ -80,6 +82,9 @@ std::string finalLine(const std::string &position)
 
 [[noreturn]] void endBySignal()
 {
+    const timespec step{0, 10 * 1000 * 1000};
+    while (!g_lingerPath.empty() && ::access(g_lingerPath.c_str(), F_OK) != 0)
+        nanosleep(&step, nullptr);
     put(finalLine(g_position));
     put("Exiting normally, received signal " + std::to_string(int(g_signal)) + ".\n");
     std::_Exit(255);
@@ -188,6 +193,8 @@ int main(int argc, char **argv)
                     put("fake_ffmpeg: cannot copy " + expand(arg) + "\n");
                 ::close(fd);
             }
+        } else if (cmd == "linger") {
+            g_lingerPath = expand(arg);
         } else if (cmd == "waitfile") {
             const std::string path = expand(arg);
             while (::access(path.c_str(), F_OK) != 0)
