@@ -1,13 +1,17 @@
 // Several runs writing into one output folder: partials owned by their run,
 // final names taken without replacing, stale partials cleared at a run's start,
 // and names shortened to fit the file system's limit.
+#include "AppDelegate.h"
 #include "EngineHarness.h"
 #include "LocalizedStrings.h"
+#include "MainWindow.h"
 #include "TestSupport.h"
 #include "engine/OutputClaim.h"
 #include "engine/OutputNaming.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,7 +82,7 @@ private slots:
     void longNamesFit();
 
     void twoCliRunsSameClipNameKeepBothClips();
-    void twoEnginesInOneProcessAreTwoRuns();
+    void twoWindowsInOneProcessAreTwoRuns();
     void restartRightAfterStopKeepsTheName();
     void cliRunStartRemovesStalePartialsOnly();
     void cliConvertsAnOverlongName();
@@ -324,44 +328,62 @@ void TestSharedOutput::twoCliRunsSameClipNameKeepBothClips()
     QCOMPARE(videoAndLength(b), QStringLiteral("h264 640x480 00:00:01"));
 }
 
-// Two engines in one process (two windows' worth) are two runs as well.
-void TestSharedOutput::twoEnginesInOneProcessAreTwoRuns()
+// Two windows in one process are two runs as well (the lock belongs to an open
+// file, not to a process). Convert also clears a crashed run's partial there.
+void TestSharedOutput::twoWindowsInOneProcessAreTwoRuns()
 {
     useCardEncoder();
     QFile::remove(m_cardA + ".go");
     writeFile(m_cardB + ".go", "go"); // the second one does not wait
-    EngineHarness first, second;
-    second.outDir = first.outDir;
-    first.addRow(m_cardA, "00:00:02.00", "AAC", "640x480", 1);
-    second.addRow(m_cardB, "00:00:01.00", "None", "640x480", 1);
-    // The final name each job was reported under, taken when its row turns
-    // "Converted" (the summary takes the row out).
-    QString a, b;
-    for (auto [h, path] : {std::pair{&first, &a}, std::pair{&second, &b}})
-        QObject::connect(&h->jobs, &JobList::rowChanged, [h = h, path = path](int row) {
-            if (h->status(row) == STATCO)
-                *path = h->record(row).path;
-        });
-    first.prompter.push(1000);
-    second.prompter.push(1000);
-    first.engine->convert();
-    const QString firstPartial = first.outDir + "/C0001_HQ_640x480.partial.mp4";
+    QTemporaryDir outDir;
+    const QString out = outDir.path();
+    const QString stale = out + "/C0007_HQ_640x480.partial.mp4";
+    writeFile(stale, "left by a crash");
+
+    struct Window {
+        explicit Window(const QString &home, const QString &out) : app(prompter, home)
+        {
+            app.awakeFromNib();
+            app.window()->show();
+            app.window()->findChild<QLineEdit *>("outputFolderPath")->setText(out);
+            app._outputFolderPath = out;
+            QObject::connect(&app.fileInfoArr(), &JobList::rowChanged, [this](int row) {
+                if (app.fileInfoArr().at(row).record.status == STATCO) // the summary takes the row out
+                    converted = app.fileInfoArr().at(row).record.path;
+            });
+        }
+        void convert(const QString &source, const QString &duration, const QString &audio)
+        {
+            app.fileInfoArr().append(makeJobRow(app.choices(), qint32(++app.state().itemId), source,
+                                                app._outputFolderPath, duration, audio, "640x480", 1));
+            prompter.push(1000); // summary
+            QTest::mouseClick(app.window()->findChild<QPushButton *>("btnConvertFile"), Qt::LeftButton);
+        }
+        ScriptedPrompter prompter;
+        AppDelegate app;
+        QString converted;
+    };
+    Window first(m_work.filePath("home"), out), second(m_work.filePath("home"), out);
+    first.convert(m_cardA, "00:00:02.00", "AAC");
+    QVERIFY(!QFileInfo::exists(stale));
+    const QString firstPartial = out + "/C0001_HQ_640x480.partial.mp4";
     const qint64 clipA = QFileInfo(m_cardA + ".h264.mp4").size();
     QVERIFY(QTest::qWaitFor([&] { return QFileInfo(firstPartial).size() == clipA; }, 30000));
-    second.engine->convert();
-    QVERIFY(second.waitForRunEnd());
-    QVERIFY(!b.isEmpty() && a.isEmpty());
+    second.convert(m_cardB, "00:00:01.00", "None"); // its start leaves the first window's live partial alone
+    QVERIFY(QTest::qWaitFor([&] { return second.app.fileInfoArr().isEmpty(); }, 30000));
+    QVERIFY(!second.converted.isEmpty() && first.converted.isEmpty());
+    QCOMPARE(QFileInfo(firstPartial).size(), clipA);
     writeFile(m_cardA + ".go", "go");
-    QVERIFY(first.waitForRunEnd());
+    QVERIFY(QTest::qWaitFor([&] { return first.app.fileInfoArr().isEmpty(); }, 30000));
     // Only the summary was asked: no name question, no failure.
     QCOMPARE(first.prompter.asked.size(), 1);
     QCOMPARE(second.prompter.asked.size(), 1);
 
-    QCOMPARE(a, first.outDir + "/C0001_HQ_640x480.mp4");
-    QCOMPARE(b, first.outDir + "/C0001_HQ(1)_640x480.mp4");
-    QCOMPARE(first.outputFiles(), (QStringList{"C0001_HQ(1)_640x480.mp4", "C0001_HQ_640x480.mp4"}));
-    QCOMPARE(videoAndLength(a), QStringLiteral("h264 640x480 00:00:02"));
-    QCOMPARE(videoAndLength(b), QStringLiteral("h264 640x480 00:00:01"));
+    QCOMPARE(first.converted, out + "/C0001_HQ_640x480.mp4");
+    QCOMPARE(second.converted, out + "/C0001_HQ(1)_640x480.mp4");
+    QCOMPARE(filesIn(out), (QStringList{"C0001_HQ(1)_640x480.mp4", "C0001_HQ_640x480.mp4"}));
+    QCOMPARE(videoAndLength(first.converted), QStringLiteral("h264 640x480 00:00:02"));
+    QCOMPARE(videoAndLength(second.converted), QStringLiteral("h264 640x480 00:00:01"));
     qunsetenv("FAKE_FFMPEG_REAL");
     useRealEncoder();
 }
@@ -449,5 +471,5 @@ void TestSharedOutput::cliConvertsAnOverlongName()
     QCOMPARE(videoAndLength(outDir.path() + "/" + decoded), QStringLiteral("h264 640x480 00:00:02"));
 }
 
-QTEST_GUILESS_MAIN(TestSharedOutput)
+QTEST_MAIN(TestSharedOutput)
 #include "test_shared_output.moc"
