@@ -145,21 +145,23 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
     // The encoder writes to a partial name that this run owns for as long as
     // it writes. Another run writing the same name meanwhile makes this one
     // take the next free numbered name, as Duplicate does.
-    PartialClaim claim = PartialClaim::take(OutputNaming::partialPathFor(finalPath));
+    QString chosen = finalPath;
+    PartialClaim claim = PartialClaim::take(OutputNaming::partialPathFor(chosen));
     for (qint32 n = 1; claim.isBusy() && n < std::numeric_limits<qint32>::max(); ++n) {
         const QString candidate = OutputNaming::numberedChoice(base, tag, n, record.resolution);
         if (OutputNaming::isTaken(candidate))
             continue;
-        claim = PartialClaim::take(OutputNaming::partialPathFor(candidate));
-        if (claim.isHeld()) {
-            qCInfo(lcEngine) << "another run writes" << finalPath << "- this one writes" << candidate;
-            finalPath = candidate;
-            replace = false;
-        }
+        chosen = candidate;
+        claim = PartialClaim::take(OutputNaming::partialPathFor(chosen));
+    }
+    if (chosen != finalPath) {
+        qCInfo(lcEngine) << "another run writes" << finalPath << "- this one writes" << chosen;
+        finalPath = chosen;
+        replace = false; // the file to replace is the other run's to settle
     }
     // Not held (the folder is gone or not writable): the encoder meets the same
     // obstacle and its failure is reported as any other.
-    const QString partialPath = claim.isHeld() ? claim.path() : OutputNaming::partialPathFor(finalPath);
+    const QString partialPath = OutputNaming::partialPathFor(finalPath);
 
     m_jobs.modify(i, [](JobRow &row) {
         row.record.status = STATPR;

@@ -137,8 +137,12 @@ PartialClaim PartialClaim::take(const QString &path)
     for (int attempt = 0; attempt < 5; ++attempt) {
         const int fd = openRegular(name, O_RDWR | O_CREAT);
         if (fd < 0) {
-            claim.m_busy = errno == EISDIR || errno == ELOOP;
-            qCInfo(lcClaim) << "cannot open partial" << path << std::strerror(errno);
+            const int error = errno;
+            // Something we may not touch has the name (a folder, a link, another
+            // user's file): busy. Nothing there and none can be made: unavailable.
+            struct stat st {};
+            claim.m_busy = error == EISDIR || error == ELOOP || ::lstat(name.constData(), &st) == 0;
+            qCInfo(lcClaim) << "cannot open partial" << path << std::strerror(error);
             return claim;
         }
         if (!lockNow(fd)) {

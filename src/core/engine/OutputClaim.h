@@ -24,8 +24,9 @@ public:
 
     // Creates the file at path (or takes over a stale one, emptied) and locks it
     // without waiting. Busy when another open file holds the lock or something
-    // other than a regular file has the name; unavailable when the file cannot
-    // be created at all (the folder is gone or not writable, the name too long).
+    // we cannot open has the name (a folder, a link, another user's file);
+    // unavailable when no file can be made there (the folder is gone or not
+    // writable, the name too long).
     static PartialClaim take(const QString &path);
 
     bool isHeld() const { return m_fd >= 0; }

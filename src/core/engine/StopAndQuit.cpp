@@ -134,5 +134,5 @@ void ConversionEngine::shutdown()
     }
     for (const QString &path : std::as_const(partials))
         OutputClaim::removeIfStale(path);
-    qCDebug(lcEngine) << "engine closed;" << partials.size() << "partial outputs removed";
+    qCDebug(lcEngine) << "engine closed;" << monitors.size() << "encoders ended";
 }
