@@ -73,6 +73,7 @@ class TestSharedOutput : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
 
     void claimSurvivesTheEncodersOwnOpen();
     void publishNeverOverwritesATakenName_data();
@@ -115,6 +116,12 @@ void TestSharedOutput::initTestCase()
     // until "<source>.go" exists.
     m_script = writeFile(m_work.filePath("card.script"), "banner\nstatus 00:00:00.50\ncopy {in}.h264.mp4\n"
                                                          "waitfile {in}.go\nfinal\nexit 0\n");
+}
+
+void TestSharedOutput::init()
+{
+    useRealEncoder();
+    qunsetenv("FAKE_FFMPEG_REAL");
 }
 
 QProcessEnvironment TestSharedOutput::cliEnvironment() const
@@ -384,8 +391,6 @@ void TestSharedOutput::twoWindowsInOneProcessAreTwoRuns()
     QCOMPARE(filesIn(out), (QStringList{"C0001_HQ(1)_640x480.mp4", "C0001_HQ_640x480.mp4"}));
     QCOMPARE(videoAndLength(first.converted), QStringLiteral("h264 640x480 00:00:02"));
     QCOMPARE(videoAndLength(second.converted), QStringLiteral("h264 640x480 00:00:01"));
-    qunsetenv("FAKE_FFMPEG_REAL");
-    useRealEncoder();
 }
 
 // Our own encoder, just ended, still finishing the partial: the new run waits
@@ -417,8 +422,6 @@ void TestSharedOutput::restartRightAfterStopKeepsTheName()
     QVERIFY(QTest::qWaitFor([&] { return !h.engine->isRunning(); }, 30000));
     QCOMPARE(h.outputFiles(), QStringList{"C0001_HQ_640x480.mp4"});
     QCOMPARE(videoAndLength(h.outDir + "/C0001_HQ_640x480.mp4"), QStringLiteral("h264 640x480 00:00:02"));
-    qunsetenv("FAKE_FFMPEG_REAL");
-    useRealEncoder();
 }
 
 // A crashed run's partial goes when the next run starts there; a live run's stays.
