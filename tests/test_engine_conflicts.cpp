@@ -166,7 +166,9 @@ void TestEngineConflicts::encoderWritesPartialName()
     QCOMPARE(h.outputFiles(), QStringList{kFirst});
     QCOMPARE(contentOf(h.outDir + "/" + kFirst).size(), 1000);
     const QStringList args = QString::fromUtf8(contentOf(log)).trimmed().split('\t');
-    QCOMPARE(args.size(), 22);
+    // "-y" only lets the encoder write into the partial this run created and locked.
+    QCOMPARE(args.size(), 23);
+    QCOMPARE(args.first(), QStringLiteral("-y"));
     QCOMPARE(args.last(), h.outDir + "/hevc_640x480_HQ_640x480.partial.mp4");
     QFile::remove(log);
     QFile::remove(script);

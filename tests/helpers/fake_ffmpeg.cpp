@@ -9,6 +9,11 @@
 //   final [HH:MM:SS.xx] the final line with LPSNR= (default: the last position)
 //   say TEXT          TEXT with \n \r \t and {in} {out} replaced
 //   write N           appends N bytes to the output file (creating it)
+//   copy PATH         the output becomes a copy of PATH ({in} {out} replaced), opened
+//                     with O_TRUNC as the real encoder opens its output
+//   waitfile PATH     waits, printing nothing, until PATH ({in} {out} replaced) exists
+//   linger PATH       from now on a signal ends the encoder only once PATH exists
+//                     (as the real one takes its time to finish the file)
 //   sleep MS          waits; the clock stands still while the process is stopped
 //   hold              waits for a signal, silent
 //   keep HH:MM:SS.xx  repeats that progress line every 500 ms until a signal
@@ -17,6 +22,8 @@
 // (exit 1); on SIGINT or SIGTERM a final line with the last position is
 // printed and the exit status is 255. SIGSTOP and SIGCONT act as on any process.
 // FAKE_FFMPEG_LOG, if set, gets one line per run: the arguments joined by tabs.
+// FAKE_FFMPEG_REAL, if set, names the real encoder, which then answers the
+// probes ("-i FILE" and nothing else), so the intake reads real files.
 
 #include <csignal>
 #include <cstdio>
@@ -24,6 +31,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <time.h>
@@ -32,7 +40,7 @@
 
 namespace {
 volatile sig_atomic_t g_signal = 0;
-std::string g_in, g_out, g_position = "00:00:00.00";
+std::string g_in, g_out, g_position = "00:00:00.00", g_lingerPath;
 
 void onSignal(int sig) { g_signal = sig; }
 
@@ -74,6 +82,9 @@ std::string finalLine(const std::string &position)
 
 [[noreturn]] void endBySignal()
 {
+    const timespec step{0, 10 * 1000 * 1000};
+    while (!g_lingerPath.empty() && ::access(g_lingerPath.c_str(), F_OK) != 0)
+        nanosleep(&step, nullptr);
     put(finalLine(g_position));
     put("Exiting normally, received signal " + std::to_string(int(g_signal)) + ".\n");
     std::_Exit(255);
@@ -104,6 +115,11 @@ int main(int argc, char **argv)
 
     bool overwrite = false;
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (const char *real = std::getenv("FAKE_FFMPEG_REAL"); real && args.size() == 2 && args[0] == "-i") {
+        ::execv(real, argv);
+        put(std::string("fake_ffmpeg: cannot run ") + real + "\n");
+        return 2;
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-y")
             overwrite = true;
@@ -168,6 +184,21 @@ int main(int argc, char **argv)
                     put("av_interleaved_write_frame(): No space left on device\n");
                 ::close(fd);
             }
+        } else if (cmd == "copy") {
+            std::ifstream from(expand(arg), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(from)), std::istreambuf_iterator<char>());
+            const int fd = ::open(g_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) {
+                if (!from || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+                    put("fake_ffmpeg: cannot copy " + expand(arg) + "\n");
+                ::close(fd);
+            }
+        } else if (cmd == "linger") {
+            g_lingerPath = expand(arg);
+        } else if (cmd == "waitfile") {
+            const std::string path = expand(arg);
+            while (::access(path.c_str(), F_OK) != 0)
+                sleepMs(20);
         } else if (cmd == "sleep") {
             sleepMs(std::atol(arg.c_str()));
         } else if (cmd == "hold") {

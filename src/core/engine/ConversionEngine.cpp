@@ -87,14 +87,6 @@ void ConversionEngine::dropPausedEntriesOf(const QProcess *process)
     }
 }
 
-bool ConversionEngine::isPartialInUse(const QString &path, const ConversionMonitor *except) const
-{
-    for (const ConversionMonitor *m : m_monitors)
-        if (m != except && m->isFollowing() && m->partialPath() == path)
-            return true;
-    return false;
-}
-
 void ConversionEngine::monitorEnded(ConversionMonitor *monitor)
 {
     m_monitors.removeAll(monitor);

@@ -88,7 +88,12 @@ private:
 
     // Worker.
     void bgConvertWork(qint32 id, quint64 serial);
-    void launch(qint32 id, const QString &finalPath, bool replace, const QString &base, const QString &tag);
+    void launch(qint32 id, QString finalPath, bool replace, const QString &base, const QString &tag,
+                bool waitedForOwnEncoder = false);
+    // An encoder of ours, already ended, still finishing the partial at that path.
+    ConversionMonitor *finishingMonitorOf(const QString &partialPath) const;
+    // Runs then once that encoder has exited (or after a few seconds); the queue waits meanwhile.
+    void waitForOwnEncoder(ConversionMonitor *monitor, std::function<void()> then);
     void encoderMissing(const QString &encoderPath, qint32 id);
 
     // Shared steps.
@@ -116,7 +121,6 @@ private:
     ConversionMonitor *monitorOf(const QProcess *process) const;
     // The suspended encoder of a job, found by the job itself rather than by a paused entry.
     ConversionMonitor *suspendedMonitorOf(qint32 id) const;
-    bool isPartialInUse(const QString &path, const ConversionMonitor *except) const;
     void monitorEnded(ConversionMonitor *monitor);
     static void deleteFile(const QString &path);
 

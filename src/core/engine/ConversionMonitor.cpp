@@ -50,14 +50,6 @@ QString decodeLines(const QByteArray &bytes)
     return text;
 }
 
-bool renameOver(const QString &from, const QString &to)
-{
-    // rename(2) replaces an existing file in one step: the old one stays until the new one is complete.
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    qCWarning(lcMonitor) << "cannot rename" << from << "to" << to << std::strerror(errno);
-    return false;
-}
 }
 
 ConversionMonitor::ConversionMonitor(ConversionEngine &engine, Launch launch, QObject *parent)
@@ -429,10 +421,12 @@ void ConversionMonitor::completeOrFail()
 void ConversionMonitor::endOfFile()
 {
     RunState &s = m_engine.state();
-    QString finalPath = m_launch.finalPath;
-    if (!m_launch.replace && OutputNaming::isTaken(finalPath)) // a file appeared there meanwhile: keep it
-        finalPath = OutputNaming::firstFreeDuplicate(m_launch.basePath, m_launch.tag, m_launch.resolution);
-    if (!renameOver(m_launch.partialPath, finalPath)) {
+    // The name is taken in one step: without Replace a file another run put
+    // there meanwhile stays, and this one gets the next free numbered name.
+    const QString finalPath = m_launch.claim.publish(m_launch.finalPath, m_launch.replace, [this](qint32 n) {
+        return OutputNaming::numberedChoice(m_launch.basePath, m_launch.tag, n, m_launch.resolution);
+    });
+    if (finalPath.isEmpty()) {
         failureStep();
         return;
     }
@@ -556,14 +550,21 @@ void ConversionMonitor::waitForExit(int ms)
     }
 }
 
+void ConversionMonitor::releasePartial()
+{
+    if (m_completed)
+        m_launch.claim.release();
+    else
+        m_launch.claim.discard();
+}
+
 void ConversionMonitor::finishDetached()
 {
     if (m_endedSignalled)
         return;
     m_endedSignalled = true;
     RunState &s = m_engine.state();
-    if (!m_completed && !m_engine.isPartialInUse(m_launch.partialPath, this))
-        ConversionEngine::deleteFile(m_launch.partialPath);
+    releasePartial();
     if (m_removedWhilePaused)
         s.pausedFileIsDeleted = false;
     const bool goOn = m_continueQueue && !m_engine.isClosed() && m_engine.serial() == m_continueSerial;

@@ -9,6 +9,8 @@
 // Once the engine ends an encoder (stop, removal, a failure), its monitor
 // stops following it: nothing it prints later touches any row or the queue.
 
+#include "OutputClaim.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
@@ -31,6 +33,7 @@ public:
         QString basePath, tag, resolution; // to find a free name if the final one was taken meanwhile
         QString program;
         QStringList arguments;
+        PartialClaim claim;      // this run's lock on the partial, held until it is renamed or deleted
     };
 
     ConversionMonitor(ConversionEngine &engine, Launch launch, QObject *parent = nullptr);
@@ -58,6 +61,9 @@ public:
     void setRemovedWhilePaused() { m_removedWhilePaused = true; }
     // Blocks up to ms for the encoder to exit; kills it if it does not.
     void waitForExit(int ms);
+    // Once the encoder has exited: an unfinished partial is deleted (only while
+    // the name is still ours) and the lock goes.
+    void releasePartial();
 
 signals:
     // The encoder has exited and everything about it is settled.

@@ -3,6 +3,7 @@
 
 #include "ConversionMonitor.h"
 #include "JobList.h"
+#include "OutputClaim.h"
 #include "RunState.h"
 
 #include <QFileInfo>
@@ -23,6 +24,8 @@ void ConversionEngine::convert()
         m_prompts.outputFolderUnavailable();
         return;
     }
+    // Partials left by runs that crashed; those of live runs stay.
+    OutputClaim::removeStaleIn(m_host.outputFolderPath());
     for (const JobRow &row : m_jobs.rows()) {
         if (row.record.status != STATWT)
             continue;

@@ -17,6 +17,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <limits>
+#include <memory>
+
 Q_DECLARE_LOGGING_CATEGORY(lcEngine)
 
 namespace {
@@ -115,7 +118,8 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
     launch(id, outputPath, replace, base, profile.tag);
 }
 
-void ConversionEngine::launch(qint32 id, const QString &finalPath, bool replace, const QString &base, const QString &tag)
+void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const QString &base, const QString &tag,
+                              bool waitedForOwnEncoder)
 {
     RunState &s = m_state;
     const int i = m_jobs.indexOfId(id);
@@ -126,11 +130,38 @@ void ConversionEngine::launch(qint32 id, const QString &finalPath, bool replace,
     const FileInfo record = m_jobs.at(i).record;
     const ProfileSettings profile = EncoderCommandLine::profileSettings(record.profile, m_choices.comboBoxItems);
 
-    // The encoder writes to a partial name; a stale one from a crash goes first,
-    // so the encoder never stops to ask about it.
+    // An encoder of ours that was just ended (Try again, a quick restart after
+    // a stop) may still be finishing the same partial: the name is ours again
+    // once it has exited.
+    if (!waitedForOwnEncoder) {
+        if (ConversionMonitor *old = finishingMonitorOf(OutputNaming::partialPathFor(finalPath))) {
+            waitForOwnEncoder(old, [this, id, finalPath, replace, base, tag] {
+                launch(id, finalPath, replace, base, tag, true);
+            });
+            return;
+        }
+    }
+
+    // The encoder writes to a partial name that this run owns for as long as
+    // it writes. Another run writing the same name meanwhile makes this one
+    // take the next free numbered name, as Duplicate does.
+    QString chosen = finalPath;
+    PartialClaim claim = PartialClaim::take(OutputNaming::partialPathFor(chosen));
+    for (qint32 n = 1; claim.isBusy() && n < std::numeric_limits<qint32>::max(); ++n) {
+        const QString candidate = OutputNaming::numberedChoice(base, tag, n, record.resolution);
+        if (OutputNaming::isTaken(candidate))
+            continue;
+        chosen = candidate;
+        claim = PartialClaim::take(OutputNaming::partialPathFor(chosen));
+    }
+    if (chosen != finalPath) {
+        qCInfo(lcEngine) << "another run writes" << finalPath << "- this one writes" << chosen;
+        finalPath = chosen;
+        replace = false; // the file to replace is the other run's to settle
+    }
+    // Not held (the folder is gone or not writable): the encoder meets the same
+    // obstacle and its failure is reported as any other.
     const QString partialPath = OutputNaming::partialPathFor(finalPath);
-    if (!isPartialInUse(partialPath, nullptr))
-        deleteFile(partialPath);
 
     m_jobs.modify(i, [](JobRow &row) {
         row.record.status = STATPR;
@@ -147,12 +178,16 @@ void ConversionEngine::launch(qint32 id, const QString &finalPath, bool replace,
     l.tag = tag;
     l.resolution = record.resolution;
     l.program = EncoderLocator::encoderPath();
+    // "-y": the partial exists already (it is ours, created to hold the lock).
+    // Replacing a file under the final name happens only when it is renamed.
     l.arguments = EncoderCommandLine::conversionArguments(record.srcpath,
                                                           EncoderCommandLine::videoFilter(record.geometry, record.resolution),
-                                                          profile.crf, record.audio, partialPath, replace);
+                                                          profile.crf, record.audio, partialPath, true);
+    l.claim = std::move(claim);
     m_jobs.modify(i, [&](JobRow &row) { row.record.path = partialPath; });
 
     if (!isRunnable(l.program)) {
+        l.claim.discard();
         encoderMissing(l.program, id);
         return;
     }
@@ -174,9 +209,42 @@ void ConversionEngine::encoderMissing(const QString &encoderPath, qint32 id)
     m_prompts.encoderMissing(encoderPath);
     if (m_closed)
         return;
-    const int row = m_jobs.indexOfId(id);
-    if (row >= 0)
-        deleteFile(m_jobs.at(row).record.path);
+    // Nothing was written; the partial went with its claim.
     resetToWaiting(id);
     endRunFromMonitor();
+}
+
+ConversionMonitor *ConversionEngine::finishingMonitorOf(const QString &partialPath) const
+{
+    for (ConversionMonitor *m : m_monitors)
+        if (!m->isFollowing() && !m->hasEnded() && m->partialPath() == partialPath)
+            return m;
+    return nullptr;
+}
+
+void ConversionEngine::waitForOwnEncoder(ConversionMonitor *monitor, std::function<void()> then)
+{
+    // Up to a few seconds: an encoder that will not end leaves its name to it,
+    // and the job takes a numbered one.
+    constexpr int kWaitMs = 5000;
+    m_workerBusy = true;
+    const quint64 serial = m_serial;
+    auto once = std::make_shared<bool>(false);
+    auto go = [this, serial, once, then = std::move(then)] {
+        if (*once)
+            return;
+        *once = true;
+        m_workerBusy = false;
+        if (m_closed)
+            return;
+        if (serial == m_serial) {
+            then();
+            return;
+        }
+        // The run was stopped meanwhile; a run started since waits for this worker.
+        if (m_state.isConversionRunning && !m_state.conversionTaskList.isEmpty())
+            startConverting();
+    };
+    connect(monitor, &ConversionMonitor::ended, this, go, Qt::QueuedConnection);
+    QTimer::singleShot(kWaitMs, this, go);
 }

@@ -1,6 +1,7 @@
 #include "OutputNaming.h"
 
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
 namespace OutputNaming {
 
@@ -20,12 +21,32 @@ QString basePath(const QString &outputFolder, const QString &sourcePath)
 
 QString firstChoice(const QString &base, const QString &tag, const QString &resolution)
 {
-    return QStringLiteral("%1_%2_%3.mp4").arg(base, tag, resolution);
+    const QString rest = QStringLiteral("_%1_%2.mp4").arg(tag, resolution);
+    return fitBase(base, rest.toUtf8().size() + kPartialMark.size()) + rest;
 }
 
 QString numberedChoice(const QString &base, const QString &tag, qint32 n, const QString &resolution)
 {
-    return QStringLiteral("%1_%2(%3)_%4.mp4").arg(base, tag, QString::number(n), resolution);
+    const QString rest = QStringLiteral("_%1(%2)_%3.mp4").arg(tag, QString::number(n), resolution);
+    return fitBase(base, rest.toUtf8().size() + kPartialMark.size()) + rest;
+}
+
+QString fitBase(const QString &base, qsizetype reservedBytes)
+{
+    const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
+    const QString name = base.mid(slash + 1);
+    const qsizetype budget = kNameMax - reservedBytes;
+    if (name.toUtf8().size() <= budget)
+        return base;
+    // The longest run of whole characters (grapheme clusters) that fits.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    qsizetype keep = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+        if (QStringView(name).left(end).toUtf8().size() > budget)
+            break;
+        keep = end;
+    }
+    return base.left(slash + 1) + name.left(keep);
 }
 
 bool isTaken(const QString &path)

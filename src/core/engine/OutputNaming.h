@@ -10,7 +10,13 @@ namespace OutputNaming {
 // (everything from the last "." of the name on; a name without "." stays whole).
 QString basePath(const QString &outputFolder, const QString &sourcePath);
 
+// A file name holds at most this many bytes (UTF-8) on Linux file systems.
+constexpr qsizetype kNameMax = 255;
+
 // base_Tag_WxH.mp4
+// Both choices shorten the base's file name, at whole characters, so that the
+// name and its partial name (".partial.mp4") each fit in kNameMax bytes; a
+// name that fits stays as it is.
 QString firstChoice(const QString &base, const QString &tag, const QString &resolution);
 // base_Tag(n)_WxH.mp4
 QString numberedChoice(const QString &base, const QString &tag, qint32 n, const QString &resolution);
@@ -28,5 +34,10 @@ QString firstFreeDuplicate(const QString &base, const QString &tag, const QStrin
 QString partialPathFor(const QString &finalPath);
 // True for a name made by partialPathFor.
 bool isPartialPath(const QString &path);
+
+// The base with its file name shortened, at whole characters (never inside a
+// UTF-8 sequence or between a letter and its accent), so that it leaves room
+// for reservedBytes more bytes in one file name; unchanged when it fits.
+QString fitBase(const QString &base, qsizetype reservedBytes);
 
 }

@@ -4,6 +4,7 @@
 
 #include "ConversionMonitor.h"
 #include "JobList.h"
+#include "OutputClaim.h"
 #include "RunState.h"
 
 #include <QLoggingCategory>
@@ -121,13 +122,17 @@ void ConversionEngine::shutdown()
     endPausedEncoders();
     const QList<ConversionMonitor *> monitors = m_monitors;
     for (ConversionMonitor *m : monitors) {
-        partials.append(m->partialPath());
+        partials.removeAll(m->partialPath());
         m->endEncoder();
     }
     // Wait for them, so that nothing is written after the partial files are gone.
-    for (ConversionMonitor *m : monitors)
+    // Each monitor deletes its own partial (only while the name is still its own);
+    // a row's partial without a monitor goes only if no other run holds it.
+    for (ConversionMonitor *m : monitors) {
         m->waitForExit(3000);
+        m->releasePartial();
+    }
     for (const QString &path : std::as_const(partials))
-        deleteFile(path);
-    qCDebug(lcEngine) << "engine closed;" << partials.size() << "partial outputs removed";
+        OutputClaim::removeIfStale(path);
+    qCDebug(lcEngine) << "engine closed;" << monitors.size() << "encoders ended";
 }

@@ -1,0 +1,287 @@
+#include "OutputClaim.h"
+
+#include "OutputNaming.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcClaim, "reelvane.engine.claim")
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The path names the file open at fd (not a replacement put there since).
+bool pathNames(int fd, const QByteArray &path)
+{
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &named) == 0 && sameFile(open, named);
+}
+
+// Opens path without following a link and without blocking on a FIFO; only a
+// regular file is kept (errno EISDIR or ELOOP tells that something else is there).
+int openRegular(const QByteArray &path, int flags)
+{
+    int fd;
+    do
+        fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    return fd;
+}
+
+bool lockNow(int fd)
+{
+    int r;
+    do
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+enum class Moved { Done, Taken, Failed };
+
+// rename(2) that refuses to replace. Where the file system has no
+// RENAME_NOREPLACE, a hard link does the same (it fails on a taken name); only
+// where neither exists is the name tested first, which leaves a small window.
+Moved renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return Moved::Done;
+    if (errno == EEXIST)
+        return Moved::Taken;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        qCWarning(lcClaim) << "cannot rename" << from << "to" << to << std::strerror(errno);
+        return Moved::Failed;
+    }
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return Moved::Done;
+    }
+    if (errno == EEXIST)
+        return Moved::Taken;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
+        qCWarning(lcClaim) << "cannot link" << from << "to" << to << std::strerror(errno);
+        return Moved::Failed;
+    }
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0)
+        return Moved::Taken;
+    if (std::rename(from.constData(), to.constData()) == 0)
+        return Moved::Done;
+    qCWarning(lcClaim) << "cannot rename" << from << "to" << to << std::strerror(errno);
+    return Moved::Failed;
+}
+
+}
+
+// ---- PartialClaim ---------------------------------------------------------------
+
+PartialClaim::~PartialClaim()
+{
+    release();
+}
+
+PartialClaim::PartialClaim(PartialClaim &&other) noexcept
+    : m_fd(other.m_fd), m_busy(other.m_busy), m_wasHeld(other.m_wasHeld), m_path(std::move(other.m_path))
+{
+    other.m_fd = -1;
+}
+
+PartialClaim &PartialClaim::operator=(PartialClaim &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_fd = other.m_fd;
+        m_busy = other.m_busy;
+        m_wasHeld = other.m_wasHeld;
+        m_path = std::move(other.m_path);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+PartialClaim PartialClaim::take(const QString &path)
+{
+    PartialClaim claim;
+    claim.m_path = path;
+    const QByteArray name = native(path);
+    // Another run may delete a stale file between our open and our lock: then
+    // the path names another file (or none) and we try again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = openRegular(name, O_RDWR | O_CREAT);
+        if (fd < 0) {
+            const int error = errno;
+            // Something we may not touch has the name (a folder, a link, another
+            // user's file): busy. Nothing there and none can be made: unavailable.
+            struct stat st {};
+            claim.m_busy = error == EISDIR || error == ELOOP || ::lstat(name.constData(), &st) == 0;
+            qCInfo(lcClaim) << "cannot open partial" << path << std::strerror(error);
+            return claim;
+        }
+        if (!lockNow(fd)) {
+            ::close(fd);
+            claim.m_busy = true;
+            qCInfo(lcClaim) << "partial is being written by another run:" << path;
+            return claim;
+        }
+        if (!pathNames(fd, name)) {
+            ::close(fd);
+            claim.m_busy = true; // if it keeps changing, another run is busy there
+            continue;
+        }
+        // A stale partial of the same name starts empty, as a new one would.
+        if (::ftruncate(fd, 0) != 0)
+            qCWarning(lcClaim) << "cannot empty stale partial" << path << std::strerror(errno);
+        claim.m_fd = fd;
+        claim.m_busy = false;
+        claim.m_wasHeld = true;
+        return claim;
+    }
+    return claim;
+}
+
+bool PartialClaim::namesClaimedFile() const
+{
+    return isHeld() && pathNames(m_fd, native(m_path));
+}
+
+void PartialClaim::removeFile()
+{
+    if (namesClaimedFile())
+        ::unlink(native(m_path).constData());
+    else if (!m_wasHeld && !m_path.isEmpty())
+        OutputClaim::removeIfStale(m_path); // made without a lock: only if no other run holds it
+}
+
+void PartialClaim::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // closing our only descriptor of the file ends the lock
+    m_fd = -1;
+}
+
+void PartialClaim::discard()
+{
+    removeFile();
+    release();
+}
+
+QString PartialClaim::publish(const QString &finalPath, bool replace, const std::function<QString(qint32)> &nextName)
+{
+    if (isHeld() && !namesClaimedFile()) {
+        qCWarning(lcClaim) << "partial" << m_path << "is no longer the file that was written";
+        return QString();
+    }
+    const QByteArray from = native(m_path);
+    if (replace) {
+        // The old file stays until this moment, and is replaced in one step.
+        if (std::rename(from.constData(), native(finalPath).constData()) != 0) {
+            qCWarning(lcClaim) << "cannot rename" << m_path << "to" << finalPath << std::strerror(errno);
+            return QString();
+        }
+        release();
+        return finalPath;
+    }
+    QString candidate = finalPath;
+    for (qint32 n = 0;;) {
+        const bool usable = n == 0 || (!OutputNaming::isTaken(candidate)
+                                       && !OutputClaim::isOwned(OutputNaming::partialPathFor(candidate)));
+        if (usable) {
+            switch (renameNoReplace(from, native(candidate))) {
+            case Moved::Done:
+                release();
+                return candidate;
+            case Moved::Failed:
+                return QString();
+            case Moved::Taken:
+                qCInfo(lcClaim) << candidate << "was taken meanwhile; keeping it";
+                break;
+            }
+        }
+        if (n == std::numeric_limits<qint32>::max())
+            return QString();
+        candidate = nextName(++n);
+    }
+}
+
+// ---- folder-wide ----------------------------------------------------------------
+
+namespace OutputClaim {
+
+bool isOwned(const QString &path)
+{
+    const int fd = openRegular(native(path), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool free = lockNow(fd);
+    ::close(fd);
+    return !free;
+}
+
+bool removeIfStale(const QString &path)
+{
+    const QByteArray name = native(path);
+    const int fd = openRegular(name, O_RDONLY);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    // Holding the lock ourselves while deleting: no run can claim the file in between.
+    if (lockNow(fd) && pathNames(fd, name))
+        removed = ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+bool looksLikeOurPartial(const QString &fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(_(Pro|Normal|HQ)(\(\d+\))?_[^/]+\.partial\.mp4$)"));
+    return pattern.match(fileName).hasMatch();
+}
+
+int removeStaleIn(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.partial.mp4")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!looksLikeOurPartial(name))
+            continue;
+        if (removeIfStale(folder + QLatin1Char('/') + name)) {
+            qCInfo(lcClaim) << "removed the partial of a run that is gone:" << name;
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+}
