@@ -31,6 +31,7 @@ public:
         QString basePath, tag, resolution; // to find a free name if the final one was taken meanwhile
         QString program;
         QStringList arguments;
+        QString timeSourcePath;  // the output gets this file's modification time; empty: none
     };
 
     ConversionMonitor(ConversionEngine &engine, Launch launch, QObject *parent = nullptr);

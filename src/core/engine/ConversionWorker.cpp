@@ -147,9 +147,15 @@ void ConversionEngine::launch(qint32 id, const QString &finalPath, bool replace,
     l.tag = tag;
     l.resolution = record.resolution;
     l.program = EncoderLocator::encoderPath();
-    l.arguments = EncoderCommandLine::conversionArguments(record.srcpath,
-                                                          EncoderCommandLine::scaleText(record.resolution),
-                                                          profile.crf, record.audio, partialPath, replace);
+    const bool keepMetadata = m_host.keepMetadata();
+    const QString videoFilter = EncoderCommandLine::joinFilters(
+        {EncoderCommandLine::toneMapFilter(record.colour), EncoderCommandLine::scaleText(record.resolution)});
+    const QStringList outputOptions = EncoderCommandLine::metadataArguments(keepMetadata)
+        + EncoderCommandLine::colourTagArguments(record.colour);
+    l.arguments = EncoderCommandLine::conversionArguments(record.srcpath, videoFilter, profile.crf, record.audio,
+                                                          partialPath, replace, outputOptions);
+    if (keepMetadata)
+        l.timeSourcePath = record.srcpath;
     m_jobs.modify(i, [&](JobRow &row) { row.record.path = partialPath; });
 
     if (!isRunnable(l.program)) {

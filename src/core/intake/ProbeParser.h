@@ -9,6 +9,7 @@
 
 #include <QString>
 
+struct ColourTags;
 struct FileInfo;
 struct RunState;
 
@@ -37,11 +38,16 @@ bool takeVideoCodec(const QString &text, FileInfo &record, RunState &state);
 // The first comma-separated part after the video tag that holds WxH with W > 0.
 FrameSize frameSize(const QString &text);
 
+// The colour description in the parentheses after the video stream's pixel
+// format: range, then "matrix/primaries/transfer" (or one name for all three).
+// Only plain names (letters, digits, dashes) are taken.
+ColourTags colourTags(const QString &text);
+
 struct Result {
     bool hevc = false;
     FrameSize size;
 };
-// The full-text parse of a collected probe output.
+// The full-text parse of a collected probe output; for HEVC also the colour tags.
 Result parse(const QString &text, FileInfo &record, RunState &state);
 
 }
