@@ -73,6 +73,7 @@ void TestColourAndMetadata::colourOfTheOutput_data()
     QTest::addColumn<bool>("hdr");
     QTest::newRow("HLG 10-bit") << "colour_hlg.MP4" << 0.10 << 0.15 << true;
     QTest::newRow("PQ 10-bit") << "colour_pq.MP4" << 0.10 << 0.15 << true;
+    QTest::newRow("HLG, only the transfer tagged") << "colour_hlg_transfer_only.MP4" << 0.10 << 0.15 << true;
     QTest::newRow("SDR 10-bit") << "colour_sdr10.MP4" << 0.02 << 0.02 << false;
 }
 

@@ -176,6 +176,7 @@ private slots:
         QTest::addColumn<bool>("hdr");
         QTest::newRow("HLG") << "colour_hlg.MP4" << "arib-std-b67" << true;
         QTest::newRow("PQ") << "colour_pq.MP4" << "smpte2084" << true;
+        QTest::newRow("HLG, only the transfer tagged") << "colour_hlg_transfer_only.MP4" << "arib-std-b67" << true;
         QTest::newRow("SDR 10-bit") << "colour_sdr10.MP4" << "bt709" << false;
         QTest::newRow("untagged") << "hevc_640x480.MP4" << "" << false;
     }

@@ -23,20 +23,24 @@ QString toneMapFilter(const ColourTags &colour)
 {
     if (!colour.isHdr())
         return {};
-    // The input's tags are given explicitly: a decoder that leaves them off its
-    // frames would otherwise leave zscale without a path from the source.
-    QString input = QStringLiteral("zscale=tin=%1").arg(colour.transfer);
-    if (colour.primaries == QLatin1String("bt2020"))
-        input += QStringLiteral(":pin=bt2020");
-    if (colour.matrix == QLatin1String("bt2020nc") || colour.matrix == QLatin1String("bt2020c"))
-        input += QStringLiteral(":min=") + colour.matrix;
+    // The input is described explicitly: a stream that tags only its transfer
+    // (or a decoder that leaves the tags off its frames) would leave zscale
+    // without a path from the source. HLG and PQ come with BT.2020 in practice,
+    // so that is what an untagged or unusual value stands for.
+    static const QStringList knownPrimaries{QStringLiteral("bt2020"), QStringLiteral("bt709"), QStringLiteral("smpte432")};
+    static const QStringList knownMatrices{QStringLiteral("bt2020nc"), QStringLiteral("bt2020c"), QStringLiteral("bt709")};
+    const QString primaries = knownPrimaries.contains(colour.primaries) ? colour.primaries : QStringLiteral("bt2020");
+    const QString matrix = knownMatrices.contains(colour.matrix) ? colour.matrix : QStringLiteral("bt2020nc");
+    QString input = QStringLiteral("zscale=tin=%1:pin=%2:min=%3").arg(colour.transfer, primaries, matrix);
     if (colour.range == QLatin1String("tv") || colour.range == QLatin1String("pc"))
         input += QStringLiteral(":rin=") + colour.range;
-    // Linear light with 1.0 at 100 cd/m2, so diffuse white (203 cd/m2 in HLG and
-    // PQ masters) lies above 1 and only the highlights above it get compressed.
-    // mobius is linear up to its knee; hable darkened the mid-tones by a fifth.
-    return input + QStringLiteral(":t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
-                                  "tonemap=mobius:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
+    // Linear light with 1.0 at 100 cd/m2: diffuse white (203 cd/m2 in HLG and PQ
+    // masters) lies above 1 and the peak (1000 cd/m2 for HLG, the mastering
+    // display's for PQ) maps to SDR white. mobius is linear up to its knee, so
+    // only highlights are compressed; hable darkened the mid-tones by a fifth.
+    return input + QStringLiteral(":t=linear:npl=100:p=%1,format=gbrpf32le,zscale=p=bt709,"
+                                  "tonemap=mobius:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p")
+                       .arg(primaries);
 }
 
 QString joinFilters(const QStringList &filters)
