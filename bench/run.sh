@@ -31,6 +31,8 @@ echo "batch benchmark ($rounds rounds)..." >&2
 batch=$(bash "$here/cli_batch.sh" "$build" "$clips" "$work" "$rounds" "${batch_clips[@]}")
 echo "intake benchmark..." >&2
 intake=$(bash "$here/cli_intake.sh" "$build" "$clips/intake" 3)
+echo "tone-mapping benchmark..." >&2
+bash "$here/cli_hdr.sh" "$build" "$clips" "$work" 3 > /dev/null
 rm -rf "$work"
 
 # round N  reelvane S TREE CLI ENC  ffmpeg S TREE  handbrake S TREE

@@ -3,9 +3,11 @@
 
 #include "LocalizedStrings.h"
 #include "OutputCheck.h"
+#include "MediaCheck.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <csignal>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -93,6 +96,8 @@ private slots:
     void nameConflictAnswers_data();
     void nameConflictAnswers();
     void refusedFilesAndTheRestConverted();
+    void metadataFlagAndSetting_data();
+    void metadataFlagAndSetting();
     void encoderErrorAnswers_data();
     void encoderErrorAnswers();
     void signalStopsTheRunAndDeletesThePartialOutput_data();
@@ -347,6 +352,67 @@ void TestCli::convertKeepsThePictureShape()
     }
 }
 
+void TestCli::metadataFlagAndSetting_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("setting");   // the [metadata] keep= line of the settings file, or none
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("default") << QStringList{} << QString() << true;
+    QTest::newRow("setting on") << QStringList{} << "keep=true" << true;
+    QTest::newRow("--no-metadata") << QStringList{"--no-metadata"} << QString() << false;
+    QTest::newRow("setting off") << QStringList{} << "keep=false" << false;
+    QTest::newRow("hand-written off") << QStringList{} << "keep=off" << false;
+}
+
+void TestCli::metadataFlagAndSetting()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, setting);
+    QFETCH(bool, kept);
+    const QString settingsPath = m_home.path() + "/config/Reelvane/Reelvane.conf";
+    QVERIFY(!QFileInfo::exists(settingsPath));
+    struct RemoveAfter {
+        QString path;
+        ~RemoveAfter() { QFile::remove(path); }
+    } removeAfter{settingsPath};
+    if (!setting.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(settingsPath).path()));
+        QFile file(settingsPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(("[metadata]\n" + setting + "\n").toUtf8());
+    }
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-5);
+    const QString out = newOutputFolder();
+    const Run r = run(QStringList{"convert", "-o", out, "-r", "640x360"} + options
+                      + QStringList{fixture("meta_phone.MOV"), fixture("colour_hlg.MP4")});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QCOMPARE(filesIn(out), (QStringList{"colour_hlg_HQ_640x360.mp4", "meta_phone_HQ_640x360.mp4"}));
+
+    const QString phone = out + "/meta_phone_HQ_640x360.mp4";
+    const QJsonObject meta = probeJson(phone);
+    const QDateTime phoneTime = QFileInfo(phone).fileTime(QFileDevice::FileModificationTime);
+    if (kept) {
+        QCOMPARE(formatTag(meta, "creation_time"), QStringLiteral("2019-06-01T10:20:30.000000Z"));
+        QCOMPARE(formatTag(meta, "com.apple.quicktime.location.ISO6709"), QStringLiteral("+48.8584+002.2945+035.000/"));
+        QCOMPARE(formatTag(meta, "model"), QStringLiteral("iPhone 12"));
+        QCOMPARE(phoneTime, QFileInfo(fixture("meta_phone.MOV")).fileTime(QFileDevice::FileModificationTime));
+    } else {
+        for (const char *key : {"creation_time", "location", "com.apple.quicktime.location.ISO6709", "make", "model", "title"})
+            QVERIFY2(formatTag(meta, key).isEmpty(), key);
+        QVERIFY(phoneTime >= before);
+    }
+
+    // The HLG clip is tone-mapped whatever happens to the metadata: tags and saturation.
+    const QString hlg = out + "/colour_hlg_HQ_640x360.mp4";
+    const QJsonObject colour = probeJson(hlg);
+    QCOMPARE(streamField(colour, "video", "color_primaries"), QStringLiteral("bt709"));
+    QCOMPARE(streamField(colour, "video", "color_transfer"), QStringLiteral("bt709"));
+    QCOMPARE(streamField(colour, "video", "color_space"), QStringLiteral("bt709"));
+    const double original = firstFrameLevels(fixture("colour_sdr.MP4")).satavg;
+    const double converted = firstFrameLevels(hlg).satavg;
+    QVERIFY2(std::abs(converted - original) <= 0.15 * original, qPrintable(QString::number(converted)));
+}
+
 void TestCli::nameConflictAnswers_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -594,6 +660,8 @@ void TestCli::badInput_data()
                                    << text("IDS_CLI_ERR_MISSING_VALUE").arg("--output");
     QTest::newRow("value to a flag") << QStringList{"probe", "--json=yes", clip} << 2
                                      << text("IDS_CLI_ERR_NO_VALUE").arg("--json");
+    QTest::newRow("metadata flag to probe") << QStringList{"probe", "--no-metadata", clip} << 2
+                                            << text("IDS_CLI_ERR_OPTION_NOT_FOR").arg("--no-metadata", "probe");
     QTest::newRow("unknown profile") << convert + QStringList{"--profile", "Ultra", clip} << 2
                                      << text("IDS_CLI_ERR_PROFILE")
                                             .arg("Ultra", "H.264 LV0 : Pro Quality\", \"H.264 LV1 : Best Quality\", "

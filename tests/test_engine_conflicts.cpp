@@ -2,6 +2,7 @@
 // and the partial file that stands in for the output until it is complete.
 
 #include "EngineHarness.h"
+#include "engine/EncoderCommandLine.h"
 #include "LocalizedStrings.h"
 #include "TestSupport.h"
 
@@ -166,8 +167,9 @@ void TestEngineConflicts::encoderWritesPartialName()
     QCOMPARE(h.outputFiles(), QStringList{kFirst});
     QCOMPARE(contentOf(h.outDir + "/" + kFirst).size(), 1000);
     const QStringList args = QString::fromUtf8(contentOf(log)).trimmed().split('\t');
-    // "-y" only lets the encoder write into the partial this run created and locked.
-    QCOMPARE(args.size(), 23);
+    // "-y" only lets the encoder write into the partial this run created and locked;
+    // then the 22 arguments and the options that keep the source's metadata.
+    QCOMPARE(args.size(), 23 + EncoderCommandLine::metadataArguments(true).size());
     QCOMPARE(args.first(), QStringLiteral("-y"));
     QCOMPARE(args.last(), h.outDir + "/hevc_640x480_HQ_640x480.partial.mp4");
     QFile::remove(log);

@@ -7,6 +7,7 @@
 #include "JobTableModel.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
+#include "MediaCheck.h"
 #include "TestSupport.h"
 #include "engine/ConversionEngine.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QDesktopServices>
 #include <QDir>
@@ -125,6 +127,8 @@ private slots:
     void openFolderWhenFinished();
     void closingTheWindowMidRun_data();
     void closingTheWindowMidRun();
+    void metadataSetting_data();
+    void metadataSetting();
 
 private:
     QTemporaryDir m_home;
@@ -215,6 +219,41 @@ void TestEngineWindow::removeButtonTakesTickedRows()
     QVERIFY(!w.ui->btnRemoveFile->isEnabled());
     QVERIFY(!w.ui->btnSelectAll->isChecked());
     QCOMPARE(w.ui->fileList->text(), getLocalString("IDS_TXT_FILELIST") + "  (0)");
+}
+
+// The window reads metadata/keep for each file it converts.
+void TestEngineWindow::metadataSetting_data()
+{
+    QTest::addColumn<QVariant>("keep"); // invalid: not set
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("not set") << QVariant() << true;
+    QTest::newRow("off") << QVariant(false) << false;
+}
+
+void TestEngineWindow::metadataSetting()
+{
+    QFETCH(QVariant, keep);
+    QFETCH(bool, kept);
+    QSettings settings;
+    if (keep.isValid())
+        settings.setValue("metadata/keep", keep);
+    else
+        settings.remove("metadata/keep");
+    settings.sync();
+    Window w(m_home.path());
+    w.add(fixture("meta_phone.MOV"), "00:00:00.50", "AAC", "640x360");
+    w.prompter.push(1000);
+    QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
+    const bool finished = waitFor([&] { return w.app.fileInfoArr().isEmpty(); });
+    settings.remove("metadata/keep");
+    QVERIFY(finished);
+    QCOMPARE(w.files(), QStringList{"meta_phone_HQ_640x360.mp4"});
+    const QString output = w.out + "/meta_phone_HQ_640x360.mp4";
+    const QJsonObject probe = probeJson(output);
+    QCOMPARE(formatTag(probe, "creation_time").isEmpty(), !kept);
+    QCOMPARE(formatTag(probe, "make").isEmpty(), !kept);
+    const QDateTime sourceTime = QFileInfo(fixture("meta_phone.MOV")).fileTime(QFileDevice::FileModificationTime);
+    QCOMPARE(QFileInfo(output).fileTime(QFileDevice::FileModificationTime) == sourceTime, kept);
 }
 
 void TestEngineWindow::openFolderWhenFinished_data()

@@ -119,6 +119,79 @@ private slots:
         QVERIFY(ProbeParser::takeDuration(QStringLiteral("nothing here"), r));
     }
 
+    // The colour description after the pixel format, and what counts as HDR.
+    void colourTags_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("matrix");
+        QTest::addColumn<QString>("primaries");
+        QTest::addColumn<QString>("transfer");
+        QTest::addColumn<bool>("hdr");
+        const QString head = QStringLiteral("  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), ");
+        QTest::newRow("HLG") << head + "yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67, progressive), 3840x2160\n"
+                             << "tv" << "bt2020nc" << "bt2020" << "arib-std-b67" << true;
+        QTest::newRow("PQ, full range") << head + "yuv420p10le(pc, bt2020nc/bt2020/smpte2084), 3840x2160\n"
+                                        << "pc" << "bt2020nc" << "bt2020" << "smpte2084" << true;
+        QTest::newRow("bits per component first") << head + "yuv420p10le(10 bpc, tv, bt2020nc/bt2020/arib-std-b67), 1920x1080\n"
+                                                  << "tv" << "bt2020nc" << "bt2020" << "arib-std-b67" << true;
+        // Wide gamut without an HDR transfer is SDR.
+        QTest::newRow("BT.2020 SDR 10-bit") << head + "yuv420p10le(tv, bt2020nc/bt2020/bt2020-10), 3840x2160\n"
+                                            << "tv" << "bt2020nc" << "bt2020" << "bt2020-10" << false;
+        QTest::newRow("one name for all three") << head + "yuv420p(tv, bt709, progressive), 1920x1080\n"
+                                                << "tv" << "bt709" << "bt709" << "bt709" << false;
+        QTest::newRow("range only") << head + "yuv420p(tv, progressive), 640x360\n" << "tv" << "" << "" << "" << false;
+        QTest::newRow("no parentheses") << head + "yuv420p, 1920x1080\n" << "" << "" << "" << "" << false;
+        // The codec tag's "(hvc1 / 0x...)" is not a colour description, and a later
+        // line (metadata of the same stream) is not part of the stream line.
+        QTest::newRow("codec tag and later lines") << head + "yuv420p, 640x360\n    title : (tv, a/b/smpte2084)\n"
+                                                   << "" << "" << "" << "" << false;
+        // Names that could change a filter argument are not taken.
+        QTest::newRow("odd characters") << head + "yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67:x=1), 640x360\n"
+                                        << "tv" << "" << "" << "" << false;
+    }
+    void colourTags()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, range);
+        QFETCH(QString, matrix);
+        QFETCH(QString, primaries);
+        QFETCH(QString, transfer);
+        QFETCH(bool, hdr);
+        FileInfo r;
+        RunState state;
+        QVERIFY(ProbeParser::parse(line, r, state).hevc);
+        QCOMPARE(r.colour.range, range);
+        QCOMPARE(r.colour.matrix, matrix);
+        QCOMPARE(r.colour.primaries, primaries);
+        QCOMPARE(r.colour.transfer, transfer);
+        QCOMPARE(r.colour.isHdr(), hdr);
+    }
+
+    // What ffmpeg itself prints for the HDR and SDR test clips.
+    void colourTagsOfClips_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("transfer");
+        QTest::addColumn<bool>("hdr");
+        QTest::newRow("HLG") << "colour_hlg.MP4" << "arib-std-b67" << true;
+        QTest::newRow("PQ") << "colour_pq.MP4" << "smpte2084" << true;
+        QTest::newRow("HLG, only the transfer tagged") << "colour_hlg_transfer_only.MP4" << "arib-std-b67" << true;
+        QTest::newRow("SDR 10-bit") << "colour_sdr10.MP4" << "bt709" << false;
+        QTest::newRow("untagged") << "hevc_640x480.MP4" << "" << false;
+    }
+    void colourTagsOfClips()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, transfer);
+        QFETCH(bool, hdr);
+        FileInfo r;
+        RunState state;
+        ProbeParser::parse(probeOutput(TestSupport::fixture(file)), r, state);
+        QCOMPARE(r.colour.transfer, transfer);
+        QCOMPARE(r.colour.isHdr(), hdr);
+    }
+
     void integerValue_data()
     {
         QTest::addColumn<QString>("text");

@@ -37,6 +37,10 @@ Optionen:
                          oder replace. Ohne die Option fragt ein Terminal, sonst: cancel.
       --on-error ANTWORT Wenn der Encoder einen Fehler meldet: stop oder skip.
                          Ohne die Option fragt ein Terminal, sonst: stop.
+      --no-metadata      convert: lässt die Metadaten der Quelle weg (Aufnahme-
+                         datum, Ort, Kamera, Titel); die Ausgabe trägt die Zeit
+                         ihrer Umwandlung. Standard: beides bleibt (Einstellung
+                         metadata/keep).
   -h, --help             Zeigt diese Hilfe.
       --version          Zeigt die Version.
 

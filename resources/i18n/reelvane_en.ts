@@ -36,6 +36,10 @@ Options:
                          replace. Without it a terminal asks; otherwise: cancel.
       --on-error ANSWER  When the encoder reports an error: stop or skip.
                          Without it a terminal asks; otherwise: stop.
+      --no-metadata      convert: leave out the source's metadata (recording
+                         date, place, camera, title) and give the output the
+                         time of its conversion. Default: both kept (setting
+                         metadata/keep).
   -h, --help             Show this help.
       --version          Show the version.
 

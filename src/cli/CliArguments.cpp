@@ -22,6 +22,7 @@ constexpr OptionSpec kOptions[] = {
     {"resolution", 'r', Takes::Value, CliArguments::Command::Convert},
     {"on-conflict", 0, Takes::Value, CliArguments::Command::Convert},
     {"on-error", 0, Takes::Value, CliArguments::Command::Convert},
+    {"no-metadata", 0, Takes::Nothing, CliArguments::Command::Convert},
 };
 
 const OptionSpec *findOption(const QString &name, bool isShort)
@@ -154,6 +155,8 @@ CliArguments CliArguments::parse(const QStringList &args)
             a.onConflict = g.value;
         else if (n == QLatin1String("on-error"))
             a.onError = g.value;
+        else if (n == QLatin1String("no-metadata"))
+            a.noMetadata = true;
     }
     if (a.command == Command::Convert && a.output.isEmpty()) {
         fail(getLocalString("IDS_CLI_ERR_NO_OUTPUT"));

@@ -10,6 +10,7 @@ struct CliArguments {
     enum class Command { None, Help, Version, Probe, Convert };
     Command command = Command::None;
     bool json = false;
+    bool noMetadata = false;
     QString output;
     QString profile;
     QString resolution;

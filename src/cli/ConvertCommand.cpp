@@ -170,6 +170,8 @@ void ConvertCommand::startRun()
     host.outputFolderFieldText = [folder] { return folder; };
     host.outputFolderPath = [folder] { return folder; };
     host.openFolderWhenFinished = [] { return false; };
+    const bool keepMetadata = m_settings.keepMetadata;
+    host.keepMetadata = [keepMetadata] { return keepMetadata; };
     m_engine = new ConversionEngine(m_jobs, m_state, m_choices, m_prompter, host);
     connect(&m_jobs, &JobList::rowChanged, this, &ConvertCommand::rowChanged);
     connect(&m_jobs, &JobList::aboutToRemove, this, &ConvertCommand::rowLeaving);

@@ -28,6 +28,7 @@ public:
         QString outputFolder;           // absolute, checked
         std::optional<int> profileIndex; // into comboBoxItems; none: the window's default
         QString resolution;             // empty: each file's default
+        bool keepMetadata = true;       // metadata and file time of the source kept
     };
 
     ConvertCommand(QStringList files, Settings settings, TerminalPrompter &prompter, QObject *parent = nullptr);

@@ -6,6 +6,7 @@
 #include "LocalizedStrings.h"
 #include "ProbeCommand.h"
 #include "ProfileChoices.h"
+#include "output/MetadataSetting.h"
 #include "TerminalPrompter.h"
 #include "platform/EncoderLocator.h"
 #include "platform/ShutdownSignals.h"
@@ -75,6 +76,7 @@ int main(int argc, char *argv[])
         if (!args.resolution.isEmpty() && !CliValues::isValidResolution(args.resolution))
             return usageError(getLocalString("IDS_CLI_ERR_RESOLUTION").arg(args.resolution));
         settings.resolution = args.resolution;
+        settings.keepMetadata = !args.noMetadata && MetadataSetting::keep();
         if (!args.onConflict.isEmpty() && !(conflictAnswer = CliValues::conflictCode(args.onConflict)))
             return usageError(getLocalString("IDS_CLI_ERR_ANSWER")
                                   .arg(QStringLiteral("--on-conflict"), args.onConflict,

@@ -28,6 +28,21 @@ inline const QString DEFAULT_PROFILE = QStringLiteral("H.264 LV1 : Best Quality"
 
 inline const QString NONE_TEXT = QStringLiteral("None");
 
+// The colour description of the video stream as the probe printed it
+// ("yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67)"); empty where not printed.
+struct ColourTags {
+    QString range;      // "tv" or "pc"
+    QString matrix;     // "bt2020nc", "bt709", ...
+    QString primaries;  // "bt2020", "bt709", ...
+    QString transfer;   // "arib-std-b67" (HLG), "smpte2084" (PQ), "bt709", ...
+
+    // HLG or PQ: the picture needs tone mapping to look right in SDR.
+    bool isHdr() const
+    {
+        return transfer == QLatin1String("arib-std-b67") || transfer == QLatin1String("smpte2084");
+    }
+};
+
 struct FileInfo {
     qint32 id = 0;
     QString name;
@@ -50,4 +65,5 @@ struct FileInfo {
     // The source picture's shape (set with "resolutionID"): the resolution
     // choices and the encoder's geometry filters follow from it.
     VideoGeometry geometry;
+    ColourTags colour;                    // of the video stream, when the probe found HEVC
 };

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "engine/ConversionEngine.h"
 #include "intake/IntakeBatch.h"
+#include "output/MetadataSetting.h"
 #include "ui_MainWindow.h"
 
 #include <QDesktopServices>
@@ -18,6 +19,7 @@ void AppDelegate::wireEngine()
     host.outputFolderFieldText = [this] { return m_window ? m_window->ui()->outputFolderPath->text() : QString(); };
     host.outputFolderPath = [this] { return _outputFolderPath; };
     host.openFolderWhenFinished = [this] { return m_window && m_window->ui()->openFolderCheckBtn->isChecked(); };
+    host.keepMetadata = [] { return MetadataSetting::keep(); };
     m_engine = new ConversionEngine(m_jobs, m_state, m_choices, m_prompter, host, this);
 
     // While files are being examined the rows are not settled yet: converting

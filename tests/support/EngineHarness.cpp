@@ -1,5 +1,7 @@
 #include "EngineHarness.h"
 
+#include "intake/ProbeParser.h"
+
 #include "LocalizedStrings.h"
 #include "TestSupport.h"
 
@@ -138,6 +140,7 @@ EngineHarness::EngineHarness()
     host.outputFolderFieldText = [this] { return outDir; };
     host.outputFolderPath = [this] { return outDir; };
     host.openFolderWhenFinished = [this] { return openFolderTicked; };
+    host.keepMetadata = [this] { return keepMetadata; };
     engine = std::make_unique<ConversionEngine>(jobs, state, *choices, prompter, host);
     QObject::connect(engine.get(), &ConversionEngine::openFolderRequested,
                      [this](const QString &folder) { openedFolders.append(folder); });
@@ -188,7 +191,10 @@ JobRow &EngineHarness::addClip(const QString &sourcePath, int profileIndex, cons
     const qint32 resolutionId = ProfileChoices::resolutionIdForFrameSize(info.width, info.height);
     const QString chosen = resolution.isEmpty() ? choices->getDefaultResolution(resolutionId) : resolution;
     JobRow &row = addRow(sourcePath, info.duration, info.audio, chosen, profileIndex);
-    jobs.modify(jobs.size() - 1, [&](JobRow &r) { r.record.resolutionID = resolutionId; });
+    jobs.modify(jobs.size() - 1, [&](JobRow &r) {
+        r.record.resolutionID = resolutionId;
+        r.record.colour = ProbeParser::colourTags(info.raw);
+    });
     return row;
 }
 

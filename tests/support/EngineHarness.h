@@ -67,7 +67,7 @@ struct EngineHarness {
     ~EngineHarness();
 
     // A row as the intake makes it: probed with the real encoder (duration, audio),
-    // resolution list and default resolution for the clip's frame size.
+    // resolution list and default resolution for the clip's frame size, colour tags.
     // profileIndex: 0 Pro, 1 HQ (the default of a new row), 2 Normal.
     JobRow &addClip(const QString &sourcePath, int profileIndex = 1, const QString &resolution = QString());
     // A row with the given fields, for sources the fake encoder "converts".
@@ -90,6 +90,7 @@ struct EngineHarness {
     ScriptedPrompter prompter;
     std::unique_ptr<ConversionEngine> engine;
     bool openFolderTicked = false;
+    bool keepMetadata = true;
     QStringList openedFolders;
     int controlsLocked = 0, controlsUnlocked = 0;
     std::unique_ptr<QSignalSpy> runEnded;

@@ -7,6 +7,7 @@
 #include "OutputNaming.h"
 #include "RunState.h"
 #include "SecondsRule.h"
+#include "output/FileTimes.h"
 #include "platform/ChildProcess.h"
 
 #include <QFile>
@@ -430,6 +431,7 @@ void ConversionMonitor::endOfFile()
         failureStep();
         return;
     }
+    FileTimes::copyModificationTime(m_launch.timeSourcePath, finalPath);
     m_completed = true;
     m_detached = true;
     ++s.noOfConvertedFile;

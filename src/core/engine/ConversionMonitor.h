@@ -34,6 +34,7 @@ public:
         QString program;
         QStringList arguments;
         PartialClaim claim;      // this run's lock on the partial, held until it is renamed or deleted
+        QString timeSourcePath;  // the output gets this file's modification time; empty: none
     };
 
     ConversionMonitor(ConversionEngine &engine, Launch launch, QObject *parent = nullptr);

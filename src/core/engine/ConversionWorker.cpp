@@ -180,9 +180,16 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
     l.program = EncoderLocator::encoderPath();
     // "-y": the partial exists already (it is ours, created to hold the lock).
     // Replacing a file under the final name happens only when it is renamed.
-    l.arguments = EncoderCommandLine::conversionArguments(record.srcpath,
-                                                          EncoderCommandLine::videoFilter(record.geometry, record.resolution),
-                                                          profile.crf, record.audio, partialPath, true);
+    const bool keepMetadata = m_host.keepMetadata();
+    const QString videoFilter = EncoderCommandLine::joinFilters(
+        {EncoderCommandLine::toneMapFilter(record.colour),
+         EncoderCommandLine::videoFilter(record.geometry, record.resolution)});
+    const QStringList outputOptions = EncoderCommandLine::metadataArguments(keepMetadata)
+        + EncoderCommandLine::colourTagArguments(record.colour);
+    l.arguments = EncoderCommandLine::conversionArguments(record.srcpath, videoFilter, profile.crf, record.audio,
+                                                          partialPath, true, outputOptions);
+    if (keepMetadata)
+        l.timeSourcePath = record.srcpath;
     l.claim = std::move(claim);
     m_jobs.modify(i, [&](JobRow &row) { row.record.path = partialPath; });
 

@@ -1,5 +1,6 @@
 #include "EncoderCommandLine.h"
 
+#include "JobRecord.h"
 #include "ResolutionText.h"
 
 #include <algorithm>
@@ -55,13 +56,71 @@ QString videoFilter(const VideoGeometry &source, const QString &resolution)
         .arg(fitW).arg(fitH).arg(w).arg(h).arg(x).arg(y);
 }
 
+QString toneMapFilter(const ColourTags &colour)
+{
+    if (!colour.isHdr())
+        return {};
+    // The input is described explicitly: a stream that tags only its transfer
+    // (or a decoder that leaves the tags off its frames) would leave zscale
+    // without a path from the source. HLG and PQ come with BT.2020 in practice,
+    // so that is what an untagged or unusual value stands for.
+    static const QStringList knownPrimaries{QStringLiteral("bt2020"), QStringLiteral("bt709"), QStringLiteral("smpte432")};
+    static const QStringList knownMatrices{QStringLiteral("bt2020nc"), QStringLiteral("bt2020c"), QStringLiteral("bt709")};
+    const QString primaries = knownPrimaries.contains(colour.primaries) ? colour.primaries : QStringLiteral("bt2020");
+    const QString matrix = knownMatrices.contains(colour.matrix) ? colour.matrix : QStringLiteral("bt2020nc");
+    QString input = QStringLiteral("zscale=tin=%1:pin=%2:min=%3").arg(colour.transfer, primaries, matrix);
+    if (colour.range == QLatin1String("tv") || colour.range == QLatin1String("pc"))
+        input += QStringLiteral(":rin=") + colour.range;
+    // Linear light with 1.0 at 100 cd/m2: diffuse white (203 cd/m2 in HLG and PQ
+    // masters) lies above 1 and the peak (1000 cd/m2 for HLG, the mastering
+    // display's for PQ) maps to SDR white. mobius is linear up to its knee, so
+    // only highlights are compressed; hable darkened the mid-tones by a fifth.
+    return input + QStringLiteral(":t=linear:npl=100:p=%1,format=gbrpf32le,zscale=p=bt709,"
+                                  "tonemap=mobius:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p")
+                       .arg(primaries);
+}
+
+QString joinFilters(const QStringList &filters)
+{
+    QStringList present;
+    for (const QString &f : filters)
+        if (!f.isEmpty())
+            present << f;
+    return present.join(QLatin1Char(','));
+}
+
+QStringList metadataArguments(bool keep)
+{
+    if (!keep)
+        return {QStringLiteral("-map_metadata"), QStringLiteral("-1")};
+    // use_metadata_tags writes every key (make, model, the phones' location keys),
+    // not only those MP4 has an atom for. The source's brand keys would then
+    // claim a QuickTime file: they are dropped, and the real ftyp reads through.
+    return {QStringLiteral("-map_metadata"), QStringLiteral("0"),
+            QStringLiteral("-movflags"), QStringLiteral("use_metadata_tags"),
+            QStringLiteral("-metadata"), QStringLiteral("major_brand="),
+            QStringLiteral("-metadata"), QStringLiteral("minor_version="),
+            QStringLiteral("-metadata"), QStringLiteral("compatible_brands=")};
+}
+
+QStringList colourTagArguments(const ColourTags &colour)
+{
+    if (!colour.isHdr())
+        return {};
+    return {QStringLiteral("-color_primaries"), QStringLiteral("bt709"),
+            QStringLiteral("-color_trc"), QStringLiteral("bt709"),
+            QStringLiteral("-colorspace"), QStringLiteral("bt709"),
+            QStringLiteral("-color_range"), QStringLiteral("tv")};
+}
+
 QString audioCodecFor(const QString &recordAudio)
 {
     return recordAudio == QLatin1String("AAC") ? QStringLiteral("copy") : QStringLiteral("aac");
 }
 
-QStringList conversionArguments(const QString &sourcePath, const QString &scale, const QString &crf,
-                                const QString &recordAudio, const QString &outputPath, bool replace)
+QStringList conversionArguments(const QString &sourcePath, const QString &videoFilter, const QString &crf,
+                                const QString &recordAudio, const QString &outputPath, bool replace,
+                                const QStringList &outputOptions)
 {
     QStringList args;
     if (replace)
@@ -70,12 +129,13 @@ QStringList conversionArguments(const QString &sourcePath, const QString &scale,
          << QStringLiteral("-codec:v") << QStringLiteral("libx264")
          << QStringLiteral("-preset") << QStringLiteral("veryfast")
          << QStringLiteral("-level:v") << QStringLiteral("5.1")
-         << QStringLiteral("-vf") << scale
+         << QStringLiteral("-vf") << videoFilter
          << QStringLiteral("-crf") << crf
          << QStringLiteral("-g") << QStringLiteral("15")
          << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
          << QStringLiteral("-acodec") << audioCodecFor(recordAudio)
          << QStringLiteral("-avoid_negative_ts") << QStringLiteral("1")
+         << outputOptions
          << outputPath;
     return args;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+struct ColourTags;
+
 struct ProfileSettings {
     QString tag;   // in the output name: "Pro", "HQ" or "Normal"
     QString crf;   // the value after -crf: "7", "15" or "23"
@@ -35,12 +37,25 @@ inline constexpr double kLetterboxThreshold = 0.02;
 // scale text alone.
 QString videoFilter(const VideoGeometry &source, const QString &resolution);
 
+// Empty for SDR sources. For HLG and PQ: to linear light, BT.709 primaries, a
+// tone curve that keeps the SDR range and compresses highlights, then BT.709
+// 8-bit 4:2:0. Goes before the scale filter.
+QString toneMapFilter(const ColourTags &colour);
+// The -vf value: the filters in order, empty ones left out.
+QString joinFilters(const QStringList &filters);
+// Output options that carry the source's container and stream metadata over
+// (creation date, place, camera, title) or, with keep false, drop all of it.
+QStringList metadataArguments(bool keep);
+// BT.709 tags for a tone-mapped output; nothing for SDR (the source's tags carry over).
+QStringList colourTagArguments(const ColourTags &colour);
+
 // MP4 takes AAC audio as it is; any other audio (PCM from cameras) is encoded to AAC.
 QString audioCodecFor(const QString &recordAudio);
 
-// The 22 arguments (23 with "-y" first when an existing file is to be replaced).
-// scale is the whole "-vf" value (videoFilter, or a plain scale text).
-QStringList conversionArguments(const QString &sourcePath, const QString &scale, const QString &crf,
-                                const QString &recordAudio, const QString &outputPath, bool replace);
+// The 22 arguments (23 with "-y" first when an existing file is to be replaced),
+// with outputOptions inserted just before the output path.
+QStringList conversionArguments(const QString &sourcePath, const QString &videoFilter, const QString &crf,
+                                const QString &recordAudio, const QString &outputPath, bool replace,
+                                const QStringList &outputOptions = {});
 
 }

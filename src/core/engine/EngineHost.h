@@ -12,4 +12,6 @@ struct EngineHost {
     std::function<QString()> outputFolderPath = [] { return QString(); };
     // The "open the output folder when finished" check box.
     std::function<bool()> openFolderWhenFinished = [] { return false; };
+    // Keep the source's metadata and file time in the output.
+    std::function<bool()> keepMetadata = [] { return true; };
 };

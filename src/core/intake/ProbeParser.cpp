@@ -218,6 +218,43 @@ VideoGeometry geometry(const QString &text)
     return g;
 }
 
+ColourTags colourTags(const QString &text)
+{
+    ColourTags tags;
+    const qsizetype v = videoTag(text);
+    if (v < 0)
+        return tags;
+    qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), v);
+    if (lineEnd < 0)
+        lineEnd = text.size();
+    // The codec part may hold parentheses of its own ("(hvc1 / 0x31637668)"):
+    // the pixel format is the part after the first comma.
+    const qsizetype comma = text.indexOf(QLatin1Char(','), v + 5);
+    if (comma < 0 || comma > lineEnd)
+        return tags;
+    static const QRegularExpression pixelFormat(QStringLiteral("^\\s*[A-Za-z0-9_]+\\(([^()\\n]*)\\)"));
+    const QRegularExpressionMatch m = pixelFormat.match(QStringView(text).mid(comma + 1, lineEnd - comma - 1));
+    if (!m.hasMatch())
+        return tags;
+    static const QRegularExpression triple(QStringLiteral("^([a-z0-9-]+)/([a-z0-9-]+)/([a-z0-9-]+)$"));
+    // The names ffmpeg prints once when matrix, primaries and transfer agree.
+    static const QStringList sameForAll{QStringLiteral("bt709"), QStringLiteral("smpte170m"), QStringLiteral("smpte240m")};
+    const QStringList parts = m.captured(1).split(QLatin1Char(','));
+    for (const QString &raw : parts) {
+        const QString part = raw.trimmed();
+        if (part == QLatin1String("tv") || part == QLatin1String("pc")) {
+            tags.range = part;
+        } else if (const QRegularExpressionMatch t = triple.match(part); t.hasMatch()) {
+            tags.matrix = t.captured(1);
+            tags.primaries = t.captured(2);
+            tags.transfer = t.captured(3);
+        } else if (sameForAll.contains(part)) {
+            tags.matrix = tags.primaries = tags.transfer = part;
+        }
+    }
+    return tags;
+}
+
 Result parse(const QString &text, FileInfo &record, RunState &state)
 {
     Result result;
@@ -227,6 +264,7 @@ Result parse(const QString &text, FileInfo &record, RunState &state)
     if (result.hevc) {
         result.size = frameSize(text);
         result.geometry = geometry(text);
+        record.colour = colourTags(text);
     }
     return result;
 }

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+struct ColourTags;
 struct FileInfo;
 struct RunState;
 
@@ -48,13 +49,17 @@ void takeSampleAspect(const QString &text, VideoGeometry &geometry);
 int rotation(const QString &text);
 // Frame size, sample aspect ratio and turn of the video stream.
 VideoGeometry geometry(const QString &text);
+// The colour description in the parentheses after the video stream's pixel
+// format: range, then "matrix/primaries/transfer" (or one name for all three).
+// Only plain names (letters, digits, dashes) are taken.
+ColourTags colourTags(const QString &text);
 
 struct Result {
     bool hevc = false;
     FrameSize size;
     VideoGeometry geometry;   // set with size, for HEVC only
 };
-// The full-text parse of a collected probe output.
+// The full-text parse of a collected probe output; for HEVC also the colour tags.
 Result parse(const QString &text, FileInfo &record, RunState &state);
 
 }

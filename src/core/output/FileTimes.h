@@ -1,0 +1,13 @@
+#pragma once
+// File times carried from a source file to the file made from it.
+
+#include <QString>
+
+namespace FileTimes {
+
+// Gives `to` the modification time of `from` (to the nanosecond); the access
+// time is left alone. Does nothing for an empty `from`. False (and a log line)
+// when either file cannot be reached: the output itself stays as it is.
+bool copyModificationTime(const QString &from, const QString &to);
+
+}

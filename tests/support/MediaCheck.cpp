@@ -1,0 +1,65 @@
+#include "MediaCheck.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace TestSupport {
+
+QJsonObject probeJson(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
+                                        QStringLiteral("-show_streams"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    p.waitForFinished(30000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+namespace {
+QJsonObject firstStream(const QJsonObject &probe, const QString &type)
+{
+    for (const QJsonValue &s : probe.value(QStringLiteral("streams")).toArray())
+        if (s.toObject().value(QStringLiteral("codec_type")).toString() == type)
+            return s.toObject();
+    return {};
+}
+}
+
+QString formatTag(const QJsonObject &probe, const QString &key)
+{
+    return probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject().value(key).toString();
+}
+
+QString streamTag(const QJsonObject &probe, const QString &type, const QString &key)
+{
+    return firstStream(probe, type).value(QStringLiteral("tags")).toObject().value(key).toString();
+}
+
+QString streamField(const QJsonObject &probe, const QString &type, const QString &field)
+{
+    return firstStream(probe, type).value(field).toVariant().toString();
+}
+
+Levels firstFrameLevels(const QString &path, const QString &filter)
+{
+    // Measured after conversion to 8-bit 4:2:0 so 10-bit sources read on the same scale.
+    const QString chain = (filter.isEmpty() ? QString() : filter + QLatin1Char(','))
+        + QStringLiteral("format=yuv420p,signalstats,metadata=print:file=-");
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                       QStringLiteral("-i"), path, QStringLiteral("-vf"), chain, QStringLiteral("-frames:v"),
+                                       QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    Levels levels;
+    const QRegularExpressionMatch y = QRegularExpression(QStringLiteral("YAVG=([0-9.]+)")).match(out);
+    const QRegularExpressionMatch s = QRegularExpression(QStringLiteral("SATAVG=([0-9.]+)")).match(out);
+    if (y.hasMatch())
+        levels.yavg = y.captured(1).toDouble();
+    if (s.hasMatch())
+        levels.satavg = s.captured(1).toDouble();
+    return levels;
+}
+
+}

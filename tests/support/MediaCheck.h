@@ -1,0 +1,26 @@
+#pragma once
+// What ffprobe and ffmpeg's signalstats say about an output file.
+
+#include <QJsonObject>
+#include <QString>
+
+namespace TestSupport {
+
+// ffprobe -show_format -show_streams as JSON; empty when the file is no movie.
+QJsonObject probeJson(const QString &path);
+// A tag of the container, or of the first stream of that type ("video", "audio"); empty when absent.
+QString formatTag(const QJsonObject &probe, const QString &key);
+QString streamTag(const QJsonObject &probe, const QString &type, const QString &key);
+// A field of the first stream of that type, as text ("color_transfer", "pix_fmt", "width").
+QString streamField(const QJsonObject &probe, const QString &type, const QString &field);
+
+// Mean luma and mean saturation of the first frame, on the 8-bit scale
+// whatever the depth of the file (negative when they could not be read).
+struct Levels {
+    double yavg = -1;
+    double satavg = -1;
+};
+// filter: applied before the measurement (e.g. "format=yuv420p"), or empty.
+Levels firstFrameLevels(const QString &path, const QString &filter = QString());
+
+}
