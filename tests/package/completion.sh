@@ -47,7 +47,7 @@ expect "reelvane-cli convert -o " "card out"
 expect "reelvane-cli convert -o out --profile HQ card/" "card/A.MP4 card/b.mp4 card/c.MOV"
 expect "reelvane-cli probe --json card/" "card/A.MP4 card/b.mp4 card/c.MOV"
 # A value that looks like a command word does not become the command.
-expect "reelvane-cli --output probe convert --" "--help --on-conflict --on-error --output --profile --resolution"
+expect "reelvane-cli --output probe convert --" "--help --no-metadata --on-conflict --on-error --output --profile --resolution"
 
 if ((failures)); then
     exit 1
