@@ -20,3 +20,9 @@ QString suggestedDownloadFileName(const QByteArray &contentDisposition, const QU
 // folder joined with the safe form of suggested; the result always lies directly
 // inside folder.
 QString downloadDestination(const QString &folder, const QString &suggested);
+
+// The n-th choice of a name for a new file: n = 0 is name itself, n >= 1 puts
+// " (n)" before the extension ("report (1).pdf", "setup (2).tar.gz", "notes (3)").
+// The base is shortened by whole characters so that the result fits a file
+// system's 255-byte limit for a name in UTF-8.
+QString numberedFileName(const QString &name, int n);
