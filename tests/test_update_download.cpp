@@ -534,6 +534,7 @@ void TestUpdateDownload::signatureBesideAnAddressWithAQuery()
     r.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=setup.run")));
     serveSigned("/get?file=setup.run&v=2", r);
 
+    ModalAnswerer alert; // a signature looked for elsewhere ends in the unverified alert
     makeController("/get?file=setup.run&v=2", {m_key->publicKey()});
     clickOk(qobject_cast<ZuDownloadController *>(children().last()));
     QTRY_COMPARE(m_quits, 1);
