@@ -356,9 +356,12 @@ void TestUpdateLogic::destinationStaysInFolder()
     const QString folder = QStringLiteral("/tmp/dl");
     for (const QString &suggested : {QStringLiteral("../../etc/passwd"), QStringLiteral(".."),
                                      QStringLiteral("a/../../b"), QStringLiteral("/")}) {
-        const QString path = downloadDestination(folder, suggested);
-        QCOMPARE(QFileInfo(path).absolutePath(), folder);
-        QVERIFY(!QFileInfo(path).fileName().startsWith(QLatin1Char('.')));
+        // Every name the download may get, numbered or not.
+        for (int n : {0, 1, 7}) {
+            const QString path = QDir(folder).filePath(numberedFileName(safeDownloadFileName(suggested), n));
+            QCOMPARE(QFileInfo(path).absolutePath(), folder);
+            QVERIFY(!QFileInfo(path).fileName().startsWith(QLatin1Char('.')));
+        }
     }
 }
 

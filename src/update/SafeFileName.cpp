@@ -1,6 +1,5 @@
 #include "SafeFileName.h"
 
-#include <QDir>
 #include <QList>
 #include <QRegularExpression>
 
@@ -97,10 +96,6 @@ QString suggestedDownloadFileName(const QByteArray &contentDisposition, const QU
     return url.fileName(QUrl::FullyDecoded);
 }
 
-QString downloadDestination(const QString &folder, const QString &suggested)
-{
-    return QDir(folder).filePath(safeDownloadFileName(suggested));
-}
 
 QString numberedFileName(const QString &name, int n)
 {
