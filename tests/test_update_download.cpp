@@ -77,6 +77,7 @@ private slots:
     void installerAboveTheLimitIsStopped_data();
     void installerAboveTheLimitIsStopped();
     void signatureBesideAnAddressWithAQuery();
+    void temporaryFileLostBeforeNaming();
     void installerThatCannotBeOpened();
     void defaultDownloadsFolderIsUnderHome();
     void doesNotKeepTheApplicationAlive();
@@ -540,6 +541,30 @@ void TestUpdateDownload::signatureBesideAnAddressWithAQuery()
     QTRY_COMPARE(m_quits, 1);
     QCOMPARE(m_server->requests, (QList<QByteArray>{"/get?file=setup.run&v=2", "/get?file=setup.run&v=2.sig"}));
     QCOMPARE(readFile(QDir(m_downloads).filePath(QStringLiteral("setup.run"))), body);
+}
+
+void TestUpdateDownload::temporaryFileLostBeforeNaming()
+{
+    // Something removes the hidden file while the signature is fetched: the installer
+    // cannot be named, which is a failure, never a success with a missing file.
+    const QByteArray body = installerBytes(500);
+    m_server->serve("/setup.deb", body);
+    LocalHttpServer::Response signature{200, "OK", m_key->sign(body)};
+    signature.holdAfter = 0;
+    m_server->route("/setup.deb.sig", signature);
+    ModalAnswerer alert;
+    QPointer<ZuDownloadController> c = makeController("/setup.deb", {m_key->publicKey()});
+    clickOk(c);
+    QTRY_COMPARE(m_server->count("/setup.deb.sig"), 1);
+    QVERIFY(QFile::remove(c->filePath()));
+    m_server->release();
+    QTRY_VERIFY(alert.answered);
+    QCOMPARE(alert.text, getLocalString("IDS_TXT_DOWNLOAD_SAVE_FAILED").arg(m_downloads));
+    QVERIFY2(alert.informativeText.contains(QLatin1String("setup.deb")), qPrintable(alert.informativeText));
+    QTRY_VERIFY(c.isNull());
+    QCOMPARE(entries(m_downloads), QStringList());
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(m_quits, 0);
 }
 
 void TestUpdateDownload::installerThatCannotBeOpened()
