@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -71,7 +72,12 @@ private slots:
     void failureAlerts();
     void fileNameStaysInDownloads_data();
     void fileNameStaysInDownloads();
-    void replacesFileAndLinkOfTheSameName();
+    void existingFilesAreNeverTouched_data();
+    void existingFilesAreNeverTouched();
+    void installerAboveTheLimitIsStopped_data();
+    void installerAboveTheLimitIsStopped();
+    void signatureBesideAnAddressWithAQuery();
+    void temporaryFileLostBeforeNaming();
     void installerThatCannotBeOpened();
     void defaultDownloadsFolderIsUnderHome();
     void doesNotKeepTheApplicationAlive();
@@ -90,6 +96,7 @@ private:
     QList<QUrl> m_opened;
     int m_quits = 0;
     bool m_openResult = true;
+    qint64 m_maxInstallerBytes = UpdateSettings::kDefaultMaxInstallerBytes;
 };
 
 void TestUpdateDownload::initTestCase()
@@ -109,6 +116,7 @@ void TestUpdateDownload::init()
     m_opened.clear();
     m_quits = 0;
     m_openResult = true;
+    m_maxInstallerBytes = UpdateSettings::kDefaultMaxInstallerBytes;
 }
 
 void TestUpdateDownload::cleanup()
@@ -130,6 +138,7 @@ ZuDownloadController *TestUpdateDownload::makeController(const QByteArray &path,
         return m_openResult;
     };
     env.quitApplication = [this] { ++m_quits; };
+    env.maxInstallerBytes = m_maxInstallerBytes;
     return ZuDownloadController::offer(m_server->url(path).toString(), env, this);
 }
 
@@ -200,7 +209,13 @@ void TestUpdateDownload::announcedLengthFillsTheBar()
     QVERIFY(!c->downloadIsIndeterminate());
     QCOMPARE(c->downloadProgress(), 0.25f);
     QCOMPARE(double(bar->value()) / bar->maximum(), 0.25);
-    QCOMPARE(c->filePath(), QDir(m_downloads).filePath(QStringLiteral("reelvane-setup.run")));
+    // Written under a hidden temporary name that only its owner can read.
+    const QFileInfo partial(c->filePath());
+    QCOMPARE(partial.absolutePath(), m_downloads);
+    QVERIFY2(partial.fileName().startsWith(QLatin1Char('.')) && partial.fileName().endsWith(QLatin1String(".part")),
+             qPrintable(partial.fileName()));
+    QCOMPARE(partial.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+             QFile::Permissions());
     QCOMPARE(c->fileURL(), QUrl::fromLocalFile(c->filePath()));
 
     m_server->release();
@@ -210,11 +225,13 @@ void TestUpdateDownload::announcedLengthFillsTheBar()
     QCOMPARE(bar->value(), bar->maximum());
     QVERIFY(!c->window()->isVisible()); // closed before the check
     QVERIFY(m_opened.isEmpty());        // nothing opened before the signature is checked
+    QCOMPARE(entries(m_downloads), QStringList{partial.fileName()}); // nor given a visible name
 
     m_server->release();
     QTRY_COMPARE(m_quits, 1);
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(QDir(m_downloads).filePath(QStringLiteral("reelvane-setup.run")))});
     QCOMPARE(readFile(m_opened.first().toLocalFile()), body);
+    QCOMPARE(entries(m_downloads), QStringList{QStringLiteral("reelvane-setup.run")});
     QTRY_VERIFY(c.isNull());
 }
 
@@ -386,36 +403,168 @@ void TestUpdateDownload::fileNameStaysInDownloads()
     QVERIFY(!QFileInfo::exists(QDir(m_root->path()).filePath(QStringLiteral("../escape.sh"))));
 }
 
-void TestUpdateDownload::replacesFileAndLinkOfTheSameName()
+void TestUpdateDownload::existingFilesAreNeverTouched_data()
 {
-    QVERIFY(QDir().mkpath(m_downloads));
-    const QByteArray body = installerBytes(400);
-    serveSigned("/old.deb", {200, "OK", body});
-    serveSigned("/linked.deb", {200, "OK", body});
-    {
-        QFile old(QDir(m_downloads).filePath(QStringLiteral("old.deb")));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("previous download");
-    }
-    const QString outside = m_root->filePath(QStringLiteral("precious.txt"));
-    {
-        QFile precious(outside);
-        QVERIFY(precious.open(QIODevice::WriteOnly));
-        precious.write("keep me");
-    }
-    QVERIFY(QFile::link(outside, QDir(m_downloads).filePath(QStringLiteral("linked.deb"))));
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("verified: the next free name") << "verified";
+    QTest::newRow("signature does not match") << "unverified";
+    QTest::newRow("connection ends early") << "cut off";
+    QTest::newRow("abandoned while downloading") << "abandoned";
+}
 
-    for (const QByteArray &path : {QByteArray("/old.deb"), QByteArray("/linked.deb")}) {
-        const int quitsBefore = m_quits;
-        makeController(path, {m_key->publicKey()});
-        clickOk(qobject_cast<ZuDownloadController *>(children().last()));
-        QTRY_COMPARE(m_quits, quitsBefore + 1);
+void TestUpdateDownload::existingFilesAreNeverTouched()
+{
+    QFETCH(QString, outcome);
+    // The user's own files under the name the server suggests and its numbered forms,
+    // among them a dangling link that must not be written through.
+    QVERIFY(QDir().mkpath(m_downloads));
+    const QDir downloads(m_downloads);
+    const QList<QPair<QString, QByteArray>> own{{QStringLiteral("report.pdf"), "%PDF my own report"},
+                                                 {QStringLiteral("report (1).pdf"), "%PDF an older copy"}};
+    for (const auto &file : own) {
+        QFile f(downloads.filePath(file.first));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file.second);
     }
-    QCOMPARE(readFile(QDir(m_downloads).filePath(QStringLiteral("old.deb"))), body);
-    const QFileInfo linked(QDir(m_downloads).filePath(QStringLiteral("linked.deb")));
-    QVERIFY(!linked.isSymLink()); // the link was replaced by the file, not written through
-    QCOMPARE(readFile(linked.filePath()), body);
-    QCOMPARE(readFile(outside), QByteArray("keep me"));
+    const QString linkTarget = m_root->filePath(QStringLiteral("gone.txt"));
+    QVERIFY(QFile::link(linkTarget, downloads.filePath(QStringLiteral("report (2).pdf"))));
+    const QStringList before = entries(m_downloads);
+
+    const QByteArray body = installerBytes(600);
+    LocalHttpServer::Response r{200, "OK", body};
+    r.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"report.pdf\"")));
+    if (outcome == QLatin1String("cut off")) {
+        r.sendLength = false;
+        r.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("1000")));
+    } else if (outcome == QLatin1String("abandoned")) {
+        r.holdAfter = 200;
+    }
+    m_server->route("/setup", r);
+    m_server->serve("/setup.sig", m_key->sign(outcome == QLatin1String("unverified") ? body + "x" : body));
+
+    const auto alert = std::make_unique<ModalAnswerer>();
+    QPointer<ZuDownloadController> c = makeController("/setup", {m_key->publicKey()});
+    clickOk(c);
+    if (outcome == QLatin1String("verified")) {
+        QTRY_COMPARE(m_quits, 1);
+        const QString saved = downloads.filePath(QStringLiteral("report (3).pdf"));
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(saved)});
+        QCOMPARE(readFile(saved), body);
+        QStringList now = entries(m_downloads);
+        QStringList expected = before + QStringList{QStringLiteral("report (3).pdf")};
+        now.sort();
+        expected.sort();
+        QCOMPARE(now, expected);
+    } else if (outcome == QLatin1String("abandoned")) {
+        QTRY_COMPARE(c->downloadedSoFar(), qint64(200));
+        QCOMPARE(entries(m_downloads).size(), before.size() + 1); // its own temporary file
+        delete c.data();                                          // as when the application ends
+        QCOMPARE(entries(m_downloads), before);
+    } else {
+        QTRY_VERIFY(alert->answered);
+        if (outcome == QLatin1String("unverified"))
+            QCOMPARE(alert->text, getLocalString("IDS_TXT_DOWNLOAD_UNVERIFIED"));
+        else
+            QVERIFY2(alert->text.contains(QLatin1String("closed"), Qt::CaseInsensitive), qPrintable(alert->text));
+        QTRY_VERIFY(c.isNull());
+        QCOMPARE(entries(m_downloads), before);
+        QVERIFY(m_opened.isEmpty());
+    }
+    for (const auto &file : own)
+        QCOMPARE(readFile(downloads.filePath(file.first)), file.second);
+    QCOMPARE(QFileInfo(downloads.filePath(QStringLiteral("report (2).pdf"))).symLinkTarget(), linkTarget);
+    QVERIFY(!QFileInfo::exists(linkTarget));
+}
+
+void TestUpdateDownload::installerAboveTheLimitIsStopped_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("accepted");
+    constexpr int limit = 64 * 1024;
+    QTest::newRow("announced above the limit") << true << 4 * limit << false;
+    QTest::newRow("streamed above the limit") << false << 4 * limit + 1 << false;
+    QTest::newRow("exactly the limit") << false << limit << true;
+}
+
+void TestUpdateDownload::installerAboveTheLimitIsStopped()
+{
+    QFETCH(bool, announced);
+    QFETCH(int, size);
+    QFETCH(bool, accepted);
+    m_maxInstallerBytes = 64 * 1024;
+    const QByteArray body = installerBytes(size);
+    LocalHttpServer::Response r{200, "OK", body};
+    r.sendLength = announced;
+    if (!accepted && !announced)
+        r.holdAfter = size - 1; // the stream does not end by itself: the limit must stop it
+    serveSigned("/big.run", r);
+
+    // The largest any file in Downloads ever gets, looked at on every turn of the event loop.
+    qint64 largest = 0;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const QFileInfoList files = QDir(m_downloads).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo &file : files)
+            largest = qMax(largest, file.size());
+    });
+    watch.start(0);
+    ModalAnswerer alert;
+    QPointer<ZuDownloadController> c = makeController("/big.run", {m_key->publicKey()});
+    clickOk(c);
+    if (accepted) {
+        QTRY_COMPARE(m_quits, 1);
+        QCOMPARE(readFile(QDir(m_downloads).filePath(QStringLiteral("big.run"))), body);
+        return;
+    }
+    QTRY_VERIFY(alert.answered);
+    watch.stop();
+    QCOMPARE(alert.text, getLocalString("IDS_TXT_DOWNLOAD_TOO_LARGE").arg(QStringLiteral("64.0 KiB")));
+    QVERIFY2(largest <= m_maxInstallerBytes, qPrintable(QString::number(largest)));
+    QTRY_VERIFY(c.isNull());
+    QCOMPARE(entries(m_downloads), QStringList());
+    QCOMPARE(m_server->count("/big.run.sig"), 0);
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(m_quits, 0);
+}
+
+void TestUpdateDownload::signatureBesideAnAddressWithAQuery()
+{
+    const QByteArray body = installerBytes(300);
+    LocalHttpServer::Response r{200, "OK", body};
+    r.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=setup.run")));
+    serveSigned("/get?file=setup.run&v=2", r);
+
+    ModalAnswerer alert; // a signature looked for elsewhere ends in the unverified alert
+    makeController("/get?file=setup.run&v=2", {m_key->publicKey()});
+    clickOk(qobject_cast<ZuDownloadController *>(children().last()));
+    QTRY_COMPARE(m_quits, 1);
+    QCOMPARE(m_server->requests, (QList<QByteArray>{"/get?file=setup.run&v=2", "/get?file=setup.run&v=2.sig"}));
+    QCOMPARE(readFile(QDir(m_downloads).filePath(QStringLiteral("setup.run"))), body);
+}
+
+void TestUpdateDownload::temporaryFileLostBeforeNaming()
+{
+    // Something removes the hidden file while the signature is fetched: the installer
+    // cannot be named, which is a failure, never a success with a missing file.
+    const QByteArray body = installerBytes(500);
+    m_server->serve("/setup.deb", body);
+    LocalHttpServer::Response signature{200, "OK", m_key->sign(body)};
+    signature.holdAfter = 0;
+    m_server->route("/setup.deb.sig", signature);
+    ModalAnswerer alert;
+    QPointer<ZuDownloadController> c = makeController("/setup.deb", {m_key->publicKey()});
+    clickOk(c);
+    QTRY_COMPARE(m_server->count("/setup.deb.sig"), 1);
+    QVERIFY(QFile::remove(c->filePath()));
+    m_server->release();
+    QTRY_VERIFY(alert.answered);
+    QCOMPARE(alert.text, getLocalString("IDS_TXT_DOWNLOAD_SAVE_FAILED").arg(m_downloads));
+    QVERIFY2(alert.informativeText.contains(QLatin1String("setup.deb")), qPrintable(alert.informativeText));
+    QTRY_VERIFY(c.isNull());
+    QCOMPARE(entries(m_downloads), QStringList());
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(m_quits, 0);
 }
 
 void TestUpdateDownload::installerThatCannotBeOpened()

@@ -32,14 +32,20 @@ private slots:
     void addressRules_data();
     void addressRules();
     void settingsFromFileAndEnvironment();
+    void byteSize_data();
+    void byteSize();
 
     void safeFileName_data();
     void safeFileName();
     void suggestedName_data();
     void suggestedName();
     void destinationStaysInFolder();
+    void numberedName_data();
+    void numberedName();
 
     void signature();
+    void signatureAddress_data();
+    void signatureAddress();
 };
 
 void TestUpdateLogic::versionComparison_data()
@@ -231,6 +237,7 @@ void TestUpdateLogic::settingsFromFileAndEnvironment()
     qunsetenv("REELVANE_UPDATE_CHECK");
     qunsetenv("REELVANE_UPDATE_SERVER");
     qunsetenv("REELVANE_UPDATE_PUBLIC_KEYS");
+    qunsetenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE");
     {
         QSettings empty(dir.filePath(QStringLiteral("empty.ini")), QSettings::IniFormat);
         const UpdateSettings s = UpdateSettings::load(empty);
@@ -239,29 +246,61 @@ void TestUpdateLogic::settingsFromFileAndEnvironment()
         QVERIFY(s.server.isEmpty());
         QVERIFY(s.publicKeys.isEmpty());
         QVERIFY(!s.manifestUrl().isValid());
+        QCOMPARE(s.maxInstallerBytes, qint64(2) << 30);
     }
     QSettings file(dir.filePath(QStringLiteral("reelvane.ini")), QSettings::IniFormat);
     file.setValue(QStringLiteral("update/checkEnabled"), false);
     file.setValue(QStringLiteral("update/server"), QStringLiteral("https://updates.example.org/base dir/"));
     file.setValue(QStringLiteral("update/publicKeys"),
                   QStringList{QString::fromLatin1(keyA.toBase64()), QStringLiteral("not-a-key")});
+    file.setValue(QStringLiteral("update/maxInstallerSize"), QStringLiteral("300M"));
     file.sync();
     UpdateSettings s = UpdateSettings::load(file);
     QVERIFY(!s.checkEnabled);
     QCOMPARE(s.publicKeys, QList<QByteArray>{keyA}); // the malformed entry is dropped
+    QCOMPARE(s.maxInstallerBytes, qint64(300) << 20);
     QCOMPARE(s.manifestUrl().toString(QUrl::FullyEncoded),
              QStringLiteral("https://updates.example.org/base%20dir/xmlcontainer/customer/data/reelvane/mac/server_version.xml"));
 
     qputenv("REELVANE_UPDATE_CHECK", "on");
     qputenv("REELVANE_UPDATE_SERVER", "http://127.0.0.1:1");
     qputenv("REELVANE_UPDATE_PUBLIC_KEYS", keyB.toBase64() + ", " + keyA.toBase64());
+    qputenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE", "1048576");
     s = UpdateSettings::load(file);
-    qunsetenv("REELVANE_UPDATE_CHECK");
-    qunsetenv("REELVANE_UPDATE_SERVER");
-    qunsetenv("REELVANE_UPDATE_PUBLIC_KEYS");
     QVERIFY(s.checkEnabled);
     QCOMPARE(s.server, QStringLiteral("http://127.0.0.1:1"));
     QCOMPARE(s.publicKeys, (QList<QByteArray>{keyB, keyA}));
+    QCOMPARE(s.maxInstallerBytes, qint64(1048576));
+    // An unreadable limit keeps the one it would have replaced.
+    qputenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE", "lots");
+    QCOMPARE(UpdateSettings::load(file).maxInstallerBytes, qint64(300) << 20);
+    qunsetenv("REELVANE_UPDATE_CHECK");
+    qunsetenv("REELVANE_UPDATE_SERVER");
+    qunsetenv("REELVANE_UPDATE_PUBLIC_KEYS");
+    qunsetenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE");
+}
+
+void TestUpdateLogic::byteSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("bytes") << "1048576" << qint64(1048576);
+    QTest::newRow("kibibytes") << "512K" << qint64(512) * 1024;
+    QTest::newRow("MiB spelled out, blanks") << " 700 MiB " << (qint64(700) << 20);
+    QTest::newRow("gigabytes, lower case") << "2g" << (qint64(2) << 30);
+    QTest::newRow("GB") << "3GB" << (qint64(3) << 30);
+    QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("negative") << "-5M" << qint64(0);
+    QTest::newRow("fraction") << "1.5G" << qint64(0);
+    QTest::newRow("unknown unit") << "2T" << qint64(0);
+    QTest::newRow("overflows") << "9223372036854775807G" << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+}
+
+void TestUpdateLogic::byteSize()
+{
+    QFETCH(QString, text);
+    QTEST(parseByteSize(text), "bytes");
 }
 
 void TestUpdateLogic::safeFileName_data()
@@ -317,10 +356,40 @@ void TestUpdateLogic::destinationStaysInFolder()
     const QString folder = QStringLiteral("/tmp/dl");
     for (const QString &suggested : {QStringLiteral("../../etc/passwd"), QStringLiteral(".."),
                                      QStringLiteral("a/../../b"), QStringLiteral("/")}) {
-        const QString path = downloadDestination(folder, suggested);
-        QCOMPARE(QFileInfo(path).absolutePath(), folder);
-        QVERIFY(!QFileInfo(path).fileName().startsWith(QLatin1Char('.')));
+        // Every name the download may get, numbered or not.
+        for (int n : {0, 1, 7}) {
+            const QString path = QDir(folder).filePath(numberedFileName(safeDownloadFileName(suggested), n));
+            QCOMPARE(QFileInfo(path).absolutePath(), folder);
+            QVERIFY(!QFileInfo(path).fileName().startsWith(QLatin1Char('.')));
+        }
     }
+}
+
+void TestUpdateLogic::numberedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("numbered");
+    QTest::newRow("the name itself") << "report.pdf" << 0 << "report.pdf";
+    QTest::newRow("before the extension") << "report.pdf" << 1 << "report (1).pdf";
+    QTest::newRow("dotted version") << "reelvane-1.0.2.4.deb" << 12 << "reelvane-1.0.2.4 (12).deb";
+    QTest::newRow("tar archive") << "setup.tar.gz" << 2 << "setup (2).tar.gz";
+    QTest::newRow("no extension") << "reelvane-update" << 3 << "reelvane-update (3)";
+    const QString longBase = QString(200, QChar(0x00fc)); // 400 bytes in UTF-8
+    QTest::newRow("shortened by whole characters")
+        << longBase + QStringLiteral(".run") << 1 << QString(123, QChar(0x00fc)) + QStringLiteral(" (1).run");
+    const QString longExtension = QStringLiteral("a.") + QString(300, QLatin1Char('x'));
+    QTest::newRow("overlong extension shortened with the base")
+        << longExtension << 1 << longExtension.left(251) + QStringLiteral(" (1)");
+}
+
+void TestUpdateLogic::numberedName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, n);
+    const QString numbered = numberedFileName(name, n);
+    QTEST(numbered, "numbered");
+    QVERIFY(numbered.toUtf8().size() <= 255);
 }
 
 void TestUpdateLogic::signature()
@@ -361,6 +430,25 @@ void TestUpdateLogic::signature()
     QCOMPARE(decodeInstallerSignature(sig.toBase64() + "\n"), sig);
     QVERIFY(decodeInstallerSignature(sig.left(63)).isEmpty());
     QVERIFY(decodeInstallerSignature("<html>404</html>").isEmpty());
+}
+
+void TestUpdateLogic::signatureAddress_data()
+{
+    QTest::addColumn<QString>("installer");
+    QTest::addColumn<QString>("signature");
+    QTest::newRow("plain path") << "https://h/d/setup.run" << "https://h/d/setup.run.sig";
+    QTest::newRow("query kept, .sig at the very end")
+        << "https://h/get?file=setup.run&v=2" << "https://h/get?file=setup.run&v=2.sig";
+    QTest::newRow("fragment dropped") << "https://h/setup.run#latest" << "https://h/setup.run.sig";
+    QTest::newRow("escapes kept") << "https://h/a%20b/setup.run?n=x%26y" << "https://h/a%20b/setup.run?n=x%26y.sig";
+    QTest::newRow("port and loopback") << "http://127.0.0.1:8080/s.deb" << "http://127.0.0.1:8080/s.deb.sig";
+}
+
+void TestUpdateLogic::signatureAddress()
+{
+    QFETCH(QString, installer);
+    QFETCH(QString, signature);
+    QCOMPARE(installerSignatureUrl(installer).toString(QUrl::FullyEncoded), signature);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateLogic)

@@ -428,6 +428,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
         <translation>Die neue Version wurde als %1 gespeichert, konnte aber nicht geöffnet werden.</translation>
     </message>
     <message>
+        <source>IDS_TXT_DOWNLOAD_TOO_LARGE</source>
+        <translation>Der Download wurde abgebrochen, weil die neue Version größer als %1 ist, die für Updates eingestellte Grenze.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DOWNLOAD_SAVE_FAILED</source>
+        <translation>Die überprüfte neue Version konnte nicht in %1 gespeichert werden.</translation>
+    </message>
+    <message>
         <source>IDS_TXT_ADD_FILES_FILTER</source>
         <translation>Filme (*.mp4 *.MP4 *.Mp4 *.mP4)</translation>
     </message>

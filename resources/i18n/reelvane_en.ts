@@ -427,6 +427,14 @@ skipped or failed, or the run was stopped; 2 usage error.
         <translation>The new version was saved as %1 but could not be opened.</translation>
     </message>
     <message>
+        <source>IDS_TXT_DOWNLOAD_TOO_LARGE</source>
+        <translation>The download was stopped because the new version is larger than %1, the limit set for updates.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DOWNLOAD_SAVE_FAILED</source>
+        <translation>The verified new version could not be saved in %1.</translation>
+    </message>
+    <message>
         <source>IDS_TXT_ADD_FILES_FILTER</source>
         <translation>Movies (*.mp4 *.MP4 *.Mp4 *.mP4)</translation>
     </message>

@@ -44,6 +44,13 @@ bool verifyBytes(const uchar *data, size_t size, const QByteArray &signature, co
 }
 }
 
+QUrl installerSignatureUrl(const QString &installerAddress)
+{
+    const QUrl installer(installerAddress, QUrl::TolerantMode);
+    return QUrl(installer.toString(QUrl::FullyEncoded | QUrl::RemoveFragment) + QLatin1String(".sig"),
+                QUrl::TolerantMode);
+}
+
 QByteArray decodeInstallerSignature(const QByteArray &body)
 {
     if (body.size() == kSignatureBytes)
@@ -69,15 +76,22 @@ bool verifyInstallerSignature(const QString &filePath, const QByteArray &signatu
         *why = QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString());
         return false;
     }
-    if (file.size() == 0)
+    return verifyInstallerSignature(file, signature, publicKeys, why);
+}
+
+bool verifyInstallerSignature(QFileDevice &file, const QByteArray &signature, const QList<QByteArray> &publicKeys,
+                              QString *why)
+{
+    const qint64 size = file.size();
+    if (size == 0)
         return verifyBytes(reinterpret_cast<const uchar *>(""), 0, signature, publicKeys, why);
-    // Mapped, not read: an installer can be large and the check needs it whole.
-    const uchar *data = file.map(0, file.size());
+    // Mapped, not read: an installer can be large and the one-shot check needs it whole.
+    const uchar *data = file.map(0, size);
     if (!data) {
-        *why = QStringLiteral("cannot map %1: %2").arg(filePath, file.errorString());
+        *why = QStringLiteral("cannot map %1: %2").arg(file.fileName(), file.errorString());
         return false;
     }
-    const bool valid = verifyBytes(data, size_t(file.size()), signature, publicKeys, why);
+    const bool valid = verifyBytes(data, size_t(size), signature, publicKeys, why);
     file.unmap(const_cast<uchar *>(data));
     return valid;
 }

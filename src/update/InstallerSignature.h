@@ -4,6 +4,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUrl>
+
+class QFileDevice;
+
+// Where the signature of the installer at installerAddress is fetched: the whole
+// address (query included, fragment dropped, since it is never sent) plus ".sig".
+QUrl installerSignatureUrl(const QString &installerAddress);
 
 // A signature file is the 64 raw signature bytes, or those bytes in base64 text.
 // Returns an empty array when the body is neither.
@@ -14,6 +21,11 @@ QByteArray decodeInstallerSignature(const QByteArray &body);
 // reason for every false answer (no key, unreadable file, bad signature).
 bool verifyInstallerSignature(const QString &filePath, const QByteArray &signature,
                               const QList<QByteArray> &publicKeys, QString *why);
+
+// The same check of a file that is already open for reading; its content is
+// mapped into memory, never copied.
+bool verifyInstallerSignature(QFileDevice &file, const QByteArray &signature, const QList<QByteArray> &publicKeys,
+                              QString *why);
 
 // The same check over bytes in memory.
 bool verifyEd25519(const QByteArray &data, const QByteArray &signature, const QList<QByteArray> &publicKeys,

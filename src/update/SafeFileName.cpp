@@ -1,9 +1,11 @@
 #include "SafeFileName.h"
 
-#include <QDir>
 #include <QList>
+#include <QRegularExpression>
 
 namespace {
+constexpr int kMaxNameBytes = 255;
+
 // Splits "a; b=\"c;d\"; e" at the semicolons outside quotes.
 QList<QByteArray> dispositionParameters(const QByteArray &header)
 {
@@ -94,7 +96,21 @@ QString suggestedDownloadFileName(const QByteArray &contentDisposition, const QU
     return url.fileName(QUrl::FullyDecoded);
 }
 
-QString downloadDestination(const QString &folder, const QString &suggested)
+
+QString numberedFileName(const QString &name, int n)
 {
-    return QDir(folder).filePath(safeDownloadFileName(suggested));
+    // The extension starts at the last dot that is not the first character,
+    // and a ".tar" just before it belongs to it.
+    static const QRegularExpression extension(QStringLiteral("(\\.tar)?\\.[^.]*$"));
+    const QRegularExpressionMatch match = extension.match(name, 1);
+    const QString number = n > 0 ? QStringLiteral(" (%1)").arg(n) : QString();
+    QString ext = match.hasMatch() ? match.captured(0) : QString();
+    // An extension too long to leave room for a base is shortened with it.
+    if (int((number + ext).toUtf8().size()) >= kMaxNameBytes / 2)
+        ext.clear();
+    QString base = name.left(name.size() - ext.size());
+    const int fixedBytes = int((number + ext).toUtf8().size());
+    while (!base.isEmpty() && int(base.toUtf8().size()) + fixedBytes > kMaxNameBytes)
+        base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+    return base + number + ext;
 }

@@ -17,6 +17,9 @@ QString safeDownloadFileName(const QString &suggested);
 // UTF-8 first), else the last component of the address's path (decoded).
 QString suggestedDownloadFileName(const QByteArray &contentDisposition, const QUrl &url);
 
-// folder joined with the safe form of suggested; the result always lies directly
-// inside folder.
-QString downloadDestination(const QString &folder, const QString &suggested);
+
+// The n-th choice of a name for a new file: n = 0 is name itself, n >= 1 puts
+// " (n)" before the extension ("report (1).pdf", "setup (2).tar.gz", "notes (3)").
+// The base is shortened by whole characters so that the result fits a file
+// system's 255-byte limit for a name in UTF-8.
+QString numberedFileName(const QString &name, int n);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
+#include <limits>
 
 namespace {
 // Accepts the usual spellings; anything else keeps the fallback.
@@ -18,6 +19,17 @@ bool readSwitch(const QString &text, bool fallback)
         return false;
     if (!t.isEmpty())
         qCInfo(lcUpdate) << "unreadable update switch" << text << "- keeping" << fallback;
+    return fallback;
+}
+
+qint64 readByteSize(const QString &text, qint64 fallback)
+{
+    if (text.trimmed().isEmpty())
+        return fallback;
+    const qint64 size = parseByteSize(text);
+    if (size > 0)
+        return size;
+    qCInfo(lcUpdate) << "unreadable installer size limit" << text << "- keeping" << fallback;
     return fallback;
 }
 
@@ -39,6 +51,24 @@ QList<QByteArray> decodeKeys(const QStringList &entries)
 }
 }
 
+qint64 parseByteSize(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*([0-9]{1,19})\\s*(?:([kmg])(?:i?b)?)?\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return 0;
+    bool ok = false;
+    const qint64 number = match.captured(1).toLongLong(&ok);
+    if (!ok || number <= 0)
+        return 0;
+    const QString unit = match.captured(2).toLower();
+    const int shift = unit == QLatin1String("k") ? 10 : unit == QLatin1String("m") ? 20 : unit == QLatin1String("g") ? 30 : 0;
+    if (number > (std::numeric_limits<qint64>::max() >> shift))
+        return 0;
+    return number << shift;
+}
+
 UpdateSettings UpdateSettings::load()
 {
     QSettings settings;
@@ -52,6 +82,8 @@ UpdateSettings UpdateSettings::load(QSettings &settings)
     s.checkEnabled = readSwitch(settings.value(QStringLiteral("checkEnabled")).toString(), true);
     s.server = settings.value(QStringLiteral("server")).toString();
     QStringList keyTexts = settings.value(QStringLiteral("publicKeys")).toStringList();
+    s.maxInstallerBytes = readByteSize(settings.value(QStringLiteral("maxInstallerSize")).toString(),
+                                       kDefaultMaxInstallerBytes);
     settings.endGroup();
 
     if (qEnvironmentVariableIsSet("REELVANE_UPDATE_CHECK"))
@@ -61,6 +93,9 @@ UpdateSettings UpdateSettings::load(QSettings &settings)
     if (qEnvironmentVariableIsSet("REELVANE_UPDATE_PUBLIC_KEYS"))
         keyTexts = qEnvironmentVariable("REELVANE_UPDATE_PUBLIC_KEYS")
                        .split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    if (qEnvironmentVariableIsSet("REELVANE_UPDATE_MAX_INSTALLER_SIZE"))
+        s.maxInstallerBytes = readByteSize(qEnvironmentVariable("REELVANE_UPDATE_MAX_INSTALLER_SIZE"),
+                                           s.maxInstallerBytes);
     s.publicKeys = decodeKeys(keyTexts);
     return s;
 }

@@ -9,6 +9,10 @@
 //                                                     in base64; the variable separates them by
 //                                                     commas or white space (default: none, so no
 //                                                     installer can be verified or opened)
+//   update/maxInstallerSize  REELVANE_UPDATE_MAX_INSTALLER_SIZE
+//                                                     the largest installer that is downloaded, in
+//                                                     bytes or with a K, M or G suffix (binary
+//                                                     multiples); default 2G
 
 #include <QByteArray>
 #include <QList>
@@ -17,10 +21,17 @@
 
 class QSettings;
 
+// "1048576", "512K", "700M", "2G" (binary multiples, case ignored, an optional
+// "iB"/"B" after the letter); 0 for anything else, including values of 0 or less.
+qint64 parseByteSize(const QString &text);
+
 struct UpdateSettings {
     bool checkEnabled = true;
     QString server;
     QList<QByteArray> publicKeys; // raw 32-byte keys; malformed entries are dropped when loading
+    qint64 maxInstallerBytes = kDefaultMaxInstallerBytes;
+
+    static constexpr qint64 kDefaultMaxInstallerBytes = qint64(2) << 30;
 
     // The application's settings, then the environment.
     static UpdateSettings load();

@@ -2,6 +2,7 @@
 
 #include "InstallerSignature.h"
 #include "LocalizedStrings.h"
+#include "PendingDownload.h"
 #include "SafeFileName.h"
 #include "UpdateLog.h"
 #include "UpdateNetwork.h"
@@ -12,7 +13,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,6 +25,8 @@ namespace {
 constexpr int kBarSteps = 1000;                // the bar's 0.0 to 1.0 in thousandths
 constexpr int kDownloadStallTimeoutMs = 60000; // no data for this long ends the download
 constexpr qint64 kMaxSignatureBytes = 4096;
+// What the network layer may hold unread; beyond it, it waits for the file to catch up.
+constexpr qint64 kReadBufferBytes = 1 << 20;
 constexpr char kAlertTitle[] = "Pontavo";
 }
 
@@ -31,6 +34,7 @@ DownloadEnvironment DownloadEnvironment::fromSettings(const UpdateSettings &sett
 {
     DownloadEnvironment env;
     env.publicKeys = settings.publicKeys;
+    env.maxInstallerBytes = settings.maxInstallerBytes;
     return env;
 }
 
@@ -148,6 +152,7 @@ void ZuDownloadController::clickOkBtn()
     m_responseSeen = false;
     m_refusal.clear();
     m_saveError.clear();
+    m_tooLarge = false;
     setDownloadProgress(0.0f);
     setDownloadIsIndeterminate(true);
     setDownloading(true);
@@ -162,7 +167,9 @@ void ZuDownloadController::clickOkBtn()
     }
     qCDebug(lcUpdate) << "downloading installer" << url.toDisplayString();
     m_reply = m_network->get(updateRequest(url, kDownloadStallTimeoutMs));
+    m_reply->setReadBufferSize(kReadBufferBytes);
     guardRedirects(m_reply, [this](const QString &reason) { m_refusal = reason; });
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &ZuDownloadController::checkAnnouncedLength);
     connect(m_reply, &QNetworkReply::readyRead, this, &ZuDownloadController::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &ZuDownloadController::onFinished);
 }
@@ -174,13 +181,16 @@ void ZuDownloadController::onReadyRead()
         return;
     // An error page (or a redirect's body) is never written as the installer.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status >= 300 || !m_refusal.isEmpty() || !m_saveError.isEmpty())
+    if (reply->error() != QNetworkReply::NoError || status >= 300 || !m_refusal.isEmpty() || !m_saveError.isEmpty()
+        || m_tooLarge) {
+        reply->readAll(); // drained, so that the reply can end
         return;
+    }
     if (!m_responseSeen) {
         m_responseSeen = true;
         didReceiveResponse();
     }
-    if (!m_file) {
+    if (!m_pending) {
         const QString suggested = suggestedDownloadFileName(reply->rawHeader("Content-Disposition"), reply->url());
         if (!decideDestinationWithSuggestedFilename(suggested)) {
             reply->abort();
@@ -190,12 +200,33 @@ void ZuDownloadController::onReadyRead()
     const QByteArray chunk = reply->readAll();
     if (chunk.isEmpty())
         return;
-    if (m_file->write(chunk) != chunk.size()) {
-        m_saveError = m_file->errorString();
+    // The file never grows past the limit: the chunk that would cross it is not written.
+    if (m_downloadedSoFar + chunk.size() > m_env.maxInstallerBytes) {
+        qCInfo(lcUpdate) << "installer exceeds the limit of" << m_env.maxInstallerBytes << "bytes - stopped";
+        m_tooLarge = true;
+        reply->abort();
+        return;
+    }
+    if (!m_pending->append(chunk, &m_saveError)) {
         reply->abort();
         return;
     }
     didReceiveDataOfLength(chunk.size());
+}
+
+void ZuDownloadController::checkAnnouncedLength()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply || m_tooLarge)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (status < 200 || status >= 300 || !length.isValid() || length.toLongLong() <= m_env.maxInstallerBytes)
+        return;
+    qCInfo(lcUpdate) << "installer announces" << length.toLongLong() << "bytes, above the limit of"
+                     << m_env.maxInstallerBytes << "- not downloaded";
+    m_tooLarge = true;
+    reply->abort();
 }
 
 void ZuDownloadController::didReceiveResponse()
@@ -212,25 +243,15 @@ void ZuDownloadController::didReceiveResponse()
 bool ZuDownloadController::decideDestinationWithSuggestedFilename(const QString &suggested)
 {
     const QString folder = m_env.resolvedDownloadsFolder();
-    if (!QDir().mkpath(folder)) {
-        m_saveError = QStringLiteral("cannot create the folder %1").arg(folder);
+    // Written under a temporary name; the suggested one (or a free numbered form of
+    // it) is given only to a verified installer, and no existing file is touched.
+    m_suggestedName = safeDownloadFileName(suggested);
+    auto pending = std::make_unique<PendingDownload>(folder);
+    if (!pending->create(&m_saveError))
         return false;
-    }
-    m_filePath = downloadDestination(folder, suggested);
-    qCDebug(lcUpdate) << "server suggests" << suggested << "- saving as" << m_filePath;
-    // The old file goes first, so a link of that name is replaced, never followed,
-    // and the new file is created afresh.
-    const QFileInfo existing(m_filePath);
-    if (existing.exists() || existing.isSymLink())
-        QFile::remove(m_filePath);
-    auto *file = new QFile(m_filePath, this);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        m_saveError = file->errorString();
-        delete file;
-        m_filePath.clear();
-        return false;
-    }
-    m_file = file;
+    m_pending = std::move(pending);
+    m_filePath = m_pending->temporaryPath();
+    qCDebug(lcUpdate) << "server suggests" << suggested << "- downloading into" << m_filePath;
     didCreateDestination(m_filePath);
     return true;
 }
@@ -262,6 +283,10 @@ void ZuDownloadController::onFinished()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!m_refusal.isEmpty()) {
         didFailWithError(getLocalString("IDS_TXT_DOWNLOAD_INSECURE"), m_refusal);
+    } else if (m_tooLarge) {
+        didFailWithError(getLocalString("IDS_TXT_DOWNLOAD_TOO_LARGE")
+                             .arg(QLocale().formattedDataSize(m_env.maxInstallerBytes, 1, QLocale::DataSizeIecFormat)),
+                         QStringLiteral("installer above the size limit of %1 bytes").arg(m_env.maxInstallerBytes));
     } else if (!m_saveError.isEmpty()) {
         didFailWithError(m_saveError, m_saveError);
     } else if (reply->error() != QNetworkReply::NoError) {
@@ -279,14 +304,12 @@ void ZuDownloadController::onFinished()
 
 void ZuDownloadController::downloadDidFinish()
 {
-    if (!m_file->flush()) {
-        didFailWithError(m_file->errorString(), m_file->errorString());
+    QString error;
+    if (!m_pending->flush(&error)) {
+        didFailWithError(error, error);
         return;
     }
-    m_file->close();
-    delete m_file;
-    m_file = nullptr;
-    qCInfo(lcUpdate) << "installer saved as" << m_filePath << m_downloadedSoFar << "bytes";
+    qCInfo(lcUpdate) << "installer downloaded into" << m_filePath << m_downloadedSoFar << "bytes";
 
     // 1. The window closes; the check and the opening go on without it.
     m_busyAfterDownload = true;
@@ -296,8 +319,7 @@ void ZuDownloadController::downloadDidFinish()
         refuseUnverified(QStringLiteral("no trusted release key is configured"));
         return;
     }
-    QUrl signatureUrl(m_downloadURL, QUrl::TolerantMode);
-    signatureUrl.setPath(signatureUrl.path(QUrl::FullyEncoded) + QStringLiteral(".sig"), QUrl::TolerantMode);
+    const QUrl signatureUrl = installerSignatureUrl(m_downloadURL);
     qCDebug(lcUpdate) << "fetching signature" << signatureUrl.toDisplayString();
     m_signatureFetch = new SmallFetch(m_network, signatureUrl, kMaxSignatureBytes, kDownloadStallTimeoutMs, this);
     connect(m_signatureFetch, &SmallFetch::done, this, &ZuDownloadController::onSignature);
@@ -318,18 +340,36 @@ void ZuDownloadController::onSignature(bool ok, const QByteArray &body, const QS
         return;
     }
     QString why;
-    if (!verifyInstallerSignature(m_filePath, signature, m_env.publicKeys, &why)) {
+    if (!verifyInstallerSignature(m_pending->file(), signature, m_env.publicKeys, &why)) {
         refuseUnverified(why);
         return;
     }
     qCInfo(lcUpdate) << "installer signature valid";
+    // Only now does the installer get a name the user sees.
+    QString published;
+    if (!m_pending->publish(m_suggestedName, &published, &why)) {
+        qCInfo(lcUpdate) << "verified installer could not be named:" << why;
+        const QString folder = m_env.resolvedDownloadsFolder();
+        m_pending.reset();
+        m_busyAfterDownload = false;
+        setDownloading(false);
+        m_alertPending = true;
+        QTimer::singleShot(0, this, [this, folder, why] {
+            showFailureAlert(getLocalString("IDS_TXT_DOWNLOAD_SAVE_FAILED").arg(folder), why);
+        });
+        return;
+    }
+    m_pending.reset();
+    m_filePath = published;
+    didCreateDestination(m_filePath);
+    qCInfo(lcUpdate) << "installer saved as" << m_filePath;
     openInstaller();
 }
 
 void ZuDownloadController::refuseUnverified(const QString &why)
 {
     qCInfo(lcUpdate) << "installer" << m_filePath << "not verified:" << why << "- deleted";
-    QFile::remove(m_filePath);
+    m_pending.reset();
     m_busyAfterDownload = false;
     setDownloading(false);
     m_alertPending = true;
@@ -396,12 +436,8 @@ void ZuDownloadController::showFailureAlert(const QString &message, const QStrin
 
 void ZuDownloadController::discardPartialFile()
 {
-    if (!m_file)
-        return;
-    m_file->close();
-    m_file->remove();
-    delete m_file;
-    m_file = nullptr;
+    // Only the download's own temporary file; an existing file of the same name was never touched.
+    m_pending.reset();
 }
 
 void ZuDownloadController::releaseWhenIdle()

@@ -1,6 +1,7 @@
 #pragma once
 // The window that offers a newer version, downloads its installer into the
-// Downloads folder, checks the installer's signature, opens it and quits.
+// Downloads folder under a temporary name, checks the installer's signature,
+// gives it a free name, opens it and quits.
 
 #include "UpdateSettings.h"
 
@@ -11,11 +12,12 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
-class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QWidget;
+class PendingDownload;
 class SmallFetch;
 namespace Ui { class ZuDownload; }
 
@@ -25,6 +27,7 @@ struct DownloadEnvironment {
     QList<QByteArray> publicKeys;                // trusted Ed25519 keys, 32 raw bytes each
     std::function<bool(const QUrl &)> openFile;  // empty: the desktop's application for the type
     std::function<void()> quitApplication;       // empty: QCoreApplication::quit
+    qint64 maxInstallerBytes = UpdateSettings::kDefaultMaxInstallerBytes; // a larger download is stopped
 
     static DownloadEnvironment fromSettings(const UpdateSettings &settings);
     QString resolvedDownloadsFolder() const;
@@ -61,6 +64,7 @@ public:
 
     qint64 expectedContentLength() const { return m_expectedContentLength; }
     qint64 downloadedSoFar() const { return m_downloadedSoFar; }
+    // The temporary file while downloading and checking, the installer's own name once verified.
     QString filePath() const { return m_filePath; }
     QUrl fileURL() const { return m_fileURL; }
 
@@ -77,6 +81,7 @@ private:
 
     // The download, step by step.
     void onReadyRead();
+    void checkAnnouncedLength();
     void onFinished();
     void didReceiveResponse();
     bool decideDestinationWithSuggestedFilename(const QString &suggested);
@@ -101,7 +106,8 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
     QPointer<SmallFetch> m_signatureFetch;
-    QFile *m_file = nullptr;
+    std::unique_ptr<PendingDownload> m_pending;
+    QString m_suggestedName; // the name the installer gets once verified
 
     bool m_downloading = false;
     float m_downloadProgress = 0.0f;
@@ -115,6 +121,7 @@ private:
     bool m_responseSeen = false;
     QString m_refusal;    // why an address or redirect was refused
     QString m_saveError;  // why the file could not be written
+    bool m_tooLarge = false;
     bool m_alertPending = false;
     bool m_busyAfterDownload = false; // signature check or opening under way
 };
