@@ -47,7 +47,9 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
 
     // A job without a known length cannot be followed.
     if (record.duration == NONE_TEXT) {
-        m_jobs.modify(i, [](JobRow &row) { row.progress.changestat(STATFL); });
+        JobFailure failure;
+        failure.kind = FailureKind::NoLength;
+        failJob(id, failure);
         removeHead(id);
         finish();
         startConverting();
@@ -79,6 +81,25 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
             if (serial == m_serial)
                 startConverting();
         });
+        return;
+    }
+
+    // Not enough room for the output: said now rather than after encoding.
+    const QString folder = m_host.outputFolderPath();
+    if (outputSpaceTooSmall(folder, sourcePath)) {
+        qCInfo(lcEngine) << "too little free space in" << folder << "for" << sourcePath;
+        m_jobs.modify(i, [](JobRow &row) { row.progress.changestat(QString()); });
+        JobFailure failure;
+        failure.kind = FailureKind::DiskFull;
+        failure.finding = getLocalString("IDS_TXT_REASON_TOO_LITTLE_SPACE").arg(folder);
+        recordFailure(id, failure);
+        m_prompts.memoryFull();
+        finish();
+        if (m_closed || serial != m_serial)
+            return;
+        resetToWaiting(id);
+        markFailed(id);
+        endRunFromMonitor();
         return;
     }
 
@@ -132,9 +153,11 @@ void ConversionEngine::launch(qint32 id, const QString &finalPath, bool replace,
     if (!isPartialInUse(partialPath, nullptr))
         deleteFile(partialPath);
 
+    m_failures.remove(id);
     m_jobs.modify(i, [](JobRow &row) {
         row.record.status = STATPR;
         row.record.image = IMG_PAUSE;
+        row.progress.changestat(QString()); // a reason of an earlier attempt goes
     });
     ConversionMonitor::Launch l;
     l.jobId = id;
@@ -178,5 +201,9 @@ void ConversionEngine::encoderMissing(const QString &encoderPath, qint32 id)
     if (row >= 0)
         deleteFile(m_jobs.at(row).record.path);
     resetToWaiting(id);
+    JobFailure failure;
+    failure.kind = FailureKind::EncoderMissing;
+    failure.finding = encoderPath;
+    failJob(id, failure);
     endRunFromMonitor();
 }
