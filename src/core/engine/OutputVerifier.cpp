@@ -20,7 +20,7 @@ OutputVerifier::OutputVerifier(QString program, QString path, Expectation expect
     connect(&m_timeout, &QTimer::timeout, this, [this] {
         qCWarning(lcVerify) << "output check timed out" << m_path;
         m_process.kill();
-        done({Problem::TimedOut, QStringLiteral("no answer within %1 s").arg(kTimeoutMs / 1000),
+        done({Problem::TimedOut, QStringLiteral("no answer within %1 s").arg(m_timeoutMs / 1000.0),
               QString::fromUtf8(m_output)});
     });
     connect(&m_process, &QProcess::readyReadStandardError, this,
@@ -42,7 +42,7 @@ OutputVerifier::~OutputVerifier()
 
 void OutputVerifier::start()
 {
-    m_timeout.start(kTimeoutMs);
+    m_timeout.start(m_timeoutMs);
     m_process.start();
 }
 

@@ -33,6 +33,8 @@ public:
     OutputVerifier(QString program, QString path, Expectation expected, QObject *parent = nullptr);
     ~OutputVerifier() override;
 
+    // How long the check may take (kTimeoutMs unless set before start).
+    void setTimeout(int ms) { m_timeoutMs = ms; }
     void start();
     // Ends a check that is still running; no verdict follows.
     void cancel();
@@ -55,4 +57,5 @@ private:
     QTimer m_timeout;
     QByteArray m_output;
     bool m_done = false;
+    int m_timeoutMs = kTimeoutMs;
 };
