@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHash>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,8 +32,12 @@ QStringList PopUpBoxes::show(const QStringList &request, bool withCheckBox, cons
     box.setIconPixmap(QPixmap(QStringLiteral(":/images/Popup_I.png")).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     box.setText(request.value(0));
     box.setTextFormat(Qt::PlainText);
-    if (!extras.note.isEmpty())
+    if (!extras.note.isEmpty()) {
         box.setInformativeText(extras.note);
+        // A file name is text, never markup.
+        if (auto *note = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            note->setTextFormat(Qt::PlainText);
+    }
     if (!extras.details.isEmpty())
         box.setDetailedText(extras.details);
 

@@ -122,12 +122,15 @@ void ConversionEngine::failJob(qint32 id, const JobFailure &failure)
 
 bool ConversionEngine::outputSpaceTooSmall(const QString &folder, const QString &sourcePath) const
 {
-    // Even the smallest profile at the smallest size keeps more than a tenth of
-    // a camera file; below that, encoding would only end in a full disk.
+    // A deliberately low bound, so that no file that would fit is refused: an
+    // output's header and first frames, or a hundredth of its source (the
+    // smallest profile at a small size kept 3 % of a 4K test clip, and the
+    // copied audio alone is more than that). Below it, encoding would only end
+    // in a full disk.
     const qint64 free = FreeSpace::bytesAvailable(folder);
     if (free < 0)
         return false; // unknown: the encoder's own report decides
-    const qint64 needed = std::max<qint64>(kMinOutputBytes, QFileInfo(sourcePath).size() / 10);
+    const qint64 needed = std::max<qint64>(kMinOutputBytes, QFileInfo(sourcePath).size() / 100);
     return free < needed;
 }
 

@@ -71,6 +71,7 @@ void ConversionLog::output(const QByteArray &bytes)
     if (m_file.isOpen() && !bytes.isEmpty()) {
         m_file.write(bytes);
         m_file.flush();
+        m_atLineStart = bytes.endsWith('\n');
     }
 }
 
@@ -78,6 +79,9 @@ void ConversionLog::note(const QString &line)
 {
     if (!m_file.isOpen())
         return;
+    if (!m_atLineStart)
+        m_file.write("\n");
+    m_atLineStart = true;
     m_file.write((QStringLiteral("[%1] ").arg(stamp()) + line + QLatin1Char('\n')).toUtf8());
     m_file.flush();
 }

@@ -24,7 +24,7 @@ public:
 
     // The encoder's diagnostic output, as it came.
     void output(const QByteArray &bytes);
-    // A line of our own ("exit status 0", "output check: ...", "verdict: ...").
+    // A line of our own ("exit status 0", "output check: ...", "verdict: ..."), always on a line of its own.
     void note(const QString &line);
 
     // Keeps the newest `keep` logs in the folder, removes the rest.
@@ -32,4 +32,5 @@ public:
 
 private:
     QFile m_file;
+    bool m_atLineStart = true;
 };

@@ -100,9 +100,12 @@ OutputVerifier::Verdict OutputVerifier::judge(const QString &probeOutput, const 
     }
     const ProbeParser::FrameSize size = ProbeParser::frameSize(text);
     const QString sizeText = QStringLiteral("%1x%2").arg(size.width).arg(size.height);
-    if (sizeText != expected.resolution) {
+    const QString wanted = QStringLiteral("%1x%2")
+                               .arg(ProbeParser::integerValue(expected.resolution.section(QLatin1Char('x'), 0, 0)))
+                               .arg(ProbeParser::integerValue(expected.resolution.section(QLatin1Char('x'), 1, 1)));
+    if (sizeText != wanted) {
         v.problem = Problem::WrongSize;
-        v.detail = QStringLiteral("frame size %1, expected %2").arg(sizeText, expected.resolution);
+        v.detail = QStringLiteral("frame size %1, expected %2").arg(sizeText, wanted);
         return v;
     }
     if (expected.seconds > 0) {
