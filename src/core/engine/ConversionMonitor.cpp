@@ -116,10 +116,29 @@ ConversionMonitor::~ConversionMonitor()
     }
 }
 
+// The moves the life of a monitor allows; see the header.
+bool ConversionMonitor::isAllowedMove(State from, State to)
+{
+    using S = State;
+    switch (from) {
+    case S::Created: return to == S::Running || to == S::Detached;
+    case S::Running: return to == S::Suspended || to == S::Finishing || to == S::Detached;
+    case S::Suspended: return to == S::Running || to == S::Finishing || to == S::Detached;
+    case S::Finishing: return to == S::Settling || to == S::Detached;
+    case S::Settling: return to == S::Verifying || to == S::Detached;
+    case S::Verifying: return to == S::Settling || to == S::Detached;
+    case S::Detached: return to == S::Ended;
+    case S::Ended: return false;
+    }
+    return false;
+}
+
 void ConversionMonitor::moveTo(State next)
 {
     if (next == m_state)
         return;
+    if (!isAllowedMove(m_state, next))
+        qCWarning(lcMonitor) << "job" << m_launch.jobId << "unexpected move" << stateName(m_state) << "->" << stateName(next);
     qCDebug(lcMonitor) << "job" << m_launch.jobId << stateName(m_state) << "->" << stateName(next);
     m_state = next;
 }

@@ -95,7 +95,9 @@ private:
         QStringList problems; // its last error lines
     };
 
+    // The one place the state changes; a move the life above does not allow is logged.
     void moveTo(State next);
+    static bool isAllowedMove(State from, State to);
     void onOutput();
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void pump();
