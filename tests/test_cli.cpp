@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -522,7 +523,11 @@ void TestCli::encoderErrorAnswers()
     const QString out = newOutputFolder();
     const Run r = run(QStringList{"convert", "-o", out} + options + QStringList{damaged, fixture("hevc_1280x720.MP4")});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.out.contains("[1/2] damaged.MP4  " + text("IDS_CLI_FAILED_ENCODER") + "\n"), qPrintable(r.out));
+    // The failed line carries the encoder's own last error line as its reason.
+    const QRegularExpressionMatch failed = QRegularExpression(
+        QRegularExpression::escape("[1/2] damaged.MP4  " + text("IDS_CLI_FAILED_ENCODER")) + " \\((.+)\\)\n").match(r.out);
+    QVERIFY2(failed.hasMatch(), qPrintable(r.out));
+    QVERIFY2(failed.captured(1).contains("Invalid data found"), qPrintable(failed.captured(1)));
     QCOMPARE(filesIn(out), nextConverted ? QStringList{"hevc_1280x720_HQ_1280x720.mp4"} : QStringList{});
     if (!nextConverted)
         QVERIFY(r.out.contains("[2/2] hevc_1280x720.MP4  " + text("IDS_CLI_NOT_CONVERTED_STOP")));

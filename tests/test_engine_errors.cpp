@@ -3,6 +3,7 @@
 // a full disk, and questions that stay open while the encoder goes on talking.
 
 #include "EngineHarness.h"
+#include "JobTableModel.h"
 #include "LocalizedStrings.h"
 #include "TestSupport.h"
 
@@ -57,6 +58,8 @@ private slots:
     void sourceVanishedDuringConversion_data();
     void sourceVanishedDuringConversion();
     void diskFullEndsTheEncoder();
+    void failureExplainsItself();
+    void incompleteOutputIsNotConverted();
 
 private:
     QString source(const QString &name) { return m_files.source(name); }
@@ -255,6 +258,67 @@ void TestEngineErrors::diskFullEndsTheEncoder()
     QVERIFY(!h.state.isConversionRunning);
 }
 
+
+// The encoder-error question shows the encoder's own error lines and names the
+// job's log; the failed row shows its reason in the status cell and as its tooltip.
+void TestEngineErrors::failureExplainsItself()
+{
+    useFakeEncoder(script("error", "banner\nsay     title           : terror take\\n\nstatus 00:00:00.50\nwrite 200\n"
+                                   "say [hevc @ 0x55] error while decoding MB 10 5\\n\nhold\n"));
+    EngineHarness h;
+    h.addRow(source("a.MP4"), "00:00:02.00");
+    h.prompter.push(1000); // Stop
+    h.prompter.push(1000); // summary
+    h.engine->convert();
+    QVERIFY(h.waitForRunEnd(20000));
+    QCOMPARE(countAsked(h.prompter, getLocalString("IDS_TXT_POPUP_ERROR")), 1);
+    const Prompter::Extras extras = h.prompter.extras.at(0);
+    QCOMPARE(extras.details, QStringLiteral("[hevc @ 0x55] error while decoding MB 10 5")); // not the echoed title
+    const QString logFile = extras.note.section(QLatin1Char(' '), -1);
+    QCOMPARE(extras.note, getLocalString("IDS_TXT_POPUP_LOGFILE").arg(logFile));
+    QVERIFY2(logFile.startsWith(m_home.path() + "/.local/state/reelvane/logs/"), qPrintable(logFile));
+    QFile log(logFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    for (const QString &part : {QStringLiteral("command: "), QStringLiteral(" -psnr -i "), QStringLiteral("terror take"),
+                                QStringLiteral("error while decoding MB 10 5"), QStringLiteral("verdict: not converted")})
+        QVERIFY2(logText.contains(part), qPrintable(part + " missing in:\n" + logText));
+
+    JobTableModel model(h.jobs, *h.choices, h.state);
+    const QModelIndex status = model.index(0, JobTableModel::ColProgress);
+    const QString failed = getLocalString("IDS_TXT_STATUS_FAILED_REASON").arg(getLocalString("IDS_TXT_REASON_ENCODER"));
+    QCOMPARE(model.data(status, JobTableModel::ProgressRole).toList().value(0).toString(), failed);
+    QCOMPARE(model.data(status, Qt::DisplayRole).toString(), QString()); // the reason is not drawn over "Waiting"
+    const QString tooltip = model.data(model.index(0, JobTableModel::ColDuration), Qt::ToolTipRole).toString();
+    QVERIFY2(tooltip.startsWith(failed) && tooltip.contains("error while decoding MB 10 5") && tooltip.contains(logFile),
+             qPrintable(tooltip));
+    QCOMPARE(h.status(0), STATWT); // still queued by the next run
+}
+
+// A final line and status 0 are not enough: a file shorter than its source is
+// not converted, its partial goes, and the file Replace was to replace stays.
+void TestEngineErrors::incompleteOutputIsNotConverted()
+{
+    useFakeEncoder(script("short", "banner\nstatus 00:00:00.50\nwrite 300\nfinal 00:00:01.00\nexit 0\n"));
+    EngineHarness h;
+    h.addRow(source("a.MP4"), "00:00:02.00");
+    writeFile(h.outDir + "/a_HQ_640x480.mp4", "an earlier output");
+    h.prompter.push(1003); // Replace
+    h.prompter.push(1001); // the encoder-error question: Skip
+    h.prompter.push(1000); // summary
+    h.engine->convert();
+    QVERIFY(h.waitForRunEnd(20000));
+    QCOMPARE(countAsked(h.prompter, getLocalString("IDS_TXT_POPUP_ERROR")), 1);
+    QVERIFY2(h.prompter.extras.at(1).details.contains("length 1.00 s, expected 2.00 s"),
+             qPrintable(h.prompter.extras.at(1).details));
+    QCOMPARE(h.outputFiles(), QStringList{"a_HQ_640x480.mp4"});
+    QFile kept(h.outDir + "/a_HQ_640x480.mp4");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("an earlier output"));
+    QCOMPARE(h.state.noOfConvertedFile, 0);
+    QCOMPARE(h.jobs.at(0).progress.failureText,
+             getLocalString("IDS_TXT_STATUS_FAILED_REASON").arg(getLocalString("IDS_TXT_REASON_UNVERIFIED")));
+}
 
 QTEST_GUILESS_MAIN(TestEngineErrors)
 #include "test_engine_errors.moc"

@@ -26,8 +26,6 @@ private slots:
     void finalLineDuringPause_data();
     void finalLineDuringPause();
     void terminatedEncoderNeverTouchesNextRow();
-    void pausedEntryMissingOrWrong_data();
-    void pausedEntryMissingOrWrong();
     void resumeWithSourceGone_data();
     void resumeWithSourceGone();
     void rowButtonRemovals();
@@ -65,7 +63,9 @@ void TestEngineMonitor::positions()
     QFETCH(QString, position);
     QFETCH(QString, text);
     QFETCH(qint64, step);
-    useFakeEncoder(script("position", "banner\nstatus " + position + "\nwrite 10\nsleep 300\nfinal\nexit 0\n"));
+    // The file itself comes out whole: its final line says the source's length.
+    useFakeEncoder(script("position", "banner\nstatus " + position + "\nwrite 10\nsleep 300\nfinal " + duration
+                                          + "\nexit 0\n"));
     EngineHarness h;
     h.addRow(source("a.MP4"), duration);
     h.prompter.push(1000);
@@ -182,67 +182,14 @@ void TestEngineMonitor::terminatedEncoderNeverTouchesNextRow()
 
     h.engine->remove(); // the paused row
     QCOMPARE(h.state.convertingIndex, qint64(0)); // the next queued file's row
-    QVERIFY(h.state.pausedFileIsDeleted);
     QVERIFY(waitGone(pausedPid));
     QVERIFY(waitConverting(h, 2));
     QTest::qWait(300);
     QCOMPARE(h.status(0), STATPR); // not taken for converted by the other encoder's final line
     QCOMPARE(h.record(0).progressValue.value_or(QString()), QStringLiteral("25 %"));
     QCOMPARE(h.state.noOfConvertedFile, 0);
-    QVERIFY(!h.state.pausedFileIsDeleted);
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(h.outputFiles(), QStringList{"next_HQ_640x480.mp4"});
-}
-
-void TestEngineMonitor::pausedEntryMissingOrWrong_data()
-{
-    QTest::addColumn<QString>("damage"); // what happens to the paused entry
-    QTest::addColumn<QString>("action");
-    QTest::newRow("entry names another row, row removed") << "other" << "remove";
-    QTest::newRow("no entry, run stopped") << "none" << "stop";
-    QTest::newRow("no entry, row resumed") << "none" << "resume";
-    QTest::newRow("entry names another row, row resumed") << "other" << "resume";
-}
-
-void TestEngineMonitor::pausedEntryMissingOrWrong()
-{
-    QFETCH(QString, damage);
-    QFETCH(QString, action);
-    useFakeEncoder(script("pausable", "banner\nstatus 00:00:00.50\nwrite 10\nsleep 1500\nstatus 00:00:01.50\n"
-                                      "sleep 300\nfinal 00:00:02.00\nexit 0\n"));
-    EngineHarness h;
-    h.addRow(source("a.MP4"), "00:00:02.00");
-    h.engine->convert();
-    QVERIFY(waitConverting(h, 1));
-    const qint64 pid = h.engine->encoderPids().value(0);
-    h.engine->rowButtonClicked(0);
-    QVERIFY(waitStatus(h, 1, STATPS));
-    QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'T', 2000);
-    if (damage == "none")
-        h.state.pausedList.clear();
-    else
-        h.state.pausedList[0].selectedrowid = 999;
-
-    if (action == "remove") {
-        h.engine->remove();
-        QVERIFY(waitGone(pid));
-        QVERIFY(h.waitForRunEnd());
-        QCOMPARE(h.outputFiles(), QStringList());
-    } else if (action == "stop") {
-        h.prompter.push(1001);
-        h.engine->stop();
-        QVERIFY(waitGone(pid));
-        QVERIFY(h.waitForRunEnd());
-        QCOMPARE(h.status(0), STATWT);
-        QCOMPARE(h.outputFiles(), QStringList());
-    } else {
-        h.engine->rowButtonClicked(0);
-        QVERIFY(waitStatus(h, 1, STATPR, 3000));
-        QTRY_VERIFY_WITH_TIMEOUT(processState(pid) != 'T', 2000); // its own encoder goes on
-        QVERIFY(h.waitForRunEnd());
-        QCOMPARE(h.outputFiles(), QStringList{"a_HQ_640x480.mp4"});
-    }
-    QVERIFY(h.engine->encoderPids().isEmpty());
 }
 
 void TestEngineMonitor::resumeWithSourceGone_data()

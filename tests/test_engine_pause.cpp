@@ -61,9 +61,9 @@ void TestEnginePause::pauseThenResume()
     QCOMPARE(h.record(row).image, IMG_PLAY);
     QCOMPARE(h.record(row).progress, getLocalString("IDS_TXT_STATUS_PAUSED"));
     QVERIFY(h.jobs.at(row).progress.statusString.isEmpty()); // no bar while paused
-    QCOMPARE(h.state.pausedList.size(), 1);
-    QCOMPARE(h.state.pausedList.at(0).selectedrowid, slow);
-    QCOMPARE(h.state.pausedList.at(0).taskid, pid);
+    QCOMPARE(h.engine->pausedList().size(), 1);
+    QCOMPARE(h.engine->pausedList().at(0).selectedrowid, slow);
+    QCOMPARE(h.engine->pausedList().at(0).taskid, pid);
     QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'T', 2000);
     // Suspended for real: nothing more is written, and the queue waits.
     const qint64 before = sizeOf(h.outDir + "/" + kSlowPartial);
@@ -77,7 +77,7 @@ void TestEnginePause::pauseThenResume()
     QCOMPARE(h.status(h.rowOf(slow)), STATPS); // resumes after its second
     QVERIFY(waitStatus(h, slow, STATPR, 3000));
     QCOMPARE(h.record(h.rowOf(slow)).image, IMG_PAUSE);
-    QVERIFY(h.state.pausedList.isEmpty());
+    QVERIFY(h.engine->pausedList().isEmpty());
     QCOMPARE(h.state.convertingIndex, qint64(h.rowOf(slow)));
     QVERIFY(processState(pid) != 'T');
     QVERIFY(waitConverting(h, slow, 10000)); // the bar returns with the next status line
@@ -156,7 +156,7 @@ void TestEnginePause::stopWhilePaused()
     QVERIFY(h.waitForRunEnd(10000));
     QCOMPARE(h.status(0), STATWT);
     QCOMPARE(h.record(0).image, IMG_CLOSE);
-    QVERIFY(h.state.pausedList.isEmpty());
+    QVERIFY(h.engine->pausedList().isEmpty());
     QCOMPARE(h.outputFiles(), QStringList());
     QVERIFY(!h.state.isConversionRunning);
 }
@@ -212,8 +212,7 @@ void TestEnginePause::removePausedRow()
     // The summary comes when a queued file took part; the removed one no longer counts.
     QCOMPARE(h.prompter.asked.size(), anotherQueued ? 1 : 0);
     QVERIFY(!h.state.isConversionRunning);
-    QVERIFY(!h.state.pausedFileIsDeleted);
-    QVERIFY(h.state.pausedList.isEmpty());
+    QVERIFY(h.engine->pausedList().isEmpty());
     QCOMPARE(h.jobs.size(), 0);
     QVERIFY(h.engine->encoderPids().isEmpty());
 }

@@ -4,9 +4,11 @@
 #include "EngineHarness.h"
 #include "LocalizedStrings.h"
 #include "TestSupport.h"
+#include "engine/SecondsRule.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 using namespace TestSupport;
@@ -26,6 +28,8 @@ private slots:
     void missingDurationIsSkipped();
     void missingSourceTryAgainThenSkip();
     void markerWordsInFileNames();
+    void markerWordsInMetadata();
+    void outputFolderDeletedMidRun();
     void encoderMissing_data();
     void encoderMissing();
 
@@ -236,6 +240,56 @@ void TestEngineRun::markerWordsInFileNames()
     QCOMPARE(h.prompter.asked.size(), 1); // the summary, no error question
     QCOMPARE(h.outputFiles(), (QStringList{"Invalid take_HQ_640x480.mp4", "terror_HQ_640x480.mp4"}));
     QCOMPARE(h.jobs.size(), 0);
+}
+
+// The encoder prints the input's metadata in its banner: a title "terror take"
+// or a comment "Invalid" is no failure, and the output is a whole H.264 file.
+void TestEngineRun::markerWordsInMetadata()
+{
+    EngineHarness h;
+    QTemporaryDir src;
+    const QString clip = src.filePath("C0001.MP4");
+    QCOMPARE(QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-i", fixture("hevc_640x480.MP4"), "-c",
+                                          "copy", "-metadata", "title=terror take", "-metadata",
+                                          "comment=Invalid take\nerror two", clip}),
+             0);
+    QVERIFY(probe(clip).raw.contains("terror take"));
+    h.addClip(clip);
+    h.prompter.push(1000);
+    h.engine->convert();
+    QVERIFY(h.waitForRunEnd());
+    QCOMPARE(h.prompter.asked.size(), 1); // the summary, no error question
+    QCOMPARE(h.outputFiles(), QStringList{"C0001_HQ_640x480.mp4"});
+    const ClipInfo out = probe(h.outDir + "/C0001_HQ_640x480.mp4");
+    QCOMPARE(out.videoCodec, QStringLiteral("h264"));
+    QCOMPARE(QStringLiteral("%1x%2").arg(out.width).arg(out.height), QStringLiteral("640x480"));
+    QVERIFY2(qAbs(SecondsRule::secondsOf(out.duration) - 2.0) <= 0.5, qPrintable(out.duration));
+}
+
+// The output folder goes away while the encoder works: that is what the user is told.
+void TestEngineRun::outputFolderDeletedMidRun()
+{
+    EngineHarness h;
+    h.outDir = h.out.filePath("gone later");
+    QVERIFY(QDir().mkpath(h.outDir));
+    const qint32 id = h.addClip(fixture("hevc_long.MP4")).record.id;
+    h.addClip(fixture("hevc_640x480.MP4"));
+    h.prompter.push(1000); // the folder is gone: OK
+    h.prompter.push(1000); // summary
+    h.engine->convert();
+    QVERIFY(waitConverting(h, id));
+    QVERIFY(QDir(h.outDir).removeRecursively());
+    QVERIFY(h.waitForRunEnd());
+    QCOMPARE(h.prompter.asked.at(0), (QStringList{getLocalString("IDS_TXT_POPUP_OUTFOLDER_GONE") + "\n" + h.outDir + "\n"
+                                                      + getLocalString("IDS_TXT_DATA_NOTCONVERTED"),
+                                                  getLocalString("IDS_BTN_POPUP_OK")}));
+    QCOMPARE(countAsked(h.prompter, getLocalString("IDS_TXT_POPUP_ERROR")), 0);
+    QCOMPARE(h.status(0), STATWT);
+    QCOMPARE(h.status(1), STATWT); // nothing else is started into a folder that is gone
+    QCOMPARE(h.jobs.at(0).progress.failureText,
+             getLocalString("IDS_TXT_STATUS_FAILED_REASON").arg(getLocalString("IDS_TXT_REASON_FOLDER_GONE")));
+    QVERIFY(!QFileInfo::exists(h.outDir));
+    QVERIFY(h.engine->encoderPids().isEmpty());
 }
 
 void TestEngineRun::encoderMissing_data()

@@ -3,6 +3,7 @@
 
 #include "ProfileChoices.h"
 #include "TestSupport.h"
+#include "engine/ConversionLog.h"
 #include "engine/EncoderCommandLine.h"
 #include "engine/OutputMarkers.h"
 #include "engine/OutputNaming.h"
@@ -31,6 +32,10 @@ private slots:
     void argumentList();
     void markers_data();
     void markers();
+    void problemLines();
+    void logFolder_data();
+    void logFolder();
+    void logsKeepTheNewest();
 };
 
 void TestEngineTables::seconds_data()
@@ -221,6 +226,86 @@ void TestEngineTables::markers_data()
     QTest::newRow("echoed output") << QStringLiteral("Output #0, mp4, to '%1':\ntime=00:00:00.10 x\r").arg(out)
                                    << "00:00:00.10" << false << false << false << true;
     QTest::newRow("real error beside the echo") << QStringLiteral("from '%1':\nerror x\n").arg(in) << "" << true << false << false << true;
+    // The banner's metadata is echoed in indented lines: a title "terror take" is no failure.
+    QTest::newRow("echoed metadata") << "Input #0, mov, from 'x':\n  Metadata:\n    title           : terror take\n"
+                                        "    comment         : Invalid one\n                    : error two\n"
+                                        "    title           : time=00:00:09.00 LPSNR=1\n  Duration: 00:00:02.00\n"
+                                     << "" << false << false << false << false;
+    QTest::newRow("own line after metadata") << "    title           : terror take\ntime=00:00:00.50 x\r" << "00:00:00.50"
+                                             << false << false << false << true;
+    // Every way of saying that the disk is full, also in a chunk of its own.
+    QTest::newRow("trailer not written") << "Error writing trailer of /out/a.mp4: No space left on device\n" << "" << false << true
+                                         << false << true;
+    QTest::newRow("header not written") << "Could not write header for output file #0 (incorrect codec parameters ?): "
+                                           "No space left on device\nError initializing output stream 0:0 -- \n"
+                                        << "" << false << true << false << true;
+    QTest::newRow("no space, final line") << "frame=20 LPSNR=Y:40 time=00:00:02.00 x\nError closing file /out/a.mp4: No space left on device\n"
+                                          << "00:00:02.00" << false << true << true << true;
+    QTest::newRow("no space inside metadata") << "    comment         : No space left on device\n" << "" << false << false << false << false;
+}
+
+// The encoder's own error lines are kept for a failure's reason; echoes and status lines are not.
+void TestEngineTables::problemLines()
+{
+    const QString in = QStringLiteral("/card/error take.MP4");
+    const QString chunk = QStringLiteral("Input #0, mov, from '%1':\n  Metadata:\n    title           : terror take\n"
+                                         "[libx264 @ 0x1] --psnr used with psy on: results will be invalid!\n"
+                                         "frame=  5 time=00:00:01.00 bitrate=1 error=0\r"
+                                         "[hevc @ 0x2] Invalid NAL unit size (1 > 0).\n"
+                                         "%1: could not be read\n"
+                                         "Error writing trailer of /out/a.mp4: No space left on device\n")
+                              .arg(in);
+    QCOMPARE(OutputMarkers::problemLines(chunk, {in}),
+             (QStringList{"[hevc @ 0x2] Invalid NAL unit size (1 > 0).", in + ": could not be read",
+                          "Error writing trailer of /out/a.mp4: No space left on device"}));
+}
+
+void TestEngineTables::logFolder_data()
+{
+    QTest::addColumn<QString>("stateHome");
+    QTest::addColumn<QString>("folder"); // with HOME=/home/u
+    QTest::newRow("set") << "/var/state" << "/var/state/reelvane/logs";
+    QTest::newRow("unset") << "" << "/home/u/.local/state/reelvane/logs";
+    QTest::newRow("relative is ignored") << "state" << "/home/u/.local/state/reelvane/logs";
+}
+
+void TestEngineTables::logFolder()
+{
+    QFETCH(QString, stateHome);
+    QFETCH(QString, folder);
+    const QByteArray home = qgetenv("HOME"), state = qgetenv("XDG_STATE_HOME");
+    qputenv("HOME", "/home/u");
+    qputenv("XDG_STATE_HOME", stateHome.toLocal8Bit());
+    const QString found = ConversionLog::folder();
+    qputenv("HOME", home);
+    qputenv("XDG_STATE_HOME", state);
+    QCOMPARE(found, folder);
+}
+
+// Every conversion writes a log; the folder never holds more than the newest ones.
+void TestEngineTables::logsKeepTheNewest()
+{
+    QTemporaryDir state;
+    const QByteArray old = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+    const QString dir = ConversionLog::folder();
+    QVERIFY(QDir().mkpath(dir));
+    for (int i = 0; i < ConversionLog::kMaxLogs + 2; ++i) {
+        QFile f(dir + QStringLiteral("/20260101-0000%1-000-1-old.log").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const ConversionLog log(QStringLiteral("/card/C0001.MP4"), QStringLiteral("ffmpeg"), {"-i", "/card/C0001.MP4", "a b.mp4"});
+    qputenv("XDG_STATE_HOME", old);
+    const QStringList logs = QDir(dir).entryList({"*.log"}, QDir::Files, QDir::Name);
+    QCOMPARE(logs.size(), ConversionLog::kMaxLogs);
+    QVERIFY(!logs.contains("20260101-000000-000-1-old.log")); // the oldest went
+    QVERIFY(!logs.contains("20260101-000002-000-1-old.log"));
+    QVERIFY(logs.contains("20260101-000003-000-1-old.log"));
+    QCOMPARE(QFileInfo(log.path()).fileName(), logs.last()); // the new one is the newest
+    QFile f(log.path());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY2(text.contains("command: ffmpeg -i /card/C0001.MP4 'a b.mp4'"), qPrintable(text));
 }
 
 void TestEngineTables::markers()

@@ -308,8 +308,8 @@ void TestEngineWindow::closingTheWindowMidRun()
         w.clickRowButton(1);
         w.ui->theTableNew->selectRow(0); // another row selected before the pause takes effect
         QVERIFY(waitFor([&] { return w.status(slow) == STATPS; }, 10000));
-        QCOMPARE(w.app.state().pausedList.size(), 1);
-        QCOMPARE(w.app.state().pausedList.at(0).selectedrowid, slow); // the converting job, not the selection
+        QCOMPARE(w.app.engine()->pausedList().size(), 1);
+        QCOMPARE(w.app.engine()->pausedList().at(0).selectedrowid, slow); // the converting job, not the selection
         QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'T', 2000);
     }
 

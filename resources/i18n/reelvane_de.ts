@@ -159,6 +159,22 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
         <translation>fehlgeschlagen: der Encoder konnte nicht gestartet werden</translation>
     </message>
     <message>
+        <source>IDS_CLI_FAILED_FOLDER_GONE</source>
+        <translation>fehlgeschlagen: der Zielordner ist verschwunden</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_UNVERIFIED</source>
+        <translation>fehlgeschlagen: die Ausgabe hat die Prüfung nicht bestanden</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_NOT_PLACED</source>
+        <translation>fehlgeschlagen: die Ausgabe konnte nicht umbenannt werden</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_DETAIL</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
         <source>IDS_CLI_INTERRUPTED_FILE</source>
         <translation>angehalten: die halbe Ausgabe wurde gelöscht</translation>
     </message>
@@ -361,6 +377,54 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
     <message>
         <source>IDS_TXT_DATA_NOTCONVERTED</source>
         <translation>Die Datei wurde nicht konvertiert.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_STATUS_FAILED_REASON</source>
+        <translation>Fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_ENCODER</source>
+        <translation>Encoderfehler</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_DRIVE_FULL</source>
+        <translation>Laufwerk voll</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_FOLDER_GONE</source>
+        <translation>Zielordner fehlt</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_SOURCE_GONE</source>
+        <translation>Quelldatei fehlt</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_UNVERIFIED</source>
+        <translation>Ausgabeprüfung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_NOT_PLACED</source>
+        <translation>Umbenennen fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_NO_LENGTH</source>
+        <translation>Länge unbekannt</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_ENCODER_MISSING</source>
+        <translation>Encoder fehlt</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_TOO_LITTLE_SPACE</source>
+        <translation>Zu wenig freier Platz in %1 für diesen Film.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_LOGFILE</source>
+        <translation>Die vollständige Ausgabe des Encoders steht in %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_OUTFOLDER_GONE</source>
+        <translation>Der Zielordner ist während der Umwandlung verschwunden:</translation>
     </message>
     <message>
         <source>IDS_TXT_POPUP_STOPCONVERTING</source>

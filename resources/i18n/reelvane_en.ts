@@ -158,6 +158,22 @@ skipped or failed, or the run was stopped; 2 usage error.
         <translation>failed: the encoder could not be started</translation>
     </message>
     <message>
+        <source>IDS_CLI_FAILED_FOLDER_GONE</source>
+        <translation>failed: the output folder is gone</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_UNVERIFIED</source>
+        <translation>failed: the output did not pass its check</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_NOT_PLACED</source>
+        <translation>failed: the output could not be given its name</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_DETAIL</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
         <source>IDS_CLI_INTERRUPTED_FILE</source>
         <translation>stopped: the partial output was deleted</translation>
     </message>
@@ -360,6 +376,54 @@ skipped or failed, or the run was stopped; 2 usage error.
     <message>
         <source>IDS_TXT_DATA_NOTCONVERTED</source>
         <translation>The file was not converted.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_STATUS_FAILED_REASON</source>
+        <translation>Failed: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_ENCODER</source>
+        <translation>encoder error</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_DRIVE_FULL</source>
+        <translation>drive full</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_FOLDER_GONE</source>
+        <translation>output folder gone</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_SOURCE_GONE</source>
+        <translation>source file gone</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_UNVERIFIED</source>
+        <translation>output check failed</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_NOT_PLACED</source>
+        <translation>could not be named</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_NO_LENGTH</source>
+        <translation>length unknown</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_ENCODER_MISSING</source>
+        <translation>encoder missing</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_TOO_LITTLE_SPACE</source>
+        <translation>Too little free space in %1 for this movie.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_LOGFILE</source>
+        <translation>The encoder's full output is in %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_OUTFOLDER_GONE</source>
+        <translation>The output folder disappeared during the conversion:</translation>
     </message>
     <message>
         <source>IDS_TXT_POPUP_STOPCONVERTING</source>

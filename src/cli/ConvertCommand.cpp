@@ -7,6 +7,7 @@
 #include "ProgressLine.h"
 #include "TerminalPrompter.h"
 #include "engine/ConversionEngine.h"
+#include "engine/JobFailure.h"
 #include "engine/SecondsRule.h"
 #include "intake/IntakeBatch.h"
 #include "intake/SourceFileCheck.h"
@@ -36,6 +37,32 @@ QString ConvertCommand::label(const File &f) const
 {
     const QString name = QFileInfo(f.path).fileName();
     return f.number > 0 ? QStringLiteral("[%1/%2] %3").arg(f.number).arg(m_accepted).arg(name) : name;
+}
+
+namespace {
+const char *cliFailureKey(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::Encoder: return "IDS_CLI_FAILED_ENCODER";
+    case FailureKind::DiskFull: return "IDS_CLI_FAILED_DISKFULL";
+    case FailureKind::FolderGone: return "IDS_CLI_FAILED_FOLDER_GONE";
+    case FailureKind::SourceGone: return "IDS_CLI_FAILED_SOURCE";
+    case FailureKind::Unverified: return "IDS_CLI_FAILED_UNVERIFIED";
+    case FailureKind::NotPlaced: return "IDS_CLI_FAILED_NOT_PLACED";
+    case FailureKind::NoLength: return "IDS_CLI_FAILED_LENGTH";
+    case FailureKind::EncoderMissing: return "IDS_CLI_FAILED_ENCODER_MISSING";
+    }
+    return "IDS_CLI_FAILED_ENCODER";
+}
+}
+
+QString ConvertCommand::failedText(qint32 id, const char *fallbackKey) const
+{
+    const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(id) : std::nullopt;
+    if (!failure)
+        return getLocalString(fallbackKey);
+    const QString text = getLocalString(cliFailureKey(failure->kind));
+    return failure->finding.isEmpty() ? text : getLocalString("IDS_CLI_FAILED_DETAIL").arg(text, failure->finding);
 }
 
 ConvertCommand::File *ConvertCommand::fileOfId(qint32 id)
@@ -195,7 +222,7 @@ void ConvertCommand::rowChanged(int row)
         return;
     }
     if (r.progress.statusString == STATFL) {
-        settle(*f, Outcome::Failed, getLocalString("IDS_CLI_FAILED_LENGTH"));
+        settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_LENGTH"));
         return;
     }
     if (r.record.status == STATPR && !f->started) {
@@ -239,7 +266,7 @@ void ConvertCommand::questionAnswered(int question, qint64 code, const QString &
         break;
     case Q::EncoderError:
         if (f)
-            settle(*f, Outcome::Failed, getLocalString("IDS_CLI_FAILED_ENCODER"));
+            settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_ENCODER"));
         if (code == 1000)
             m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_STOP");
         break;
@@ -249,13 +276,13 @@ void ConvertCommand::questionAnswered(int question, qint64 code, const QString &
         break;
     case Q::UnexpectedRemove:
         if (code == 1000 && f) {
-            settle(*f, Outcome::Failed, getLocalString("IDS_CLI_FAILED_SOURCE"));
+            settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_SOURCE"));
             m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_STOP");
         }
         break;
     case Q::DiskFull:
         if (f)
-            settle(*f, Outcome::Failed, getLocalString("IDS_CLI_FAILED_DISKFULL"));
+            settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_DISKFULL"));
         m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_STOP");
         break;
     case Q::EncoderMissing:

@@ -61,6 +61,8 @@ private:
     void questionAnswered(int question, qint64 code, const QString &message);
     void runEnded();
     void finish();
+    // The "failed: ..." text of a job: the engine's reason for it, else the fallback.
+    QString failedText(qint32 id, const char *fallbackKey) const;
 
     File *fileOfId(qint32 id);
     File *headFile();

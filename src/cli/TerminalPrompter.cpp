@@ -62,6 +62,14 @@ QStringList TerminalPrompter::popUpMesgWithCheckBox(const QStringList &request)
     return {QString::number(a.code), a.all ? QStringLiteral("1") : QStringLiteral("0")};
 }
 
+QStringList TerminalPrompter::popUpMesgWithCheckBoxAndExtras(const QStringList &request, const Extras &extras)
+{
+    m_extras = extras;
+    const QStringList answer = popUpMesgWithCheckBox(request);
+    m_extras = {};
+    return answer;
+}
+
 void TerminalPrompter::abortQuestions()
 {
     m_aborted = true;
@@ -157,6 +165,10 @@ TerminalPrompter::Answer TerminalPrompter::askTerminal(const QString &message, c
     if (beforePrint)
         beforePrint();
     Console::errLine(message);
+    for (const QString &line : m_extras.details.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        Console::errLine(QStringLiteral("  ") + line);
+    if (!m_extras.note.isEmpty())
+        Console::errLine(m_extras.note);
     QStringList choices;
     for (int i = 0; i < buttons.size(); ++i)
         choices << QStringLiteral("%1) %2").arg(i + 1).arg(buttons.at(i));

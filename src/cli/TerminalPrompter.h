@@ -38,6 +38,8 @@ public:
 
     qint64 popUpMesg(const QStringList &request) override;
     QStringList popUpMesgWithCheckBox(const QStringList &request) override;
+    // Asked on a terminal, the extras are printed under the message.
+    QStringList popUpMesgWithCheckBoxAndExtras(const QStringList &request, const Extras &extras) override;
 
     static Question classify(const QString &message);
 
@@ -50,5 +52,6 @@ private:
     int m_terminal = -1;
     std::optional<qint64> m_slowCardAnswer;
     bool m_aborted = false;
+    Extras m_extras; // of the question being asked
     QEventLoop *m_loop = nullptr;
 };

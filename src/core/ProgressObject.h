@@ -10,6 +10,10 @@ struct ProgressObject {
     QString statusString;   // a status word ("Converting", "Failed") or empty
     double progress = 0.0;  // bar fill, 0.0 .. 1.0, not clamped
     QString barText;        // empty until the first incrementStep
+    // Why the row failed, shown while the status text is "Failed": the status
+    // cell's text ("Failed: drive full") and the row's tooltip.
+    QString failureText;
+    QString failureTooltip;
 
     void incrementStep(qint64 step)
     {
@@ -19,7 +23,20 @@ struct ProgressObject {
         progress = double(step) / 100.0;
         barText = QStringLiteral("%1 %").arg(step);
     }
-    void changestat(const QString &text) { statusString = text; }
+    void changestat(const QString &text)
+    {
+        statusString = text;
+        if (text != QLatin1String("Failed")) {
+            failureText.clear();
+            failureTooltip.clear();
+        }
+    }
+    void fail(const QString &text, const QString &tooltip)
+    {
+        statusString = QStringLiteral("Failed");
+        failureText = text;
+        failureTooltip = tooltip;
+    }
     // Bar is shown instead of the status text only while converting (exact text).
     bool showsBar() const { return statusString == QLatin1String("Converting"); }
 };

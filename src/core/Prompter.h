@@ -10,8 +10,21 @@
 
 class Prompter {
 public:
+    // What a box may show besides its message: a note under the message and a
+    // longer text behind a details button (the encoder's own error lines).
+    struct Extras {
+        QString note;
+        QString details;
+    };
+
     virtual ~Prompter() = default;
     virtual qint64 popUpMesg(const QStringList &request) = 0;
     // Returns {code as decimal text, "1" if the box was ticked else "0"}.
     virtual QStringList popUpMesgWithCheckBox(const QStringList &request) = 0;
+    // The check-box form with extras; a prompter that cannot show them asks without.
+    virtual QStringList popUpMesgWithCheckBoxAndExtras(const QStringList &request, const Extras &extras)
+    {
+        Q_UNUSED(extras);
+        return popUpMesgWithCheckBox(request);
+    }
 };

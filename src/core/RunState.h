@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QString>
 
+// A suspended encoder as the engine reports it (ConversionEngine::pausedList);
+// the monitors' own state is the only record of which encoders are paused.
 struct PausedEntry {
     QPointer<QProcess> task;     // the suspended encoder
     qint64 taskid = 0;           // its process id
@@ -39,13 +41,11 @@ struct RunState {
     bool error = false;
     qint32 convertingId = 0;
     qint64 convertingIndex = 0;  // row being converted, or -1 / -2 / -3
-    bool pausedFileIsDeleted = false;
     qint32 noOfConvertedFile = 0;
 
     QList<qint32> conversionTaskList;      // jobs of the run not yet finished
     QList<qint32> noOfconvertingFileList;  // ordered set: jobs queued since the last summary
     QList<qint32> convertedFileList;       // jobs converted since the last summary
-    QList<PausedEntry> pausedList;
 
     // The counter text for n rows: "<IDS_TXT_FILELIST>  (n)".
     void refreshCounter(qint64 rows)

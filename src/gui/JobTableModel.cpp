@@ -44,6 +44,11 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
         return {};
     const JobRow &row = m_jobs.at(index.row());
     const FileInfo &r = row.record;
+    // A failed row says why: "Failed: drive full" in its status cell, the whole story as its tooltip.
+    const bool failedWithReason = row.progress.statusString == STATFL && !row.progress.failureText.isEmpty();
+    if (role == Qt::ToolTipRole && failedWithReason)
+        return index.column() == ColName ? r.srcpath + QLatin1Char('\n') + row.progress.failureTooltip
+                                         : row.progress.failureTooltip;
     switch (index.column()) {
     case ColCheck:
         if (role == Qt::CheckStateRole)
@@ -75,9 +80,10 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
         break;
     case ColProgress:
         if (role == Qt::DisplayRole)
-            return r.progress;
+            return failedWithReason ? QString() : r.progress;
         if (role == ProgressRole)
-            return QVariantList{row.progress.statusString, row.progress.progress, row.progress.barText};
+            return QVariantList{failedWithReason ? row.progress.failureText : row.progress.statusString,
+                                row.progress.progress, row.progress.barText};
         break;
     case ColIm:
         if (role == ImageNameRole)

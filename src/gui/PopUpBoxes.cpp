@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHash>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,7 +19,12 @@ QStringList PopUpBoxes::popUpMesgWithCheckBox(const QStringList &request)
     return show(request, true);
 }
 
-QStringList PopUpBoxes::show(const QStringList &request, bool withCheckBox)
+QStringList PopUpBoxes::popUpMesgWithCheckBoxAndExtras(const QStringList &request, const Extras &extras)
+{
+    return show(request, true, extras);
+}
+
+QStringList PopUpBoxes::show(const QStringList &request, bool withCheckBox, const Extras &extras)
 {
     QMessageBox box(m_parent);
     box.setWindowModality(Qt::ApplicationModal);
@@ -26,6 +32,14 @@ QStringList PopUpBoxes::show(const QStringList &request, bool withCheckBox)
     box.setIconPixmap(QPixmap(QStringLiteral(":/images/Popup_I.png")).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     box.setText(request.value(0));
     box.setTextFormat(Qt::PlainText);
+    if (!extras.note.isEmpty()) {
+        box.setInformativeText(extras.note);
+        // A file name is text, never markup.
+        if (auto *note = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            note->setTextFormat(Qt::PlainText);
+    }
+    if (!extras.details.isEmpty())
+        box.setDetailedText(extras.details);
 
     const int lastButton = withCheckBox ? request.size() - 2 : request.size() - 1;
     QStringList titles = request.mid(1, qMax(0, lastButton));

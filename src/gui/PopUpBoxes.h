@@ -13,8 +13,9 @@ public:
 
     qint64 popUpMesg(const QStringList &request) override;
     QStringList popUpMesgWithCheckBox(const QStringList &request) override;
+    QStringList popUpMesgWithCheckBoxAndExtras(const QStringList &request, const Extras &extras) override;
 
 private:
-    QStringList show(const QStringList &request, bool withCheckBox);
+    QStringList show(const QStringList &request, bool withCheckBox, const Extras &extras = {});
     QWidget *m_parent;
 };

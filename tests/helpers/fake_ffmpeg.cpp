@@ -21,9 +21,17 @@
 // Like the real encoder: an existing output without -y is not overwritten
 // (exit 1); on SIGINT or SIGTERM a final line with the last position is
 // printed and the exit status is 255. SIGSTOP and SIGCONT act as on any process.
-// FAKE_FFMPEG_LOG, if set, gets one line per run: the arguments joined by tabs.
 // FAKE_FFMPEG_REAL, if set, names the real encoder, which then answers the
-// probes ("-i FILE" and nothing else), so the intake reads real files.
+// probes and looks at files ("-i FILE", "-hide_banner -i FILE"), so the intake
+// and the output check read real files.
+// FAKE_FFMPEG_LOG, if set, gets one line per conversion: the arguments joined by tabs.
+// A finished conversion ("final" with an existing output) notes what it made
+// (the -vf scale size and the last position) beside the output's inode, in
+// FAKE_FFMPEG_INFO_DIR (default /tmp/fake_ffmpeg_info-UID), and leaves the
+// output's bytes alone. Run as "-hide_banner -i FILE" (no output), it
+// describes FILE as the real encoder would: an H.264 stream of that size and
+// length if such a note fits FILE as it is now (same inode and size), else an
+// unreadable file.
 
 #include <csignal>
 #include <cstdio>
@@ -105,6 +113,61 @@ void sleepMs(long ms, bool forever = false)
 }
 }
 
+std::string scaleSize(const std::vector<std::string> &args)
+{
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "-vf" && args[i + 1].rfind("scale=", 0) == 0) {
+            std::string size = args[i + 1].substr(6);
+            const size_t colon = size.find(':');
+            if (colon != std::string::npos)
+                size[colon] = 'x';
+            return size;
+        }
+    return "640x480";
+}
+
+std::string infoDir()
+{
+    if (const char *dir = std::getenv("FAKE_FFMPEG_INFO_DIR"))
+        return dir;
+    return "/tmp/fake_ffmpeg_info-" + std::to_string(::getuid());
+}
+
+std::string infoPath(const struct stat &st)
+{
+    return infoDir() + "/" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+}
+
+void noteInfo(const std::string &size)
+{
+    struct stat st {};
+    if (::stat(g_out.c_str(), &st) != 0)
+        return;
+    ::mkdir(infoDir().c_str(), 0700);
+    std::ofstream(infoPath(st), std::ios::trunc) << st.st_size << " " << size << " " << g_position << "\n";
+}
+
+int describe(const std::string &path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        put(path + ": No such file or directory\n");
+        return 1;
+    }
+    long long bytes = -1;
+    std::string size, position;
+    std::ifstream(infoPath(st)) >> bytes >> size >> position;
+    if (bytes != (long long)st.st_size || size.empty()) {
+        put("[mov,mp4,m4a,3gp,3g2,mj2 @ 0x1] moov atom not found\n" + path + ": Invalid data found when processing input\n");
+        return 1;
+    }
+    put("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + path + "':\n  Duration: " + position
+        + ", start: 0.000000, bitrate: 100 kb/s\n  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), "
+          "yuv420p(progressive), " + size + ", 100 kb/s, 10 fps, 10 tbr (default)\n"
+          "At least one output file must be specified\n");
+    return 1;
+}
+
 int main(int argc, char **argv)
 {
     struct sigaction sa {};
@@ -115,7 +178,10 @@ int main(int argc, char **argv)
 
     bool overwrite = false;
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (const char *real = std::getenv("FAKE_FFMPEG_REAL"); real && args.size() == 2 && args[0] == "-i") {
+    // A probe or a look at a finished output: what the real encoder says of the file.
+    const bool look = (args.size() == 2 && args[0] == "-i")
+        || (args.size() == 3 && args[0] == "-hide_banner" && args[1] == "-i");
+    if (const char *real = std::getenv("FAKE_FFMPEG_REAL"); real && look) {
         ::execv(real, argv);
         put(std::string("fake_ffmpeg: cannot run ") + real + "\n");
         return 2;
@@ -128,6 +194,8 @@ int main(int argc, char **argv)
     }
     if (!args.empty())
         g_out = args.back();
+    if (!g_in.empty() && g_out == g_in) // no output: a look at a file
+        return describe(g_in);
 
     if (const char *log = std::getenv("FAKE_FFMPEG_LOG")) {
         std::string line;
@@ -174,6 +242,7 @@ int main(int argc, char **argv)
             if (!arg.empty())
                 g_position = arg;
             put(finalLine(g_position));
+            noteInfo(scaleSize(args));
         } else if (cmd == "say") {
             put(expand(arg));
         } else if (cmd == "write") {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace TestSupport {
@@ -53,6 +54,9 @@ void useRealEncoder()
 
 void useFakeEncoder(const QString &scriptPath, const QString &scriptDir, const QString &logPath)
 {
+    // Where the fake notes what it made, so its look at an output can tell; gone with the test.
+    static QTemporaryDir infoDir;
+    qputenv("FAKE_FFMPEG_INFO_DIR", infoDir.path().toLocal8Bit());
     qputenv("REELVANE_FFMPEG", fakeEncoderPath().toLocal8Bit());
     qputenv("FAKE_FFMPEG_SCRIPT", scriptPath.toLocal8Bit());
     if (scriptDir.isEmpty())

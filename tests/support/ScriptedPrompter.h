@@ -13,6 +13,8 @@ public:
     void push(qint64 code, bool ticked = false) { m_answers.append({code, ticked}); }
     // Requests in the order asked; element 0 of each is the message.
     QList<QStringList> asked;
+    // The extras of each box, parallel to asked (empty for boxes without).
+    QList<Prompter::Extras> extras;
     // Number of boxes asked that had no scripted answer (answered with 1000).
     int unscripted = 0;
     int pending() const { return m_answers.size(); }
@@ -20,11 +22,17 @@ public:
     qint64 popUpMesg(const QStringList &request) override
     {
         asked.append(request);
+        extras.append(Prompter::Extras{});
         return next().code;
     }
     QStringList popUpMesgWithCheckBox(const QStringList &request) override
     {
+        return popUpMesgWithCheckBoxAndExtras(request, {});
+    }
+    QStringList popUpMesgWithCheckBoxAndExtras(const QStringList &request, const Extras &boxExtras) override
+    {
         asked.append(request);
+        extras.append(boxExtras);
         const Answer a = next();
         return {QString::number(a.code), a.ticked ? QStringLiteral("1") : QStringLiteral("0")};
     }

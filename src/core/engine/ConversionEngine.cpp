@@ -4,6 +4,7 @@
 #include "JobList.h"
 #include "LocalizedStrings.h"
 #include "RunState.h"
+#include "platform/FreeSpace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,11 @@
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcEngine, "reelvane.engine")
+
+namespace {
+// The header and first frames of any output.
+constexpr qint64 kMinOutputBytes = 64 * 1024;
+}
 
 ConversionEngine::ConversionEngine(JobList &jobs, RunState &state, const ProfileChoices &choices, Prompter &prompter,
                                    EngineHost host, QObject *parent)
@@ -77,14 +83,55 @@ ConversionMonitor *ConversionEngine::suspendedMonitorOf(qint32 id) const
     return nullptr;
 }
 
-void ConversionEngine::dropPausedEntriesOf(const QProcess *process)
+QList<PausedEntry> ConversionEngine::pausedList() const
 {
-    QList<PausedEntry> &list = m_state.pausedList;
-    for (int k = list.size() - 1; k >= 0; --k) {
-        const ConversionMonitor *m = monitorOf(list.at(k).task);
-        if (list.at(k).task == process || !m || !m->isFollowing() || !m->isSuspended())
-            list.removeAt(k);
-    }
+    QList<PausedEntry> list;
+    for (ConversionMonitor *m : m_monitors)
+        if (m->isSuspended())
+            list.append(PausedEntry{m->process(), m->pid(), m->jobId()});
+    return list;
+}
+
+std::optional<JobFailure> ConversionEngine::failureOf(qint32 id) const
+{
+    const auto it = m_failures.constFind(id);
+    if (it == m_failures.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void ConversionEngine::recordFailure(qint32 id, const JobFailure &failure)
+{
+    m_failures.insert(id, failure);
+}
+
+void ConversionEngine::markFailed(qint32 id)
+{
+    const auto it = m_failures.constFind(id);
+    if (it == m_failures.constEnd())
+        return;
+    const JobFailure failure = *it;
+    m_jobs.modify(m_jobs.indexOfId(id), [&](JobRow &row) { row.progress.fail(failure.statusText(), failure.tooltip()); });
+}
+
+void ConversionEngine::failJob(qint32 id, const JobFailure &failure)
+{
+    recordFailure(id, failure);
+    markFailed(id);
+}
+
+bool ConversionEngine::outputSpaceTooSmall(const QString &folder, const QString &sourcePath) const
+{
+    // A deliberately low bound, so that no file that would fit is refused: an
+    // output's header and first frames, or a hundredth of its source (the
+    // smallest profile at a small size kept 3 % of a 4K test clip, and the
+    // copied audio alone is more than that). Below it, encoding would only end
+    // in a full disk.
+    const qint64 free = FreeSpace::bytesAvailable(folder);
+    if (free < 0)
+        return false; // unknown: the encoder's own report decides
+    const qint64 needed = std::max<qint64>(kMinOutputBytes, QFileInfo(sourcePath).size() / 100);
+    return free < needed;
 }
 
 void ConversionEngine::monitorEnded(ConversionMonitor *monitor)

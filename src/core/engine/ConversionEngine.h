@@ -14,12 +14,16 @@
 
 #include "EngineHost.h"
 #include "EnginePrompts.h"
+#include "JobFailure.h"
+#include "RunState.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <functional>
+#include <optional>
 
 class JobList;
 class ProfileChoices;
@@ -68,6 +72,10 @@ public:
     // Process ids of the encoders that still run (also suspended ones).
     QList<qint64> encoderPids() const;
     ConversionMonitor *runningTask() const;
+    // The paused encoders: the monitors that are suspended, at most one in practice.
+    QList<PausedEntry> pausedList() const;
+    // Why the job was last not converted, if it failed since it last started.
+    std::optional<JobFailure> failureOf(qint32 id) const;
 
 signals:
     // The convert, add-file and select-folder buttons and the profile combo box.
@@ -98,6 +106,12 @@ private:
 
     // Shared steps.
     void resetToWaiting(qint32 id);
+    // The reason a job failed, kept until it starts again; markFailed shows it in its row.
+    void recordFailure(qint32 id, const JobFailure &failure);
+    void markFailed(qint32 id);
+    void failJob(qint32 id, const JobFailure &failure);
+    // The output folder's free space is clearly below what the job will need.
+    bool outputSpaceTooSmall(const QString &folder, const QString &sourcePath) const;
     void endRunFromMonitor();
     void takeOutRow(int row);
     void removeHead(qint32 id);
@@ -109,8 +123,6 @@ private:
     void stopPausedTask(std::function<void()> then);
     void stopActiveEncoder();
     void endPausedEncoders();
-    // Paused entries of that encoder, and any whose encoder is gone or no longer suspended, go.
-    void dropPausedEntriesOf(const QProcess *process);
 
     // Runs fn after one second on the event loop, unless the engine has closed by then.
     void afterWait(std::function<void()> fn);
@@ -119,7 +131,7 @@ private:
     // Monitors. The active one follows the queue's head (converting or suspended); at most one.
     ConversionMonitor *activeMonitor() const;
     ConversionMonitor *monitorOf(const QProcess *process) const;
-    // The suspended encoder of a job, found by the job itself rather than by a paused entry.
+    // The suspended encoder of a job.
     ConversionMonitor *suspendedMonitorOf(qint32 id) const;
     void monitorEnded(ConversionMonitor *monitor);
     static void deleteFile(const QString &path);
@@ -138,4 +150,5 @@ private:
     quint64 m_serial = 0;           // raised by every stop: continuations of the stopped run lapse
     QSet<qint32> m_resumePending;   // paused rows whose resume waits its second
     QSet<qint32> m_resetPending;    // paused rows being stopped, reset after their second
+    QHash<qint32, JobFailure> m_failures;
 };

@@ -1,15 +1,18 @@
 #include "ConversionMonitor.h"
 
 #include "ConversionEngine.h"
+#include "ConversionLog.h"
 #include "JobList.h"
 #include "LocalizedStrings.h"
 #include "OutputMarkers.h"
 #include "OutputNaming.h"
+#include "OutputVerifier.h"
 #include "RunState.h"
 #include "SecondsRule.h"
 #include "output/FileTimes.h"
 #include "platform/ChildProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -27,6 +30,8 @@ constexpr int kThrottleMs = 1000;
 constexpr int kFailureWaitMs = 1000;
 // A line longer than this without an end is handed on as it is.
 constexpr qsizetype kMaxUnterminated = 64 * 1024;
+// How many of the encoder's own error lines a job keeps for its reason.
+constexpr qsizetype kKeptProblemLines = 8;
 
 // Whole lines decoded one by one: a line that is not valid UTF-8 carries no text.
 QString decodeLines(const QByteArray &bytes)
@@ -51,28 +56,43 @@ QString decodeLines(const QByteArray &bytes)
     return text;
 }
 
+const char *stateName(ConversionMonitor::State s)
+{
+    using S = ConversionMonitor::State;
+    switch (s) {
+    case S::Created: return "created";
+    case S::Running: return "running";
+    case S::Suspended: return "suspended";
+    case S::Finishing: return "finishing";
+    case S::Settling: return "settling";
+    case S::Verifying: return "verifying";
+    case S::Detached: return "detached";
+    case S::Ended: return "ended";
+    }
+    return "?";
+}
 }
 
 ConversionMonitor::ConversionMonitor(ConversionEngine &engine, Launch launch, QObject *parent)
     : QObject(parent), m_engine(engine), m_launch(std::move(launch)), m_process(new QProcess(this))
 {
     m_throttle.setSingleShot(true);
-    connect(&m_throttle, &QTimer::timeout, this, [this] {
-        m_throttling = false;
-        stepDone();
-    });
+    connect(&m_throttle, &QTimer::timeout, this, &ConversionMonitor::stepDone);
+    m_pumpSoon.setSingleShot(true);
+    m_pumpSoon.setInterval(0);
+    connect(&m_pumpSoon, &QTimer::timeout, this, &ConversionMonitor::pump);
     ChildProcess::prepare(*m_process, m_launch.program, m_launch.arguments);
     connect(m_process, &QProcess::readyReadStandardError, this, &ConversionMonitor::onOutput);
     connect(m_process, &QProcess::finished, this, &ConversionMonitor::onFinished);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart || m_exited)
+        if (error != QProcess::FailedToStart || m_exit)
             return;
         qCWarning(lcMonitor) << "encoder failed to start" << m_launch.program << m_process->errorString();
-        m_exited = true;
-        m_exitHandled = true;
-        m_detached = true;
+        m_log->note(QStringLiteral("the encoder could not be started: ") + m_process->errorString());
+        m_exit = Exit{};
+        moveTo(State::Detached);
         emit failedToStart(this);
-        finishDetached();
+        finish();
     });
 }
 
@@ -80,23 +100,61 @@ ConversionMonitor::~ConversionMonitor()
 {
     if (m_process && m_process->state() != QProcess::NotRunning) {
         disconnect(m_process, nullptr, this, nullptr);
-        if (m_suspended)
+        if (m_state == State::Suspended)
             ::kill(pid_t(m_process->processId()), SIGCONT);
         m_process->kill();
         m_process->waitForFinished(2000);
     }
 }
 
+// The moves the life of a monitor allows; see the header.
+bool ConversionMonitor::isAllowedMove(State from, State to)
+{
+    using S = State;
+    switch (from) {
+    case S::Created: return to == S::Running || to == S::Detached;
+    case S::Running: return to == S::Suspended || to == S::Finishing || to == S::Detached;
+    case S::Suspended: return to == S::Running || to == S::Finishing || to == S::Detached;
+    case S::Finishing: return to == S::Settling || to == S::Detached;
+    case S::Settling: return to == S::Verifying || to == S::Detached;
+    case S::Verifying: return to == S::Settling || to == S::Detached;
+    case S::Detached: return to == S::Ended;
+    case S::Ended: return false;
+    }
+    return false;
+}
+
+void ConversionMonitor::moveTo(State next)
+{
+    if (next == m_state)
+        return;
+    if (!isAllowedMove(m_state, next))
+        qCWarning(lcMonitor) << "job" << m_launch.jobId << "unexpected move" << stateName(m_state) << "->" << stateName(next);
+    qCDebug(lcMonitor) << "job" << m_launch.jobId << stateName(m_state) << "->" << stateName(next);
+    m_state = next;
+}
+
 void ConversionMonitor::start()
 {
-    m_started = true;
+    m_log = std::make_unique<ConversionLog>(m_launch.sourcePath, m_launch.program, m_launch.arguments);
     qCDebug(lcMonitor) << "launch" << m_launch.program << m_launch.arguments;
+    moveTo(State::Running);
     m_process->start();
+}
+
+QString ConversionMonitor::logFile() const
+{
+    return m_log ? m_log->path() : QString();
 }
 
 qint64 ConversionMonitor::pid() const
 {
     return m_process ? m_process->processId() : 0;
+}
+
+bool ConversionMonitor::isFollowing() const
+{
+    return m_state != State::Detached && m_state != State::Ended;
 }
 
 bool ConversionMonitor::isLive() const
@@ -109,7 +167,9 @@ bool ConversionMonitor::isLive() const
 void ConversionMonitor::onOutput()
 {
     const QByteArray bytes = m_process->readAllStandardError();
-    if (m_detached)
+    if (m_log)
+        m_log->output(bytes);
+    if (!isFollowing())
         return; // an ended encoder's output is read (so it never blocks on a full pipe) and dropped
     m_pending += bytes;
     cutThrottleIfEnding();
@@ -118,17 +178,20 @@ void ConversionMonitor::onOutput()
 
 void ConversionMonitor::onFinished(int exitCode, QProcess::ExitStatus status)
 {
-    m_exitCode = exitCode;
-    m_exitStatus = status;
-    m_exited = true;
-    if (!m_detached)
-        m_pending += m_process->readAllStandardError();
+    m_exit = Exit{exitCode, status};
+    const QByteArray bytes = m_process->readAllStandardError();
+    if (m_log) {
+        m_log->output(bytes);
+        m_log->note(status == QProcess::NormalExit ? QStringLiteral("encoder exited with status %1").arg(exitCode)
+                                                   : QStringLiteral("encoder crashed"));
+    }
     qCDebug(lcMonitor) << "encoder exited" << m_launch.jobId << exitCode << (status == QProcess::NormalExit ? "normal" : "crash");
-    if (m_suspended && !m_detached) {
-        // It ended while taken for suspended (it was already on its way out): the
-        // pause never took hold, and its end is settled as that of any encoder.
-        m_suspended = false;
-        m_engine.dropPausedEntriesOf(m_process);
+    if (isFollowing()) {
+        m_pending += bytes;
+        // Taken for suspended, it was already on its way out: the pause never
+        // took hold, and its end is settled as that of any encoder.
+        if (m_state == State::Running || m_state == State::Suspended)
+            moveTo(State::Finishing);
     }
     cutThrottleIfEnding();
     pump();
@@ -137,16 +200,15 @@ void ConversionMonitor::onFinished(int exitCode, QProcess::ExitStatus status)
 void ConversionMonitor::cutThrottleIfEnding()
 {
     // The progress throttle never holds back the end of a file.
-    if (m_throttling && (m_exited || m_pending.contains(MARK_FINAL.toLatin1()))) {
+    if (m_throttle.isActive() && (m_exit || m_pending.contains(MARK_FINAL.toLatin1()))) {
         m_throttle.stop();
-        m_throttling = false;
         m_busy = false;
     }
 }
 
 QByteArray ConversionMonitor::takeChunk()
 {
-    if (m_exited) {
+    if (m_exit) {
         QByteArray all;
         all.swap(m_pending);
         return all;
@@ -167,50 +229,57 @@ QByteArray ConversionMonitor::takeChunk()
 
 void ConversionMonitor::pump()
 {
-    m_pumpPosted = false;
-    if (m_detached) {
-        m_pending.clear();
-        if (m_exited && !m_busy)
-            finishDetached();
+    switch (m_state) {
+    case State::Ended:
+    case State::Created:
         return;
+    case State::Detached:
+        m_pending.clear();
+        if (m_exit && !m_busy)
+            finish();
+        return;
+    case State::Suspended:
+    case State::Verifying:
+        return;
+    case State::Settling:
+        // The exit has been judged and nothing more came: the monitor is done.
+        if (!m_busy) {
+            moveTo(State::Detached);
+            finish();
+        }
+        return;
+    case State::Running:
+    case State::Finishing:
+        break;
     }
-    if (m_busy || m_suspended)
+    if (m_busy)
         return;
     const QByteArray chunk = takeChunk();
     if (!chunk.isEmpty()) {
         handleChunk(decodeLines(chunk));
         return;
     }
-    if (!m_exited)
-        return;
-    if (!m_exitHandled) {
-        m_exitHandled = true;
+    if (m_state == State::Finishing) {
+        moveTo(State::Settling);
         handleExit();
-        return;
     }
-    m_detached = true;
-    finishDetached();
 }
 
 void ConversionMonitor::stepDone()
 {
     m_busy = false;
-    if (!m_pumpPosted) {
-        m_pumpPosted = true;
-        QMetaObject::invokeMethod(this, &ConversionMonitor::pump, Qt::QueuedConnection);
-    }
+    m_pumpSoon.start();
 }
 
 void ConversionMonitor::throttle()
 {
-    m_throttling = true;
     m_throttle.start(kThrottleMs);
 }
 
 // True (and the step ends) when the engine closed or ended this encoder while a question was open.
 bool ConversionMonitor::abandoned()
 {
-    if (!m_engine.isClosed() && !m_detached)
+    if (!m_engine.isClosed() && isFollowing())
         return false;
     stepDone();
     return true;
@@ -228,6 +297,32 @@ int ConversionMonitor::myRow() const
     return m_engine.jobs().indexOfId(m_launch.jobId);
 }
 
+QString ConversionMonitor::outputFolder() const
+{
+    return QFileInfo(m_launch.finalPath).absolutePath();
+}
+
+bool ConversionMonitor::outputFolderExists() const
+{
+    return QFileInfo(outputFolder()).isDir();
+}
+
+void ConversionMonitor::takeFindings(const QString &text, const ChunkMarkers &markers)
+{
+    m_seen.finalLine = m_seen.finalLine || markers.finalLine;
+    m_seen.diskFull = m_seen.diskFull || markers.writeFailed;
+    m_seen.problems += OutputMarkers::problemLines(text, {m_launch.sourcePath, m_launch.partialPath});
+    if (m_seen.problems.size() > kKeptProblemLines)
+        m_seen.problems = m_seen.problems.mid(m_seen.problems.size() - kKeptProblemLines);
+}
+
+// What has arrived but not been handled yet still tells why the job failed.
+void ConversionMonitor::absorbPending()
+{
+    const QString text = decodeLines(m_pending);
+    takeFindings(text, OutputMarkers::scan(text, {m_launch.sourcePath, m_launch.partialPath}));
+}
+
 // ---- one chunk -----------------------------------------------------------------
 
 void ConversionMonitor::handleChunk(const QString &text)
@@ -238,8 +333,7 @@ void ConversionMonitor::handleChunk(const QString &text)
         return;
     }
     const ChunkMarkers markers = OutputMarkers::scan(text, {m_launch.sourcePath, m_launch.partialPath});
-    if (markers.finalLine)
-        m_finalLineSeen = true;
+    takeFindings(text, markers);
     if (!markers.worthReading()) {
         stepDone();
         return;
@@ -261,18 +355,12 @@ void ConversionMonitor::handleChunk(const QString &text)
     // Dispatch on the state the rest of the program left for this encoder.
     if (endedByOthers())
         return;
-    RunState &s = m_engine.state();
-    const qint64 i = s.convertingIndex;
+    const qint64 i = m_engine.state().convertingIndex;
     if (i == -2) {
         pauseStep();
         return;
     }
     if (i < 0 || i >= m_engine.jobs().size()) {
-        stepDone();
-        return;
-    }
-    if (s.error) {
-        m_engine.resetToWaiting(m_launch.jobId);
         stepDone();
         return;
     }
@@ -316,13 +404,17 @@ void ConversionMonitor::progressStep(double percentage, const QString &percentag
         row.record.progressValue = percentageText;
     });
     if (markers.failure() || markers.writeFailed) {
-        const bool failure = markers.failure();
-        QTimer::singleShot(kFailureWaitMs, this, [this, failure] {
+        QTimer::singleShot(kFailureWaitMs, this, [this] {
             if (abandoned())
                 return;
             if (endedByOthers())
                 return;
-            failure ? failureStep() : diskFullStep();
+            // What came during the wait counts too: a full disk is often said in a later line.
+            absorbPending();
+            if (m_seen.diskFull)
+                diskFullStep();
+            else
+                failureStep(failureOf(FailureKind::Encoder));
         });
         return;
     }
@@ -337,7 +429,7 @@ void ConversionMonitor::progressStep(double percentage, const QString &percentag
 void ConversionMonitor::guardFailure(const char *why)
 {
     qCWarning(lcMonitor) << "chunk skipped:" << why << "- interrupting the encoder";
-    if (isLive() && !m_suspended)
+    if (isLive() && m_state != State::Suspended)
         ::kill(pid_t(m_process->processId()), SIGINT);
     stepDone();
 }
@@ -349,28 +441,28 @@ void ConversionMonitor::pauseStep()
     RunState &s = m_engine.state();
     const int row = myRow();
     m_engine.jobs().modify(row, [](JobRow &r) { r.progress.changestat(QString()); });
-    if (s.conversionTaskList.isEmpty() && s.pausedList.isEmpty()) {
+    if (s.conversionTaskList.isEmpty() && m_engine.pausedList().isEmpty()) {
         stepDone();
         m_engine.startConverting();
         return;
     }
     const qint32 rid = s.conversionTaskList.first(); // the converting job, whatever row is selected
     const qint64 pid = m_process->processId();
-    if (!m_exited && m_process->state() == QProcess::Running && pid > 0 && ::kill(pid_t(pid), SIGSTOP) == 0) {
-        m_suspended = true;
+    if (m_state == State::Running && m_process->state() == QProcess::Running && pid > 0
+        && ::kill(pid_t(pid), SIGSTOP) == 0) {
+        moveTo(State::Suspended);
         m_engine.setConvertingIndexForPause();
         m_engine.jobs().modify(row, [](JobRow &r) {
             r.record.image = IMG_PLAY;
             r.record.status = STATPS;
             r.record.progress = getLocalString("IDS_TXT_STATUS_PAUSED");
         });
-        s.pausedList.append(PausedEntry{m_process, pid, rid});
         qCDebug(lcMonitor) << "paused" << rid << "pid" << pid;
         stepDone();
         return;
     }
     // Could not be suspended: the encoder has ended (or is about to report it).
-    if (s.stopped || !m_exited) {
+    if (s.stopped || m_state != State::Settling) {
         stepDone();
         return;
     }
@@ -379,9 +471,9 @@ void ConversionMonitor::pauseStep()
 
 void ConversionMonitor::resume()
 {
-    if (!m_suspended)
+    if (m_state != State::Suspended)
         return;
-    m_suspended = false;
+    moveTo(State::Running);
     if (isLive())
         ::kill(pid_t(m_process->processId()), SIGCONT);
     stepDone();
@@ -408,32 +500,102 @@ void ConversionMonitor::removedHere()
     m_engine.startConverting();
 }
 
+JobFailure ConversionMonitor::failureOf(FailureKind kind, const QString &finding) const
+{
+    JobFailure f;
+    f.kind = kind;
+    f.lines = m_seen.problems;
+    f.finding = finding.isEmpty() && !f.lines.isEmpty() ? f.lines.last() : finding;
+    f.logFile = logFile();
+    return f;
+}
+
 void ConversionMonitor::completeOrFail()
 {
-    if (m_finalLineSeen && m_exitStatus == QProcess::NormalExit && m_exitCode == 0) {
-        endOfFile();
+    if (m_seen.diskFull) {
+        diskFullStep();
         return;
     }
-    qCInfo(lcMonitor) << "job" << m_launch.jobId << "not converted: final line" << m_finalLineSeen << "exit"
-                      << m_exitCode << (m_exitStatus == QProcess::NormalExit ? "normal" : "crash");
-    failureStep();
+    if (!outputFolderExists()) {
+        folderGoneStep();
+        return;
+    }
+    if (m_seen.finalLine && m_exit && m_exit->status == QProcess::NormalExit && m_exit->code == 0) {
+        verifyOutput();
+        return;
+    }
+    const QString exitText = !m_exit || m_exit->status != QProcess::NormalExit
+        ? QStringLiteral("the encoder crashed")
+        : (m_seen.finalLine ? QStringLiteral("the encoder ended with status %1").arg(m_exit->code)
+                            : QStringLiteral("the encoder ended with status %1 before the end of the file").arg(m_exit->code));
+    qCInfo(lcMonitor) << "job" << m_launch.jobId << "not converted:" << exitText;
+    failureStep(failureOf(FailureKind::Encoder, m_seen.problems.isEmpty() ? exitText : QString()));
+}
+
+void ConversionMonitor::verifyOutput()
+{
+    moveTo(State::Verifying);
+    m_verifier = new OutputVerifier(m_launch.program, m_launch.partialPath,
+                                    {m_launch.resolution, m_launch.totalSeconds}, this);
+    connect(m_verifier, &OutputVerifier::finished, this, [this](const OutputVerifier::Verdict &verdict) {
+        m_verifier->deleteLater();
+        m_verifier = nullptr;
+        if (m_log) {
+            m_log->note(QStringLiteral("--- output check ---"));
+            m_log->output(verdict.output.toUtf8());
+            m_log->note(QStringLiteral("output check %1: %2").arg(verdict.ok() ? QStringLiteral("passed")
+                                                                                : QStringLiteral("failed"),
+                                                                   verdict.detail));
+        }
+        outputChecked(verdict.ok(), verdict.detail);
+    });
+    m_verifier->start();
+}
+
+void ConversionMonitor::outputChecked(bool ok, const QString &finding)
+{
+    if (m_state != State::Verifying)
+        return;
+    moveTo(State::Settling);
+    if (abandoned())
+        return;
+    if (endedByOthers())
+        return;
+    if (ok)
+        endOfFile();
+    else
+        failureStep(failureOf(FailureKind::Unverified, finding));
+}
+
+bool ConversionMonitor::moveToFinalName(QString *finalPath, QString *error)
+{
+    // The name is taken in one step: without Replace a file another run put
+    // there meanwhile stays, and this one gets the next free numbered name.
+    *finalPath = m_launch.claim.publish(m_launch.finalPath, m_launch.replace, [this](qint32 n) {
+        return OutputNaming::numberedChoice(m_launch.basePath, m_launch.tag, n, m_launch.resolution);
+    }, error);
+    if (!finalPath->isEmpty())
+        return true;
+    *finalPath = m_launch.finalPath;
+    return false;
 }
 
 void ConversionMonitor::endOfFile()
 {
     RunState &s = m_engine.state();
-    // The name is taken in one step: without Replace a file another run put
-    // there meanwhile stays, and this one gets the next free numbered name.
-    const QString finalPath = m_launch.claim.publish(m_launch.finalPath, m_launch.replace, [this](qint32 n) {
-        return OutputNaming::numberedChoice(m_launch.basePath, m_launch.tag, n, m_launch.resolution);
-    });
-    if (finalPath.isEmpty()) {
-        failureStep();
+    QString finalPath, error;
+    if (!moveToFinalName(&finalPath, &error)) {
+        if (!outputFolderExists())
+            folderGoneStep();
+        else
+            failureStep(failureOf(FailureKind::NotPlaced, QStringLiteral("%1: %2").arg(finalPath, error)));
         return;
     }
+    m_converted = true;
+    if (m_log)
+        m_log->note(QStringLiteral("verdict: converted to ") + finalPath);
     FileTimes::copyModificationTime(m_launch.timeSourcePath, finalPath);
-    m_completed = true;
-    m_detached = true;
+    moveTo(State::Detached);
     ++s.noOfConvertedFile;
     m_engine.jobs().modify(myRow(), [&](JobRow &row) {
         row.progress.changestat(QString());
@@ -450,7 +612,7 @@ void ConversionMonitor::endOfFile()
     m_engine.startConverting();
 }
 
-void ConversionMonitor::failureStep()
+void ConversionMonitor::failureStep(JobFailure failure)
 {
     RunState &s = m_engine.state();
     s.error = true;
@@ -459,11 +621,17 @@ void ConversionMonitor::failureStep()
     const quint64 serial = engine.serial();
 
     if (!QFileInfo::exists(m_launch.sourcePath)) {
+        failure.kind = FailureKind::SourceGone;
+        engine.recordFailure(id, failure);
+        if (m_log)
+            m_log->note(QStringLiteral("verdict: not converted: the source file is gone"));
         const qint64 code = engine.prompts().unexpectedRemove();
         if (abandoned())
             return;
         ConversionEngine::deleteFile(m_launch.partialPath);
         engine.resetToWaiting(id);
+        if (code != 1001)
+            engine.markFailed(id);
         endEncoder();
         stepDone();
         engine.afterWait([&engine, code, serial] {
@@ -476,14 +644,26 @@ void ConversionMonitor::failureStep()
         });
         return;
     }
+    if (!outputFolderExists()) {
+        folderGoneStep();
+        return;
+    }
 
+    engine.recordFailure(id, failure);
+    if (m_log)
+        m_log->note(QStringLiteral("verdict: not converted: ") + failure.finding);
+    Prompter::Extras extras;
+    extras.details = failure.detailsText();
+    if (!failure.logFile.isEmpty())
+        extras.note = getLocalString("IDS_TXT_POPUP_LOGFILE").arg(failure.logFile);
     const qint64 code = s.checkStatusForConversionError
         ? s.resultStoredForConversionError
-        : engine.prompts().popUpforConversionError(m_launch.sourcePath.section(QLatin1Char('/'), -1));
+        : engine.prompts().popUpforConversionError(m_launch.sourcePath.section(QLatin1Char('/'), -1), extras);
     if (abandoned())
         return;
     ConversionEngine::deleteFile(m_launch.partialPath);
     engine.resetToWaiting(id);
+    engine.markFailed(id);
     if (code == 1001) {
         engine.removeHead(id);
         endEncoder();
@@ -505,46 +685,71 @@ void ConversionMonitor::failureStep()
 
 void ConversionMonitor::diskFullStep()
 {
+    const qint32 id = m_launch.jobId;
+    m_engine.recordFailure(id, failureOf(FailureKind::DiskFull));
+    if (m_log)
+        m_log->note(QStringLiteral("verdict: not converted: the output drive is full"));
     m_engine.prompts().memoryFull();
     if (abandoned())
         return;
     endEncoder(); // nothing more is written and the message is not repeated
     ConversionEngine::deleteFile(m_launch.partialPath);
-    m_engine.resetToWaiting(m_launch.jobId);
+    m_engine.resetToWaiting(id);
+    m_engine.markFailed(id);
+    stepDone();
+    m_engine.endRunFromMonitor();
+}
+
+void ConversionMonitor::folderGoneStep()
+{
+    const qint32 id = m_launch.jobId;
+    const QString folder = outputFolder();
+    m_engine.recordFailure(id, failureOf(FailureKind::FolderGone, folder));
+    if (m_log)
+        m_log->note(QStringLiteral("verdict: not converted: the output folder is gone: ") + folder);
+    m_engine.prompts().outputFolderGone(folder);
+    if (abandoned())
+        return;
+    endEncoder(); // no later file of the run has a folder to go to either
+    ConversionEngine::deleteFile(m_launch.partialPath);
+    m_engine.resetToWaiting(id);
+    m_engine.markFailed(id);
     stepDone();
     m_engine.endRunFromMonitor();
 }
 
 void ConversionMonitor::endEncoder()
 {
-    if (m_detached)
+    if (!isFollowing())
         return;
-    m_detached = true;
-    m_throttle.stop();
-    m_throttling = false;
+    const bool wasSuspended = m_state == State::Suspended;
+    moveTo(State::Detached);
     m_pending.clear();
+    // A throttle or an output check under way ends here; a question or a wait ends where it was asked.
+    if (m_throttle.isActive() || m_verifier) {
+        m_throttle.stop();
+        if (m_verifier) {
+            m_verifier->cancel();
+            m_verifier->deleteLater();
+            m_verifier = nullptr;
+        }
+        m_busy = false;
+    }
     if (isLive()) {
         const pid_t pid = pid_t(m_process->processId());
-        if (m_suspended)
+        if (wasSuspended)
             ::kill(pid, SIGCONT); // a suspended encoder acts on nothing until it runs again
         m_process->terminate();
     }
-    m_suspended = false;
     if (!m_busy)
         stepDone();
-}
-
-void ConversionMonitor::continueQueueAfterExit(quint64 serial)
-{
-    m_continueQueue = true;
-    m_continueSerial = serial;
 }
 
 void ConversionMonitor::waitForExit(int ms)
 {
     if (!isLive())
         return;
-    if (m_suspended)
+    if (m_state == State::Suspended)
         ::kill(pid_t(m_process->processId()), SIGCONT);
     if (!m_process->waitForFinished(ms)) {
         m_process->kill();
@@ -554,22 +759,21 @@ void ConversionMonitor::waitForExit(int ms)
 
 void ConversionMonitor::releasePartial()
 {
-    if (m_completed)
+    if (m_converted)
         m_launch.claim.release();
     else
         m_launch.claim.discard();
 }
 
-void ConversionMonitor::finishDetached()
+void ConversionMonitor::finish()
 {
-    if (m_endedSignalled)
+    if (m_state == State::Ended)
         return;
-    m_endedSignalled = true;
-    RunState &s = m_engine.state();
+    if (!m_converted && m_log)
+        m_log->note(QStringLiteral("ended without a converted file"));
+    moveTo(State::Ended);
     releasePartial();
-    if (m_removedWhilePaused)
-        s.pausedFileIsDeleted = false;
-    const bool goOn = m_continueQueue && !m_engine.isClosed() && m_engine.serial() == m_continueSerial;
+    const bool goOn = m_continueQueueSerial && !m_engine.isClosed() && m_engine.serial() == *m_continueQueueSerial;
     emit ended(this);
     if (goOn)
         m_engine.startConverting();

@@ -4,10 +4,22 @@
 // one is done (a question asked inside a chunk keeps the next one waiting),
 // and after a progress step the next chunk waits one second, unless it carries
 // the encoder's final line or the encoder has exited. A job counts as
-// converted only when the final line was seen and the encoder then exited
-// with status 0; the partial file is renamed to its final name only then.
-// Once the engine ends an encoder (stop, removal, a failure), its monitor
-// stops following it: nothing it prints later touches any row or the queue.
+// converted only when the final line was seen, the encoder then exited with
+// status 0 and the finished output passed its check (OutputVerifier); the
+// partial file is given its final name only then. Once the engine ends an
+// encoder (stop, removal, a failure), its monitor stops following it: nothing
+// it prints later touches any row or the queue.
+//
+// Its life is one State, changed only by moveTo():
+//
+//   Created -> Running <-> Suspended          (pause and resume)
+//   Running/Suspended -> Finishing            (the encoder exited; its last output is handled)
+//   Finishing -> Settling                     (its exit is judged: question, pause step)
+//   Settling -> Verifying                     (final line and status 0: the output check runs)
+//   any of these -> Detached                  (settled, or ended by the engine: output is dropped)
+//   Detached -> Ended                         (the encoder has exited; ended() is emitted)
+
+#include "JobFailure.h"
 
 #include "OutputClaim.h"
 
@@ -16,13 +28,19 @@
 #include <QProcess>
 #include <QString>
 #include <QTimer>
+#include <memory>
+#include <optional>
 
 class ConversionEngine;
+class ConversionLog;
+class OutputVerifier;
 struct ChunkMarkers;
 
 class ConversionMonitor : public QObject {
     Q_OBJECT
 public:
+    enum class State { Created, Running, Suspended, Finishing, Settling, Verifying, Detached, Ended };
+
     struct Launch {
         qint32 jobId = 0;
         double totalSeconds = 0.0;
@@ -45,21 +63,21 @@ public:
     qint64 pid() const;
     QProcess *process() const { return m_process; }
     const QString &partialPath() const { return m_launch.partialPath; }
+    State state() const { return m_state; }
+    QString logFile() const;
 
-    // Still following its job (not ended by the engine, not finished).
-    bool isFollowing() const { return !m_detached; }
-    bool isSuspended() const { return m_suspended; }
+    // Still following its job (not ended by the engine, not settled).
+    bool isFollowing() const;
+    bool isSuspended() const { return m_state == State::Suspended; }
     bool isLive() const;
-    bool hasEnded() const { return m_endedSignalled; }
+    bool hasEnded() const { return m_state == State::Ended; }
 
     // Continues a suspended encoder; its output is read again.
     void resume();
     // Ends the encoder (continued first if suspended) and stops following it.
     void endEncoder();
     // After a paused job was removed: when this encoder has exited, the queue goes on.
-    void continueQueueAfterExit(quint64 serial);
-    // Its paused row was removed: its exit consumes pausedFileIsDeleted.
-    void setRemovedWhilePaused() { m_removedWhilePaused = true; }
+    void continueQueueAfterExit(quint64 serial) { m_continueQueueSerial = serial; }
     // Blocks up to ms for the encoder to exit; kills it if it does not.
     void waitForExit(int ms);
     // Once the encoder has exited: an unfinished partial is deleted (only while
@@ -73,11 +91,27 @@ signals:
     void failedToStart(ConversionMonitor *monitor);
 
 private:
+    struct Exit {
+        int code = -1;
+        QProcess::ExitStatus status = QProcess::NormalExit;
+    };
+    // What the encoder's own lines said so far.
+    struct Findings {
+        bool finalLine = false;
+        bool diskFull = false;
+        QStringList problems; // its last error lines
+    };
+
+    // The one place the state changes; a move the life above does not allow is logged.
+    void moveTo(State next);
+    static bool isAllowedMove(State from, State to);
     void onOutput();
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void pump();
     QByteArray takeChunk();
     void cutThrottleIfEnding();
+    void takeFindings(const QString &text, const ChunkMarkers &markers);
+    void absorbPending();
 
     void handleChunk(const QString &text);
     void handleExit();
@@ -88,37 +122,40 @@ private:
     void stopHere();
     void removedHere();
     void completeOrFail();
+    void verifyOutput();
+    void outputChecked(bool ok, const QString &finding);
     void endOfFile();
-    void failureStep();
+    // Gives the checked partial its final name; false if it could not be moved.
+    bool moveToFinalName(QString *finalPath, QString *error);
+    void failureStep(JobFailure failure);
     void diskFullStep();
+    void folderGoneStep();
     void guardFailure(const char *why);
+    bool outputFolderExists() const;
+    QString outputFolder() const;
+    JobFailure failureOf(FailureKind kind, const QString &finding = QString()) const;
 
     bool isQueueHead() const;
     int myRow() const;
     bool abandoned();
     void stepDone();
     void throttle();
-    void finishDetached();
+    void finish();
 
     ConversionEngine &m_engine;
     Launch m_launch;
     QProcess *m_process = nullptr;
+    State m_state = State::Created;
+    // A step is under way (a throttle, a wait, a question, the output check);
+    // its end calls stepDone(), and no other chunk is handled meanwhile.
+    bool m_busy = false;
+    bool m_converted = false;
     QByteArray m_pending;
     QTimer m_throttle;
-    bool m_busy = false;
-    bool m_throttling = false;
-    bool m_suspended = false;
-    bool m_detached = false;
-    bool m_started = false;
-    bool m_exited = false;
-    bool m_exitHandled = false;
-    bool m_finalLineSeen = false;
-    bool m_completed = false;
-    bool m_endedSignalled = false;
-    bool m_pumpPosted = false;
-    bool m_continueQueue = false;
-    bool m_removedWhilePaused = false;
-    quint64 m_continueSerial = 0;
-    int m_exitCode = -1;
-    QProcess::ExitStatus m_exitStatus = QProcess::NormalExit;
+    QTimer m_pumpSoon;
+    std::optional<Exit> m_exit;
+    Findings m_seen;
+    std::optional<quint64> m_continueQueueSerial;
+    OutputVerifier *m_verifier = nullptr;
+    std::unique_ptr<ConversionLog> m_log;
 };

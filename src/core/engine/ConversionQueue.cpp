@@ -45,8 +45,7 @@ void ConversionEngine::startConverting()
     if (m_closed)
         return;
     RunState &s = m_state;
-    dropPausedEntriesOf(nullptr); // an entry without a suspended encoder never holds the run open
-    if (s.conversionTaskList.isEmpty() && s.pausedList.isEmpty()) {
+    if (s.conversionTaskList.isEmpty() && pausedList().isEmpty()) {
         emit controlsEnabledChanged(true);
         s.isConversionRunning = false;
         emit rowsReloaded();
@@ -96,7 +95,6 @@ void ConversionEngine::popUpForNoOfConvertedfiles()
     s.noOfconvertingFileList.clear();
     s.conversionTaskList.clear();
     endPausedEncoders();
-    s.pausedList.clear();
     for (int i = m_jobs.size() - 1; i >= 0; --i) {
         if (!s.convertedFileList.contains(m_jobs.at(i).record.id))
             continue;

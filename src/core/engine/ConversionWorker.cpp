@@ -50,7 +50,9 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
 
     // A job without a known length cannot be followed.
     if (record.duration == NONE_TEXT) {
-        m_jobs.modify(i, [](JobRow &row) { row.progress.changestat(STATFL); });
+        JobFailure failure;
+        failure.kind = FailureKind::NoLength;
+        failJob(id, failure);
         removeHead(id);
         finish();
         startConverting();
@@ -82,6 +84,25 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
             if (serial == m_serial)
                 startConverting();
         });
+        return;
+    }
+
+    // Not enough room for the output: said now rather than after encoding.
+    const QString folder = m_host.outputFolderPath();
+    if (outputSpaceTooSmall(folder, sourcePath)) {
+        qCInfo(lcEngine) << "too little free space in" << folder << "for" << sourcePath;
+        m_jobs.modify(i, [](JobRow &row) { row.progress.changestat(QString()); });
+        JobFailure failure;
+        failure.kind = FailureKind::DiskFull;
+        failure.finding = getLocalString("IDS_TXT_REASON_TOO_LITTLE_SPACE").arg(folder);
+        recordFailure(id, failure);
+        m_prompts.memoryFull();
+        finish();
+        if (m_closed || serial != m_serial)
+            return;
+        resetToWaiting(id);
+        markFailed(id);
+        endRunFromMonitor();
         return;
     }
 
@@ -163,9 +184,11 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
     // obstacle and its failure is reported as any other.
     const QString partialPath = OutputNaming::partialPathFor(finalPath);
 
+    m_failures.remove(id);
     m_jobs.modify(i, [](JobRow &row) {
         row.record.status = STATPR;
         row.record.image = IMG_PAUSE;
+        row.progress.changestat(QString()); // a reason of an earlier attempt goes
     });
     ConversionMonitor::Launch l;
     l.jobId = id;
@@ -218,6 +241,10 @@ void ConversionEngine::encoderMissing(const QString &encoderPath, qint32 id)
         return;
     // Nothing was written; the partial went with its claim.
     resetToWaiting(id);
+    JobFailure failure;
+    failure.kind = FailureKind::EncoderMissing;
+    failure.finding = encoderPath;
+    failJob(id, failure);
     endRunFromMonitor();
 }
 

@@ -15,11 +15,14 @@ QString lines(std::initializer_list<QString> parts)
 }
 }
 
-qint64 EnginePrompts::askWithCheckBox(const QString &message, const QStringList &buttons, bool &flag, qint64 &stored)
+qint64 EnginePrompts::askWithCheckBox(const QString &message, const QStringList &buttons, bool &flag, qint64 &stored,
+                                      const Prompter::Extras &extras)
 {
     QStringList request{message};
     request << buttons << getLocalString("IDS_TXT_POPUP_DOFORERROR");
-    const QStringList answer = m_prompter.popUpMesgWithCheckBox(request);
+    const QStringList answer = extras.note.isEmpty() && extras.details.isEmpty()
+        ? m_prompter.popUpMesgWithCheckBox(request)
+        : m_prompter.popUpMesgWithCheckBoxAndExtras(request, extras);
     const qint64 code = answer.value(0).toLongLong();
     if (answer.value(1) == QLatin1String("1")) {
         flag = true;
@@ -38,12 +41,12 @@ qint64 EnginePrompts::popUpforReplaceSkipDuplicateCancel(const QString &outputPa
                            m_state.checkStatusForFileConflict, m_state.resultStoredForConflict);
 }
 
-qint64 EnginePrompts::popUpforConversionError(const QString &fileName)
+qint64 EnginePrompts::popUpforConversionError(const QString &fileName, const Prompter::Extras &extras)
 {
     return askWithCheckBox(lines({getLocalString("IDS_TXT_POPUP_ERROR"), getLocalString("IDS_TXT_POPUP_WANTTOSKIP"),
                                   fileName}),
                            {getLocalString("IDS_BTN_STOP"), getLocalString("IDS_BTN_POPUP_SKIP")},
-                           m_state.checkStatusForConversionError, m_state.resultStoredForConversionError);
+                           m_state.checkStatusForConversionError, m_state.resultStoredForConversionError, extras);
 }
 
 qint64 EnginePrompts::sourceUnavailable()
@@ -77,6 +80,13 @@ void EnginePrompts::memoryFull()
         {lines({getLocalString("IDS_TXT_POPUP_MEMORYFULL"), getLocalString("IDS_TXT_DATA_NOTCONVERTED")}),
          getLocalString("IDS_BTN_POPUP_OK")});
     qCDebug(lcPrompts) << "disk full answered" << code;
+}
+
+void EnginePrompts::outputFolderGone(const QString &folder)
+{
+    m_prompter.popUpMesg({lines({getLocalString("IDS_TXT_POPUP_OUTFOLDER_GONE"), folder,
+                                 getLocalString("IDS_TXT_DATA_NOTCONVERTED")}),
+                          getLocalString("IDS_BTN_POPUP_OK")});
 }
 
 void EnginePrompts::outputFolderUnavailable()

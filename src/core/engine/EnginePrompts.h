@@ -3,6 +3,8 @@
 // prompter and returns the button code (1000 for the first button). The two
 // apply-to-all questions remember a ticked answer in the run state.
 
+#include "Prompter.h"
+
 #include <QString>
 
 class Prompter;
@@ -14,8 +16,9 @@ public:
 
     // Cancel 1000, Duplicate 1001, Skip 1002, Replace 1003; with the apply-to-all box.
     qint64 popUpforReplaceSkipDuplicateCancel(const QString &outputPath);
-    // Stop 1000, Skip 1001; with the apply-to-all box.
-    qint64 popUpforConversionError(const QString &fileName);
+    // Stop 1000, Skip 1001; with the apply-to-all box. The extras carry the
+    // encoder's error lines (details) and name the job's log (note).
+    qint64 popUpforConversionError(const QString &fileName, const Prompter::Extras &extras = {});
 
     // Skip 1000, Try again 1001.
     qint64 sourceUnavailable();
@@ -27,11 +30,13 @@ public:
     qint64 stopConfirmation();
     // Notices with the single button OK.
     void memoryFull();
+    void outputFolderGone(const QString &folder);
     void outputFolderUnavailable();
     void encoderMissing(const QString &encoderPath);
 
 private:
-    qint64 askWithCheckBox(const QString &message, const QStringList &buttons, bool &flag, qint64 &stored);
+    qint64 askWithCheckBox(const QString &message, const QStringList &buttons, bool &flag, qint64 &stored,
+                           const Prompter::Extras &extras = {});
     Prompter &m_prompter;
     RunState &m_state;
 };

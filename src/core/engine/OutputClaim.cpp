@@ -70,14 +70,15 @@ enum class Moved { Done, Taken, Failed };
 // rename(2) that refuses to replace. Where the file system has no
 // RENAME_NOREPLACE, a hard link does the same (it fails on a taken name); only
 // where neither exists is the name tested first, which leaves a small window.
-Moved renameNoReplace(const QByteArray &from, const QByteArray &to)
+Moved renameNoReplace(const QByteArray &from, const QByteArray &to, int *failure)
 {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return Moved::Done;
     if (errno == EEXIST)
         return Moved::Taken;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        qCWarning(lcClaim) << "cannot rename" << from << "to" << to << std::strerror(errno);
+        *failure = errno;
+        qCWarning(lcClaim) << "cannot rename" << from << "to" << to << std::strerror(*failure);
         return Moved::Failed;
     }
     if (::link(from.constData(), to.constData()) == 0) {
@@ -87,7 +88,8 @@ Moved renameNoReplace(const QByteArray &from, const QByteArray &to)
     if (errno == EEXIST)
         return Moved::Taken;
     if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
-        qCWarning(lcClaim) << "cannot link" << from << "to" << to << std::strerror(errno);
+        *failure = errno;
+        qCWarning(lcClaim) << "cannot link" << from << "to" << to << std::strerror(*failure);
         return Moved::Failed;
     }
     struct stat st {};
@@ -95,7 +97,8 @@ Moved renameNoReplace(const QByteArray &from, const QByteArray &to)
         return Moved::Taken;
     if (std::rename(from.constData(), to.constData()) == 0)
         return Moved::Done;
-    qCWarning(lcClaim) << "cannot rename" << from << "to" << to << std::strerror(errno);
+    *failure = errno;
+    qCWarning(lcClaim) << "cannot rename" << from << "to" << to << std::strerror(*failure);
     return Moved::Failed;
 }
 
@@ -193,18 +196,25 @@ void PartialClaim::discard()
     release();
 }
 
-QString PartialClaim::publish(const QString &finalPath, bool replace, const std::function<QString(qint32)> &nextName)
+QString PartialClaim::publish(const QString &finalPath, bool replace, const std::function<QString(qint32)> &nextName,
+                             QString *error)
 {
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
     if (isHeld() && !namesClaimedFile()) {
         qCWarning(lcClaim) << "partial" << m_path << "is no longer the file that was written";
-        return QString();
+        return fail(QStringLiteral("the partial file was replaced by another file"));
     }
     const QByteArray from = native(m_path);
     if (replace) {
         // The old file stays until this moment, and is replaced in one step.
         if (std::rename(from.constData(), native(finalPath).constData()) != 0) {
-            qCWarning(lcClaim) << "cannot rename" << m_path << "to" << finalPath << std::strerror(errno);
-            return QString();
+            const int code = errno;
+            qCWarning(lcClaim) << "cannot rename" << m_path << "to" << finalPath << std::strerror(code);
+            return fail(QString::fromLocal8Bit(std::strerror(code)));
         }
         release();
         return finalPath;
@@ -214,19 +224,20 @@ QString PartialClaim::publish(const QString &finalPath, bool replace, const std:
         const bool usable = n == 0 || (!OutputNaming::isTaken(candidate)
                                        && !OutputClaim::isOwned(OutputNaming::partialPathFor(candidate)));
         if (usable) {
-            switch (renameNoReplace(from, native(candidate))) {
+            int failure = 0;
+            switch (renameNoReplace(from, native(candidate), &failure)) {
             case Moved::Done:
                 release();
                 return candidate;
             case Moved::Failed:
-                return QString();
+                return fail(QString::fromLocal8Bit(std::strerror(failure)));
             case Moved::Taken:
                 qCInfo(lcClaim) << candidate << "was taken meanwhile; keeping it";
                 break;
             }
         }
         if (n == std::numeric_limits<qint32>::max())
-            return QString();
+            return fail(QStringLiteral("no free numbered name"));
         candidate = nextName(++n);
     }
 }

@@ -48,8 +48,10 @@ public:
     // is tried instead, skipping names that are taken or whose partial another
     // run holds. With replace, finalPath is replaced in one step. Returns the
     // name the file got, or an empty text when it could not be moved (the claim
-    // is then kept, so the caller can still delete the partial).
-    QString publish(const QString &finalPath, bool replace, const std::function<QString(qint32)> &nextName);
+    // is then kept, so the caller can still delete the partial; error, if given,
+    // then says why).
+    QString publish(const QString &finalPath, bool replace, const std::function<QString(qint32)> &nextName,
+                    QString *error = nullptr);
 
 private:
     int m_fd = -1;

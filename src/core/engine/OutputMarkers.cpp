@@ -4,6 +4,48 @@ namespace OutputMarkers {
 
 namespace {
 constexpr qsizetype kPositionLength = 11;
+
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+bool isOwnLineStart(const QString &text, qsizetype at)
+{
+    return at >= text.size() || (text.at(at) != QLatin1Char(' ') && text.at(at) != QLatin1Char('\t'));
+}
+
+// Calls fn(start, length) for every line of text, line end excluded.
+template<typename Fn>
+void forEachLine(const QString &text, Fn fn)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || isLineEnd(text.at(i))) {
+            if (i > start)
+                fn(start, i - start);
+            start = i + 1;
+        }
+    }
+}
+
+bool reportsProblem(const QString &line)
+{
+    static const QStringList words{
+        QStringLiteral("error"),      QStringLiteral("Error"),        QStringLiteral("Invalid"),
+        QStringLiteral("Could not"),  QStringLiteral("could not"),    QStringLiteral("Cannot"),
+        QStringLiteral("cannot"),     QStringLiteral("failed"),       QStringLiteral("Failed"),
+        QStringLiteral("not supported"), QStringLiteral("Unable"),    QStringLiteral("unable"),
+        QStringLiteral("denied"),     QStringLiteral("No such file"), QStringLiteral("not found"),
+    };
+    for (const QString &w : words)
+        if (line.contains(w))
+            return true;
+    for (const QString &w : MARKS_DISK_FULL)
+        if (line.contains(w))
+            return true;
+    return false;
+}
 }
 
 QString maskEchoedPaths(const QString &chunk, const QStringList &echoedPaths)
@@ -20,6 +62,22 @@ QString maskEchoedPaths(const QString &chunk, const QStringList &echoedPaths)
         }
     }
     return masked;
+}
+
+QString ownLines(const QString &text)
+{
+    QString own;
+    own.reserve(text.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isLineEnd(text.at(i)))
+            continue;
+        const qsizetype end = i < text.size() ? i + 1 : i; // with its line end
+        if (end > start && isOwnLineStart(text, start))
+            own += QStringView(text).mid(start, end - start);
+        start = i + 1;
+    }
+    return own;
 }
 
 QString positionAfter(const QString &text, qsizetype from, bool *found, bool *cut)
@@ -39,12 +97,13 @@ QString positionAfter(const QString &text, qsizetype from, bool *found, bool *cu
 
 ChunkMarkers scan(const QString &chunk, const QStringList &echoedPaths)
 {
-    const QString text = maskEchoedPaths(chunk, echoedPaths);
+    const QString text = ownLines(maskEchoedPaths(chunk, echoedPaths));
     ChunkMarkers m;
     m.positionText = positionAfter(text, 0, &m.hasTime, &m.positionCut);
     m.error = text.contains(MARK_ERROR);
     m.invalid = text.contains(MARK_INVALID);
-    m.writeFailed = text.contains(MARK_WRITE_FAILED);
+    for (const QString &mark : MARKS_DISK_FULL)
+        m.writeFailed = m.writeFailed || text.contains(mark);
     const qsizetype finalAt = text.indexOf(MARK_FINAL);
     m.finalLine = finalAt >= 0;
     if (m.finalLine) {
@@ -52,6 +111,22 @@ ChunkMarkers scan(const QString &chunk, const QStringList &echoedPaths)
         m.finalPositionText = positionAfter(text, finalAt, &found, &cut);
     }
     return m;
+}
+
+QStringList problemLines(const QString &chunk, const QStringList &echoedPaths)
+{
+    // Judged with the paths blanked out (a file may be called "error.MP4"), shown as printed.
+    const QString masked = maskEchoedPaths(chunk, echoedPaths);
+    QStringList lines;
+    forEachLine(masked, [&](qsizetype start, qsizetype length) {
+        if (!isOwnLineStart(masked, start))
+            return;
+        const QString line = masked.mid(start, length);
+        if (line.contains(MARK_TIME) || !reportsProblem(line))
+            return;
+        lines.append(chunk.mid(start, length).trimmed());
+    });
+    return lines;
 }
 
 }

@@ -71,22 +71,7 @@ void ConversionEngine::setConvertingIndexForResume(qint32 id)
     RunState &s = m_state;
     if (!s.noOfconvertingFileList.contains(id))
         s.noOfconvertingFileList.append(id);
-    ConversionMonitor *monitor = nullptr;
-    for (int k = 0; k < s.pausedList.size(); ++k) {
-        if (s.pausedList.at(k).selectedrowid != id)
-            continue;
-        monitor = monitorOf(s.pausedList.at(k).task);
-        s.pausedList.removeAt(k);
-        break;
-    }
-    if (!monitor || monitor->jobId() != id || !monitor->isSuspended()) {
-        // The entry is missing or names another encoder: the row's own encoder is the one to resume.
-        if (monitor != suspendedMonitorOf(id))
-            qCWarning(lcEngine) << "paused entry of job" << id << "missing or wrong; resuming the job's own encoder";
-        monitor = suspendedMonitorOf(id);
-    }
-    if (monitor) {
-        dropPausedEntriesOf(monitor->process());
+    if (ConversionMonitor *monitor = suspendedMonitorOf(id)) {
         s.convertingIndex = m_jobs.indexOfId(id);
         s.stopped = false;
         resumeFile(monitor);

@@ -32,7 +32,6 @@ void ConversionEngine::remove()
     if (m_closed)
         return;
     RunState &s = m_state;
-    s.pausedFileIsDeleted = false;
     bool pausedHeadRemoved = false;
     ConversionMonitor *pausedRun = nullptr;
     for (int i = m_jobs.size() - 1; i >= 0; --i) {
@@ -42,14 +41,7 @@ void ConversionEngine::remove()
         const qint32 id = record.id;
         if (record.status == STATPS) {
             deleteFile(record.path);
-            s.pausedFileIsDeleted = true;
-            // Its entry, wherever it stands in the list, goes; its encoder ends,
-            // found by the job itself so that a wrong or missing entry leaves none behind.
-            for (int k = s.pausedList.size() - 1; k >= 0; --k)
-                if (s.pausedList.at(k).selectedrowid == id)
-                    s.pausedList.removeAt(k);
             if (ConversionMonitor *m = suspendedMonitorOf(id)) {
-                m->setRemovedWhilePaused();
                 m->endEncoder();
                 pausedRun = m;
             }
@@ -65,14 +57,11 @@ void ConversionEngine::remove()
     }
     if (m_jobs.isEmpty())
         emit selectAllOff();
-    // A paused entry whose row is gone never keeps a suspended encoder alive.
-    for (int k = s.pausedList.size() - 1; k >= 0; --k) {
-        if (m_jobs.indexOfId(s.pausedList.at(k).selectedrowid) >= 0)
-            continue;
-        if (ConversionMonitor *m = monitorOf(s.pausedList.at(k).task))
+    // A suspended encoder whose row is gone is never kept alive.
+    const QList<ConversionMonitor *> monitors = m_monitors;
+    for (ConversionMonitor *m : monitors)
+        if (m->isSuspended() && m_jobs.indexOfId(m->jobId()) < 0)
             m->endEncoder();
-        s.pausedList.removeAt(k);
-    }
     changeConvertingIndex();
     emit rowsReloaded();
     if (m_jobs.isEmpty())

@@ -69,13 +69,9 @@ void ConversionEngine::stopConversion()
 
 void ConversionEngine::endPausedEncoders()
 {
-    // The encoders of the paused entries, and any suspended one an entry does not name.
-    for (const PausedEntry &entry : std::as_const(m_state.pausedList))
-        if (ConversionMonitor *m = monitorOf(entry.task))
-            m->endEncoder();
     const QList<ConversionMonitor *> monitors = m_monitors;
     for (ConversionMonitor *m : monitors)
-        if (m->isFollowing() && m->isSuspended())
+        if (m->isSuspended())
             m->endEncoder();
 }
 
@@ -86,9 +82,7 @@ void ConversionEngine::stopPausedTask(std::function<void()> then)
     for (const JobRow &row : m_jobs.rows())
         if (row.record.status == STATPS)
             paused.append(row.record.id);
-    // Every suspended encoder ends, also one whose entry names another row.
     endPausedEncoders();
-    s.pausedList.clear();
     if (paused.isEmpty()) {
         then();
         return;

@@ -1,0 +1,61 @@
+#pragma once
+// The check a finished output passes before it is called converted: one
+// "ffmpeg -i" of the file (nothing is decoded). The file must open, hold an
+// H.264 video stream of the chosen frame size, and last as long as its source
+// within max(0.5 s, 1 %). A source whose length is unknown (0) is checked for
+// a readable H.264 file of that size only. The check runs asynchronously on
+// the event loop and ends by itself after a timeout.
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+
+class OutputVerifier : public QObject {
+    Q_OBJECT
+public:
+    enum class Problem { None, Unreadable, NotH264, WrongSize, WrongLength, TimedOut };
+
+    struct Verdict {
+        Problem problem = Problem::None;
+        QString detail;   // what was found, in plain words, for the log and the row's tooltip
+        QString output;   // what the encoder printed about the file
+        bool ok() const { return problem == Problem::None; }
+    };
+
+    static constexpr int kTimeoutMs = 20000;
+
+    struct Expectation {
+        QString resolution;       // "WxH", the chosen output size
+        double seconds = 0.0;     // the source's length; 0 when unknown
+    };
+
+    OutputVerifier(QString program, QString path, Expectation expected, QObject *parent = nullptr);
+    ~OutputVerifier() override;
+
+    // How long the check may take (kTimeoutMs unless set before start).
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    void start();
+    // Ends a check that is still running; no verdict follows.
+    void cancel();
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+
+    // The verdict on what "ffmpeg -i" printed about the file at path.
+    static Verdict judge(const QString &probeOutput, const QString &path, const Expectation &expected);
+    // The allowed difference between the output's and the source's length.
+    static double tolerance(double seconds);
+
+signals:
+    void finished(const OutputVerifier::Verdict &verdict);
+
+private:
+    void done(Verdict verdict);
+
+    QString m_program, m_path;
+    Expectation m_expected;
+    QProcess m_process;
+    QTimer m_timeout;
+    QByteArray m_output;
+    bool m_done = false;
+    int m_timeoutMs = kTimeoutMs;
+};
