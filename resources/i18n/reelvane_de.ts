@@ -432,10 +432,6 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
         <translation>Die neue Version wurde als %1 gespeichert, konnte aber nicht geöffnet werden.</translation>
     </message>
     <message>
-        <source>IDS_TXT_ADD_FILES_FILTER</source>
-        <translation>Filme (*.mp4 *.MP4 *.Mp4 *.mP4)</translation>
-    </message>
-    <message>
         <source>IDS_APP_DESCRIPTION</source>
         <translation>Wandelt HEVC-Filme (H.265) in H.264-MP4-Dateien um.</translation>
     </message>

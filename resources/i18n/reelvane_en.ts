@@ -431,10 +431,6 @@ skipped or failed, or the run was stopped; 2 usage error.
         <translation>The new version was saved as %1 but could not be opened.</translation>
     </message>
     <message>
-        <source>IDS_TXT_ADD_FILES_FILTER</source>
-        <translation>Movies (*.mp4 *.MP4 *.Mp4 *.mP4)</translation>
-    </message>
-    <message>
         <source>IDS_APP_DESCRIPTION</source>
         <translation>Converts HEVC (H.265) movies into H.264 MP4 files.</translation>
     </message>

@@ -9,6 +9,7 @@
 #include "update/ZuDownloadController.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -80,9 +81,13 @@ int main(int argc, char *argv[])
     // A logout or kill ends the application the orderly way.
     ShutdownSignals shutdownSignals;
     QObject::connect(&shutdownSignals, &ShutdownSignals::received, &app, [&controller] {
-        controller.window()->close();
+        controller.closeWithoutQuestion();
         QCoreApplication::quit();
     });
+    // So does the end of the desktop session: no question holds up the logout.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &controller,
+                     [&controller](QSessionManager &) { controller.closeWithoutQuestion(); },
+                     Qt::DirectConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, &AppDelegate::shutdown);
 
     // "reelvane FILE..." (and "Open with" in a file manager) adds the files as a drop would.
