@@ -434,7 +434,7 @@ void TestEngineWindow::removeAsksForConvertingOrPausedRows()
     const qint32 busy = w.add(m_files.source("a.MP4"), "00:00:02.00", "AAC", "640x480");
     const qint32 waiting = w.add(m_files.source("b.MP4"), "00:00:02.00", "AAC", "640x480");
     QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
-    QVERIFY(waitFor([&] { return w.status(busy) == STATPR; }));
+    QVERIFY(waitFor([&] { return w.status(busy) == STATPR && !w.files().isEmpty(); }));
     const qint64 pid = w.app.engine()->encoderPids().value(0);
     if (paused) {
         w.clickRowButton(0);

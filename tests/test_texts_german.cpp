@@ -35,6 +35,7 @@ private slots:
         app.applicationDidFinishLaunching();
         QCOMPARE(app.window()->ui()->fileList->text(), QStringLiteral("Dateien  (0)"));
         QCOMPARE(app.window()->ui()->btnStop->text(), QStringLiteral("&Stopp"));
+        QCOMPARE(app.window()->ui()->btnSelectAll->toolTip(), QStringLiteral("Alle Zeilen abhaken oder alle Haken entfernen"));
     }
     void qtDialogsInGerman()
     {
