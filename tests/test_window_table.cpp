@@ -197,6 +197,28 @@ private slots:
                  qPrintable(QStringLiteral("bar %1, empty %2").arg(filled.name(), empty.name())));
     }
 
+    // During a run the resolution and quality cells are locked; a selected row still looks selected there.
+    void lockedCellsShowTheRowSelection()
+    {
+        QTemporaryDir docs;
+        Window w(docs.path());
+        w.addRows(2);
+        w.app.state().isConversionRunning = true;
+        w.app.tableModel()->reloadData();
+        w.table()->setFocus();
+        w.table()->selectRow(0);
+        const QImage image = w.table()->viewport()->grab().toImage();
+        const auto background = [&](int column) {
+            const QRect cell = w.table()->visualRect(w.app.tableModel()->index(0, column));
+            return image.pixelColor(cell.right() - 2, cell.top() + 2); // a corner, away from the text
+        };
+        const QColor selection = background(JobTableModel::ColName);
+        for (int column : {int(JobTableModel::ColRes), int(JobTableModel::ColCmb)})
+            QVERIFY2(distance(background(column), selection) < 20,
+                     qPrintable(QStringLiteral("column %1: %2, row %3").arg(column).arg(background(column).name(), selection.name())));
+        w.app.state().isConversionRunning = false;
+    }
+
     void selectAllTooltipIsTranslatable()
     {
         QTemporaryDir docs;
