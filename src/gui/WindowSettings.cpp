@@ -19,9 +19,11 @@ WindowSettings::WindowSettings(QWidget *window, QHeaderView *header, QCheckBox *
     const QByteArray geometry = settings.value(kGeometry).toByteArray();
     if (!geometry.isEmpty())
         m_window->restoreGeometry(geometry);
-    const QByteArray columns = settings.value(kColumns).toByteArray();
-    if (!columns.isEmpty())
-        m_header->restoreState(columns);
+    // Widths by position; a list from a version with other columns fits what it can.
+    const QVariantList widths = settings.value(kColumns).toList();
+    for (int i = 0; i < qMin(int(widths.size()), m_header->count()); ++i)
+        if (const int width = widths.at(i).toInt(); width > 0)
+            m_header->resizeSection(i, width);
     m_tick->setChecked(settings.value(kOpenFolder, false).toBool());
 
     connect(m_tick, &QCheckBox::toggled, this, [](bool on) { QSettings().setValue(kOpenFolder, on); });
@@ -34,13 +36,15 @@ WindowSettings::WindowSettings(QWidget *window, QHeaderView *header, QCheckBox *
 
 void WindowSettings::saveColumns()
 {
-    QSettings().setValue(kColumns, m_header->saveState());
+    QVariantList widths;
+    for (int i = 0; i < m_header->count(); ++i)
+        widths << m_header->sectionSize(i);
+    QSettings().setValue(kColumns, widths);
 }
 
 void WindowSettings::save()
 {
     m_columnsTimer.stop();
-    QSettings settings;
-    settings.setValue(kGeometry, m_window->saveGeometry());
-    settings.setValue(kColumns, m_header->saveState());
+    QSettings().setValue(kGeometry, m_window->saveGeometry());
+    saveColumns();
 }
