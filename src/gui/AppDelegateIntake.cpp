@@ -21,7 +21,9 @@ void AppDelegate::setUpIntake()
     m_intake = new IntakeBatch(m_jobs, m_state, m_prompter, m_choices, this);
     m_intake->volumeQuery = [this](const QString &folder) { return volumeQuery(folder); };
     chooseFiles = [this](const QString &start) {
-        return QFileDialog::getOpenFileNames(m_window, QString(), start, addFilesFilter());
+        // The sixteen spellings of the extensions stay out of sight: the list shows "Movies".
+        return QFileDialog::getOpenFileNames(m_window, QString(), start, addFilesFilter(), nullptr,
+                                             QFileDialog::HideNameFilterDetails);
     };
 
     connect(ui->btnAddFile, &QPushButton::clicked, this, &AppDelegate::addData);
