@@ -8,6 +8,7 @@
 #include "Prompter.h"
 #include "RowButtonDelegate.h"
 #include "WindowSettings.h"
+#include "engine/ConversionEngine.h"
 #include "ui_MainWindow.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,10 @@ AppDelegate::AppDelegate(Prompter &prompter, QString documentsFolder, QObject *p
 
 AppDelegate::~AppDelegate()
 {
+    // The engine's clean-up reads the job list, a member that ends before the
+    // engine (a QObject child) would: it runs here, while the list still exists.
+    if (m_engine)
+        m_engine->shutdown();
     delete m_window;
 }
 
