@@ -242,12 +242,18 @@ private slots:
         Window w(docs.path());
 
         QStringList startFolder, filters, moviesShown, allShown;
-        QTimer::singleShot(0, [&] {
+        // Looks at the dialog once it is up, then cancels it.
+        QTimer poll;
+        int polls = 0;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dialog) {
-                QTimer::singleShot(50, [] { QApplication::activeModalWidget()->close(); });
+                if (++polls > 500)
+                    poll.stop();
                 return;
             }
+            poll.stop();
             startFolder << dialog->directory().path();
             filters = dialog->nameFilters();
             auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
@@ -260,6 +266,7 @@ private slots:
             }
             dialog->reject();
         });
+        poll.start();
         w.app.addData();
         QCOMPARE(startFolder, QStringList{movies.path()});
         QCOMPARE(filters.size(), 2);
