@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends \
   g++ cmake ninja-build pkg-config \
-  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev \
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev \
   ffmpeg libssl-dev openssl xdg-utils ca-certificates fonts-dejavu-core \
   librsvg2-bin go-md2man \
   dpkg-dev lintian appstream desktop-file-utils file man-db bash-completion

@@ -1,6 +1,6 @@
 // The engine in the real window: the convert, stop and remove buttons, the
-// row button in the last column, the open-folder check box, and closing the
-// window in the middle of a run.
+// row button in the last column and its keys, the Delete key, the open-folder
+// check box, and closing the window in the middle of a run.
 
 #include "AppDelegate.h"
 #include "EngineHarness.h"
@@ -8,6 +8,8 @@
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "MediaCheck.h"
+#include "ModalAnswerer.h"
+#include "PopUpBoxes.h"
 #include "TestSupport.h"
 #include "engine/ConversionEngine.h"
 
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QSet>
 #include <QUrl>
 
 using namespace TestSupport;
@@ -59,7 +62,8 @@ struct Controls {
 };
 
 struct Window {
-    explicit Window(const QString &documents) : app(prompter, documents)
+    // real: message boxes on screen instead of the scripted answers.
+    explicit Window(const QString &documents, Prompter *real = nullptr) : app(real ? *real : prompter, documents)
     {
         app.awakeFromNib();
         app.window()->show();
@@ -77,6 +81,32 @@ struct Window {
         app.refreshFileCounter();
         ui->btnRemoveFile->setEnabled(true);
         return id;
+    }
+    bool ticked(qint32 id) const
+    {
+        const JobList &jobs = const_cast<AppDelegate &>(app).fileInfoArr();
+        const int row = jobs.indexOfId(id);
+        return row >= 0 && jobs.at(row).check == 1 && jobs.at(row).record.check == 1;
+    }
+    void setTicked(int row, bool on)
+    {
+        QVERIFY(app.tableModel()->setData(app.tableModel()->index(row, JobTableModel::ColCheck),
+                                          on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+    }
+    // Selects exactly these rows, as ctrl-clicks in the table would.
+    void selectRows(const QList<int> &rows)
+    {
+        QTableView *table = ui->theTableNew;
+        table->clearSelection();
+        for (int row : rows) {
+            const QRect cell = table->visualRect(app.tableModel()->index(row, JobTableModel::ColName));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+        }
+    }
+    void pressKey(Qt::Key key)
+    {
+        ui->theTableNew->setFocus();
+        QTest::keyClick(ui->theTableNew, key);
     }
     void clickRowButton(int row)
     {
@@ -108,6 +138,18 @@ struct Window {
     QString out;
 };
 
+QStringList stopQuestion()
+{
+    return {getLocalString("IDS_TXT_POPUP_STOPCONVERTING") + "\n" + getLocalString("IDS_TXT_POPUP_STOPCONVERTING2"),
+            getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK")};
+}
+
+QStringList removeQuestion()
+{
+    return {getLocalString("IDS_TXT_POPUP_REMOVECONVERTING") + "\n" + getLocalString("IDS_TXT_POPUP_STOPCONVERTING2"),
+            getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK")};
+}
+
 bool waitFor(const std::function<bool()> &condition, int ms = 30000)
 {
     return QTest::qWaitFor(condition, ms);
@@ -129,6 +171,13 @@ private slots:
     void closingTheWindowMidRun();
     void metadataSetting_data();
     void metadataSetting();
+    void closeQuestionOnRealBoxes();
+    void closeWithoutQuestionMidRun();
+    void closeWhenIdleDoesNotAsk();
+    void removeAsksForConvertingOrPausedRows_data();
+    void removeAsksForConvertingOrPausedRows();
+    void deleteKeyRemovesSelectedRows();
+    void rowButtonKeys();
 
 private:
     QTemporaryDir m_home;
@@ -289,13 +338,17 @@ void TestEngineWindow::openFolderWhenFinished()
 void TestEngineWindow::closingTheWindowMidRun_data()
 {
     QTest::addColumn<bool>("paused");
-    QTest::newRow("converting") << false;
-    QTest::newRow("paused") << true;
+    QTest::addColumn<bool>("ctrlQ");
+    QTest::newRow("converting, close button") << false << false;
+    QTest::newRow("paused, close button") << true << false;
+    QTest::newRow("converting, Ctrl+Q") << false << true;
+    QTest::newRow("paused, Ctrl+Q") << true << true;
 }
 
 void TestEngineWindow::closingTheWindowMidRun()
 {
     QFETCH(bool, paused);
+    QFETCH(bool, ctrlQ);
     QTemporaryDir documents;
     Window w(documents.path());
     const qint32 done = w.add(fixture("hevc_640x480.MP4"), "00:00:02.00", "AAC", "640x480");
@@ -313,13 +366,221 @@ void TestEngineWindow::closingTheWindowMidRun()
         QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'T', 2000);
     }
 
-    w.app.window()->close();
+    // Cancel keeps the window and the run; OK ends both, as Stop's OK would.
+    const auto quit = [&] {
+        if (ctrlQ) {
+            QVERIFY(QTest::qWaitForWindowActive(w.app.window()));
+            QTest::keyClick(w.app.window(), Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            w.app.window()->close();
+        }
+    };
+    w.prompter.push(1000);
+    quit();
+    QCOMPARE(w.prompter.asked, QList<QStringList>{stopQuestion()});
+    QVERIFY(w.app.window()->isVisible());
+    QCOMPARE(w.status(slow), paused ? STATPS : STATPR);
+    QCOMPARE(w.app.engine()->encoderPids(), QList<qint64>{pid});
+    QVERIFY(QFileInfo::exists(w.out + "/hevc_long_Pro_1920x1440.partial.mp4"));
+
+    w.prompter.push(1001);
+    quit();
+    QCOMPARE(w.prompter.asked.size(), 2);
+    QCOMPARE(w.prompter.asked.at(1), stopQuestion());
+    QVERIFY(!w.app.window()->isVisible());
     QVERIFY(waitGone(pid, 2000));
     QCOMPARE(w.files(), QStringList{"hevc_640x480_HQ_640x480.mp4"}); // no partial file; converted output stays
     QFile remembered(documents.filePath("default_hevc_path.txt"));
     QVERIFY(remembered.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(remembered.readAll()), w.out);
+}
+
+void TestEngineWindow::closeQuestionOnRealBoxes()
+{
+    useFakeEncoder(m_files.script("keep", "banner\nwrite 10\nkeep 00:00:00.50\n"));
+    PopUpBoxes boxes;
+    Window w(m_home.path(), &boxes);
+    boxes.setParent(w.app.window());
+    const qint32 id = w.add(m_files.source("a.MP4"), "00:00:02.00", "AAC", "640x480");
+    QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
+    QVERIFY(waitFor([&] { return w.status(id) == STATPR; }));
+    const qint64 pid = w.app.engine()->encoderPids().value(0);
+
+    ModalAnswerer cancel(getLocalString("IDS_BTN_POPUP_CANCEL"));
+    w.app.window()->close();
+    QVERIFY(cancel.answered);
+    QCOMPARE(cancel.text, stopQuestion().at(0));
+    QCOMPARE(QSet<QString>(cancel.buttons.begin(), cancel.buttons.end()),
+             (QSet<QString>{getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK")}));
+    QVERIFY(w.app.window()->isVisible());
+    QVERIFY(processState(pid) != 0);
+    QCOMPARE(w.status(id), STATPR);
+
+    ModalAnswerer ok(getLocalString("IDS_BTN_POPUP_OK"));
+    w.app.window()->close();
+    QVERIFY(ok.answered);
+    QVERIFY(!w.app.window()->isVisible());
+    QVERIFY(waitGone(pid, 2000));
+    QCOMPARE(w.files(), QStringList());
+}
+
+void TestEngineWindow::closeWithoutQuestionMidRun()
+{
+    // Logout and signals end the application without asking.
+    useFakeEncoder(m_files.script("keep", "banner\nwrite 10\nkeep 00:00:00.50\n"));
+    QTemporaryDir documents;
+    Window w(documents.path());
+    const qint32 id = w.add(m_files.source("a.MP4"), "00:00:02.00", "AAC", "640x480");
+    QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
+    QVERIFY(waitFor([&] { return w.status(id) == STATPR; }));
+    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    w.app.closeWithoutQuestion();
     QVERIFY(w.prompter.asked.isEmpty());
+    QVERIFY(!w.app.window()->isVisible());
+    QVERIFY(waitGone(pid, 2000));
+    QCOMPARE(w.files(), QStringList());
+    QVERIFY(QFileInfo::exists(documents.filePath("default_hevc_path.txt")));
+}
+
+void TestEngineWindow::closeWhenIdleDoesNotAsk()
+{
+    Window w(m_home.path());
+    w.add(m_files.source("a.MP4"), "00:00:02.00", "AAC", "640x480");
+    w.app.window()->close();
+    QVERIFY(!w.app.window()->isVisible());
+    QVERIFY(w.prompter.asked.isEmpty());
+}
+
+void TestEngineWindow::removeAsksForConvertingOrPausedRows_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("tickBusyRow");
+    QTest::addColumn<qint64>("answer");
+    QTest::newRow("converting row ticked, Cancel") << false << true << qint64(1000);
+    QTest::newRow("converting row ticked, OK") << false << true << qint64(1001);
+    QTest::newRow("paused row ticked, Cancel") << true << true << qint64(1000);
+    QTest::newRow("paused row ticked, OK") << true << true << qint64(1001);
+    QTest::newRow("only a waiting row ticked: no question") << false << false << qint64(-1);
+}
+
+void TestEngineWindow::removeAsksForConvertingOrPausedRows()
+{
+    QFETCH(bool, paused);
+    QFETCH(bool, tickBusyRow);
+    QFETCH(qint64, answer);
+    useFakeEncoder(m_files.script("keep", "banner\nwrite 10\nkeep 00:00:00.50\n"));
+    Window w(m_home.path());
+    const qint32 busy = w.add(m_files.source("a.MP4"), "00:00:02.00", "AAC", "640x480");
+    const qint32 waiting = w.add(m_files.source("b.MP4"), "00:00:02.00", "AAC", "640x480");
+    QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
+    QVERIFY(waitFor([&] { return w.status(busy) == STATPR && !w.files().isEmpty(); }));
+    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    if (paused) {
+        w.clickRowButton(0);
+        QVERIFY(waitFor([&] { return w.status(busy) == STATPS; }, 10000));
+    }
+    w.setTicked(0, tickBusyRow);
+    w.setTicked(1, true);
+    if (answer > 0)
+        w.prompter.push(answer);
+    QTest::mouseClick(w.ui->btnRemoveFile, Qt::LeftButton);
+
+    if (answer < 0) {
+        QVERIFY(w.prompter.asked.isEmpty());
+        QCOMPARE(w.app.fileInfoArr().size(), 1);
+        QCOMPARE(w.status(busy), STATPR);
+        QVERIFY(processState(pid) != 0);
+        return;
+    }
+    QCOMPARE(w.prompter.asked, QList<QStringList>{removeQuestion()});
+    if (answer == 1000) {
+        QCOMPARE(w.app.fileInfoArr().size(), 2);
+        QCOMPARE(w.status(busy), paused ? STATPS : STATPR);
+        QCOMPARE(w.status(waiting), STATWT);
+        QVERIFY(processState(pid) != 0);
+        QVERIFY(!w.files().isEmpty()); // the partial output is still being written
+        w.prompter.push(1001);
+        QTest::mouseClick(w.ui->btnStop, Qt::LeftButton);
+        QVERIFY(waitGone(pid));
+        return;
+    }
+    QVERIFY(w.app.fileInfoArr().isEmpty());
+    QVERIFY(waitGone(pid));
+    QVERIFY(waitFor([&] { return w.files().isEmpty(); }, 5000));
+}
+
+void TestEngineWindow::deleteKeyRemovesSelectedRows()
+{
+    useFakeEncoder(m_files.script("keep", "banner\nwrite 10\nkeep 00:00:00.50\n"));
+    Window w(m_home.path());
+    const qint32 a = w.add(m_files.source("a.MP4"), "00:00:02.00", "AAC", "640x480");
+    const qint32 b = w.add(m_files.source("b.MP4"), "00:00:02.00", "AAC", "640x480");
+    const qint32 c = w.add(m_files.source("c.MP4"), "00:00:02.00", "AAC", "640x480");
+    w.setTicked(1, false);
+    QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
+    QVERIFY(waitFor([&] { return w.status(a) == STATPR; }));
+    const qint64 pid = w.app.engine()->encoderPids().value(0);
+
+    // A waiting, unticked row goes without a question; the others keep their ticks.
+    w.selectRows({1});
+    w.pressKey(Qt::Key_Delete);
+    QVERIFY(w.prompter.asked.isEmpty());
+    QCOMPARE(w.app.fileInfoArr().size(), 2);
+    QCOMPARE(w.app.fileInfoArr().indexOfId(b), -1);
+    QVERIFY(w.ticked(a) && w.ticked(c));
+
+    // The converting row among the selected ones: asked first; Cancel keeps everything.
+    w.selectRows({0, 1});
+    QCOMPARE(w.ui->theTableNew->selectionModel()->selectedRows().size(), 2);
+    w.prompter.push(1000);
+    w.pressKey(Qt::Key_Delete);
+    QCOMPARE(w.prompter.asked, QList<QStringList>{removeQuestion()});
+    QCOMPARE(w.app.fileInfoArr().size(), 2);
+    QVERIFY(processState(pid) != 0);
+
+    // OK removes only the selected converting row; the unticked row that stays is still unticked.
+    w.setTicked(1, false);
+    w.selectRows({0});
+    w.prompter.push(1001);
+    w.pressKey(Qt::Key_Delete);
+    QCOMPARE(w.prompter.asked.size(), 2);
+    QCOMPARE(w.app.fileInfoArr().size(), 1);
+    QCOMPARE(w.app.fileInfoArr().at(0).record.id, c);
+    QVERIFY(!w.ticked(c));
+    QCOMPARE(w.app.fileInfoArr().at(0).record.check, 0);
+    QVERIFY(waitGone(pid));
+}
+
+void TestEngineWindow::rowButtonKeys()
+{
+    useFakeEncoder(m_files.script("keep", "banner\nwrite 10\nkeep 00:00:00.50\n"));
+    Window w(m_home.path());
+    const qint32 id = w.add(m_files.source("a.MP4"), "00:00:02.00", "AAC", "640x480");
+    const qint32 other = w.add(m_files.source("b.MP4"), "00:00:02.00", "AAC", "640x480");
+    QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
+    QVERIFY(waitFor([&] { return w.status(id) == STATPR; }));
+    QTableView *table = w.ui->theTableNew;
+
+    // Space on the converting row's button pauses it, Enter resumes it.
+    table->setCurrentIndex(w.app.tableModel()->index(0, JobTableModel::ColIm));
+    w.pressKey(Qt::Key_Space);
+    QVERIFY(waitFor([&] { return w.status(id) == STATPS; }, 10000));
+    w.pressKey(Qt::Key_Return);
+    QVERIFY(waitFor([&] { return w.status(id) == STATPR; }, 5000));
+
+    // Space elsewhere in the row does not act; on a waiting row's button it removes the row.
+    table->setCurrentIndex(w.app.tableModel()->index(1, JobTableModel::ColName));
+    w.pressKey(Qt::Key_Space);
+    QCOMPARE(w.app.fileInfoArr().size(), 2);
+    table->setCurrentIndex(w.app.tableModel()->index(1, JobTableModel::ColIm));
+    w.pressKey(Qt::Key_Enter);
+    QCOMPARE(w.app.fileInfoArr().indexOfId(other), -1);
+    QVERIFY(w.prompter.asked.isEmpty());
+
+    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    w.prompter.push(1001);
+    QTest::mouseClick(w.ui->btnStop, Qt::LeftButton);
+    QVERIFY(waitGone(pid));
 }
 
 QTEST_MAIN(TestEngineWindow)

@@ -78,6 +78,7 @@ private slots:
     void initTestCase()
     {
         qputenv("HOME", home.path().toUtf8());
+        qunsetenv("XDG_DOCUMENTS_DIR");
         QCoreApplication::setApplicationVersion(QStringLiteral(REELVANE_VERSION));
     }
 
@@ -282,6 +283,41 @@ private slots:
         QVERIFY(fallback.size() > int(strlen("/Documents"))); // the account's home from the system
     }
 
+    // The Documents folder (where the two files live, and the fallback path):
+    // the variable, then user-dirs.dirs, then HOME + "/Documents".
+    void documentsFolder_data()
+    {
+        QTest::addColumn<QByteArray>("userDirsLine");
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QString>("expected"); // relative to HOME unless absolute
+        QTest::newRow("nothing set") << QByteArray() << QByteArray() << "Documents";
+        QTest::newRow("user-dirs.dirs of a German desktop") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n")
+                                                          << QByteArray() << "Dokumente";
+        QTest::newRow("variable wins over the file") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n")
+                                                   << QByteArray("/srv/papers/") << "/srv/papers";
+        QTest::newRow("variable with $HOME") << QByteArray() << QByteArray("$HOME/Papiere") << "Papiere";
+        QTest::newRow("relative variable is ignored") << QByteArray() << QByteArray("Papiere") << "Documents";
+    }
+    void documentsFolder()
+    {
+        QFETCH(QByteArray, userDirsLine);
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, expected);
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        if (!userDirsLine.isEmpty())
+            writeBytes(config.filePath("user-dirs.dirs"), userDirsLine);
+        if (!variable.isEmpty())
+            qputenv("XDG_DOCUMENTS_DIR", variable);
+        const QString fallback = RememberedPaths::fallbackPath();
+        const QString documents = RememberedPaths().documentsFolder();
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        qunsetenv("XDG_CONFIG_HOME");
+        const QString want = expected.startsWith('/') ? expected : home.path() + '/' + expected;
+        QCOMPARE(fallback, want);
+        QCOMPARE(documents, want);
+    }
+
     void rememberedPathWriting()
     {
         QTemporaryDir docs;
@@ -310,6 +346,8 @@ private slots:
         app.selectFolder();
         QCOMPARE(app.window()->ui()->outputFolderPath->text(), home.path());
         QCOMPARE(app.state().outputFolder, home.path());
+        // Saved at once: an end without the orderly clean-up (a lost display) keeps it.
+        QCOMPARE(readAll(docs.filePath(DEFAULT_PATH_COMPONENT)), home.path().toUtf8());
         app.window()->show();
         app.window()->close();
         QCOMPARE(readAll(docs.filePath(DEFAULT_PATH_COMPONENT)), home.path().toUtf8());

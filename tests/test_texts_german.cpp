@@ -7,6 +7,9 @@
 #include "ui_MainWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +35,19 @@ private slots:
         app.applicationDidFinishLaunching();
         QCOMPARE(app.window()->ui()->fileList->text(), QStringLiteral("Dateien  (0)"));
         QCOMPARE(app.window()->ui()->btnStop->text(), QStringLiteral("&Stopp"));
+        QCOMPARE(app.window()->ui()->btnSelectAll->toolTip(), QStringLiteral("Alle Zeilen abhaken oder alle Haken entfernen"));
+    }
+    void qtDialogsInGerman()
+    {
+        // Qt's own file dialog and standard buttons speak the user's language too.
+        QFileDialog dialog(nullptr, QString(), QDir::homePath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const auto labels = dialog.findChildren<QLabel *>();
+        QStringList texts;
+        for (const QLabel *label : labels)
+            texts << label->text();
+        QVERIFY2(texts.contains(QStringLiteral("Suchen in:")), qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
     }
 };
 

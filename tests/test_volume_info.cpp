@@ -98,10 +98,10 @@ private slots:
         partition(sata, QStringLiteral("sda1"), QStringLiteral("8:1"));
         partition(sata, QStringLiteral("sda2"), QStringLiteral("8:2"));
         partition(sata, QStringLiteral("sda3"), QStringLiteral("8:3"));
-        // USB stick that reports removable=0.
+        // External USB SSD: removable=0, a fixed disk although it hangs on USB.
         const QString stick = disk(pci + QStringLiteral("/0000:00:14.0/usb1/1-2/1-2:1.0/host4/target4:0:0/4:0:0:0"), QStringLiteral("sdc"), QStringLiteral("8:32"), "0");
         partition(stick, QStringLiteral("sdc1"), QStringLiteral("8:33"));
-        // USB stick with exFAT mounted through FUSE; udev knows the real type.
+        // USB hard disk with exFAT mounted through FUSE; udev knows the real type.
         const QString fuseStick = disk(pci + QStringLiteral("/0000:00:14.0/usb1/1-3/1-3:1.0/host6/target6:0:0/6:0:0:0"), QStringLiteral("sde"), QStringLiteral("8:64"), "0");
         partition(fuseStick, QStringLiteral("sde1"), QStringLiteral("8:65"));
         write(m_roots.udevData + QStringLiteral("/b8:65"), "S:disk/by-uuid/1234-ABCD\nE:ID_FS_USAGE=filesystem\nE:ID_FS_TYPE=exfat\nE:ID_FS_VERSION=1.0\n");
@@ -127,6 +127,11 @@ private slots:
         link(dm0 + QStringLiteral("/slaves/sdf2"), usbDiskP2);
         const QString dm1 = disk(QStringLiteral("devices/virtual"), QStringLiteral("dm-1"), QStringLiteral("254:1"), "0");
         link(dm1 + QStringLiteral("/slaves/nvme0n1p3"), nvmeP3);
+        // LUKS over a USB stick that reports removable=1: removable through the stack.
+        const QString usbStick = disk(pci + QStringLiteral("/0000:00:14.0/usb3/3-2/3-2:1.0/host8/target8:0:0/8:0:0:0"), QStringLiteral("sdh"), QStringLiteral("8:112"), "1");
+        const QString usbStickP1 = partition(usbStick, QStringLiteral("sdh1"), QStringLiteral("8:113"));
+        const QString dm2 = disk(QStringLiteral("devices/virtual"), QStringLiteral("dm-2"), QStringLiteral("254:2"), "0");
+        link(dm2 + QStringLiteral("/slaves/sdh1"), usbStickP1);
         // btrfs on a USB disk: the mount reports an anonymous device number.
         const QString btrfsDisk = disk(pci + QStringLiteral("/0000:00:14.0/usb4/4-1/4-1:1.0/host7/target7:0:0/7:0:0:0"), QStringLiteral("sdg"), QStringLiteral("8:96"), "0");
         const QString btrfsPart = partition(btrfsDisk, QStringLiteral("sdg2"), QStringLiteral("8:98"));
@@ -158,6 +163,7 @@ private slots:
             {"45 21 8:17 /", "@/mnt/stack", "rw - vfat /dev/sdb1 rw"},
             {"46 45 0:40 /", "@/mnt/stack", "rw - tmpfs tmpfs rw,size=1024k"},
             {"47 21 179:1 /", "@/real/target", "rw - exfat /dev/mmcblk0p1 rw"},
+            {"48 21 254:2 /", "@/media/u/cryptstick", "rw,nosuid - ext4 /dev/mapper/luks-77aa rw"},
         };
         QByteArray mountinfo;
         for (const auto &line : lines) {
@@ -185,15 +191,16 @@ private slots:
         QTest::newRow("exFAT on SD slot, not msdos") << "@/media/u/SDCARD/DCIM" << "@/media/u/SDCARD" << "exfat" << true << true << "/dev/mmcblk0p1";
         QTest::newRow("exFAT on fixed disk") << "@/data/exchange/out" << "@/data/exchange" << "exfat" << false << true << "/dev/sda1";
         QTest::newRow("tab and backslash in mount point") << "@/mnt/old\tdisk\\x/y" << "@/mnt/old\tdisk\\x" << "ext4" << false << true << "/dev/sda2";
-        QTest::newRow("USB stick with removable=0, space in mount point") << "@/media/u/My Stick/a b" << "@/media/u/My Stick" << "ext4" << true << true << "/dev/sdc1";
-        QTest::newRow("FUSE exFAT, type from udev") << "@/media/u/EXFATSTICK/DCIM" << "@/media/u/EXFATSTICK" << "exfat" << true << true << "/dev/sde1";
+        QTest::newRow("USB SSD with removable=0 is fixed, space in mount point") << "@/media/u/My Stick/a b" << "@/media/u/My Stick" << "ext4" << false << true << "/dev/sdc1";
+        QTest::newRow("FUSE exFAT on a USB disk, type from udev") << "@/media/u/EXFATSTICK/DCIM" << "@/media/u/EXFATSTICK" << "exfat" << false << true << "/dev/sde1";
         QTest::newRow("FUSE without udev data") << "@/mnt/ntfs/x" << "@/mnt/ntfs" << "fuseblk" << false << true << "/dev/sda3";
         QTest::newRow("eMMC (MMC) fixed, read-only") << "@/var/emmc/x" << "@/var/emmc" << "ext4" << false << false << "/dev/mmcblk1p2";
         QTest::newRow("sysfs folder, removable=1 on SATA") << "@/media/u/BAY/x" << "@/media/u/BAY" << "ext4" << true << true << "/dev/sdd";
         QTest::newRow("sysfs folder, SDcombo named by uevent") << "@/media/u/RAWSD/x" << "@/media/u/RAWSD" << "msdos" << true << true << "/dev/mmcblk2";
-        QTest::newRow("device mapper over USB disk") << "@/media/u/crypt/x" << "@/media/u/crypt" << "ext4" << true << true << "/dev/mapper/luks-1f2e";
+        QTest::newRow("device mapper over a fixed USB disk") << "@/media/u/crypt/x" << "@/media/u/crypt" << "ext4" << false << true << "/dev/mapper/luks-1f2e";
+        QTest::newRow("device mapper over a removable USB stick") << "@/media/u/cryptstick/x" << "@/media/u/cryptstick" << "ext4" << true << true << "/dev/mapper/luks-77aa";
         QTest::newRow("device mapper over NVMe") << "@/home/u/x" << "@/home" << "ext4" << false << true << "/dev/mapper/vg-home";
-        QTest::newRow("btrfs, device found from source") << "@/srv/btrfs/x" << "@/srv/btrfs" << "btrfs" << true << true << "/dev/sdg2";
+        QTest::newRow("btrfs on a USB disk, device found from source") << "@/srv/btrfs/x" << "@/srv/btrfs" << "btrfs" << false << true << "/dev/sdg2";
         QTest::newRow("later mount covers earlier one") << "@/mnt/stack/x" << "@/mnt/stack" << "tmpfs" << false << true << "tmpfs";
         QTest::newRow("missing path under a symlinked folder") << "@/real/link/DCIM/100CANON" << "@/real/target" << "exfat" << true << true << "/dev/mmcblk0p1";
         QTest::newRow("dot-dot after a missing folder") << "@/media/u/nothing/../CARD/x" << "@/media/u/CARD" << "msdos" << true << true << "/dev/sdb1";

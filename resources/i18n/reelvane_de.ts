@@ -500,8 +500,32 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
         <translation>Die überprüfte neue Version konnte nicht in %1 gespeichert werden.</translation>
     </message>
     <message>
-        <source>IDS_TXT_ADD_FILES_FILTER</source>
-        <translation>Filme (*.mp4 *.MP4 *.Mp4 *.mP4)</translation>
+        <source>IDS_APP_DESCRIPTION</source>
+        <translation>Wandelt HEVC-Filme (H.265) in H.264-MP4-Dateien um.</translation>
+    </message>
+    <message>
+        <source>IDS_APP_ARG_FILES</source>
+        <translation>Filme, die in die Auftragsliste aufgenommen werden. Setzen Sie -- vor einen Namen, der mit einem Bindestrich beginnt.</translation>
+    </message>
+    <message>
+        <source>IDS_APP_USAGE_HINT</source>
+        <translation>Weitere Informationen erhalten Sie mit „reelvane --help“.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SELECT_ALL_TIP</source>
+        <translation>Alle Zeilen abhaken oder alle Haken entfernen</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_ADD_FILES_MOVIES</source>
+        <translation>Filme</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_ADD_FILES_ALL</source>
+        <translation>Alle Dateien</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_REMOVECONVERTING</source>
+        <translation>Unter den zu entfernenden Zeilen ist die Datei, die gerade konvertiert wird oder angehalten ist. Möchten Sie die Zeilen trotzdem entfernen?</translation>
     </message>
     <message>
         <source>IDS_TXT_SOURCE_NO_SUCH_FILE</source>

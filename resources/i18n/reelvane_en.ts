@@ -499,8 +499,32 @@ skipped or failed, or the run was stopped; 2 usage error.
         <translation>The verified new version could not be saved in %1.</translation>
     </message>
     <message>
-        <source>IDS_TXT_ADD_FILES_FILTER</source>
-        <translation>Movies (*.mp4 *.MP4 *.Mp4 *.mP4)</translation>
+        <source>IDS_APP_DESCRIPTION</source>
+        <translation>Converts HEVC (H.265) movies into H.264 MP4 files.</translation>
+    </message>
+    <message>
+        <source>IDS_APP_ARG_FILES</source>
+        <translation>Movies to add to the job table. Put -- before a name that begins with a dash.</translation>
+    </message>
+    <message>
+        <source>IDS_APP_USAGE_HINT</source>
+        <translation>Try 'reelvane --help' for more information.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SELECT_ALL_TIP</source>
+        <translation>Tick or untick every row</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_ADD_FILES_MOVIES</source>
+        <translation>Movies</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_ADD_FILES_ALL</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_REMOVECONVERTING</source>
+        <translation>The rows to be removed include the file being converted or a paused file. Do you want to remove them?</translation>
     </message>
     <message>
         <source>IDS_TXT_SOURCE_NO_SUCH_FILE</source>

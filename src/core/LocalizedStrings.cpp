@@ -1,6 +1,7 @@
 #include "LocalizedStrings.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QTranslator>
@@ -29,5 +30,17 @@ void installLocalizedStrings(QCoreApplication &app)
         qCDebug(lcTexts) << "text table" << local->filePath();
     } else {
         delete local;
+    }
+
+    // Qt's own texts (the file and folder dialogs, standard buttons) in the same
+    // language, from the system's Qt translations when they are installed.
+    auto *qtTexts = new QTranslator(&app);
+    if (locale.language() != QLocale::English
+        && qtTexts->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        app.installTranslator(qtTexts);
+        qCDebug(lcTexts) << "Qt text table" << qtTexts->filePath();
+    } else {
+        delete qtTexts;
     }
 }

@@ -10,5 +10,6 @@ QString getLocalString(const char *key);
 inline QString getLocalString(const QString &key) { return getLocalString(key.toLatin1().constData()); }
 
 // Installs the English table and, above it, the table of the user's language
-// (LANGUAGE, LC_ALL, LC_MESSAGES, LANG). Call once before any text is looked up.
+// (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), and Qt's own table for that language
+// (dialogs, standard buttons). Call once before any text is looked up.
 void installLocalizedStrings(QCoreApplication &app);

@@ -7,6 +7,8 @@
 #include "ProgressCellDelegate.h"
 #include "Prompter.h"
 #include "RowButtonDelegate.h"
+#include "WindowSettings.h"
+#include "engine/ConversionEngine.h"
 #include "ui_MainWindow.h"
 
 #include <QCoreApplication>
@@ -33,6 +35,10 @@ AppDelegate::AppDelegate(Prompter &prompter, QString documentsFolder, QObject *p
 
 AppDelegate::~AppDelegate()
 {
+    // The engine's clean-up reads the job list, a member that ends before the
+    // engine (a QObject child) would: it runs here, while the list still exists.
+    if (m_engine)
+        m_engine->shutdown();
     delete m_window;
 }
 
@@ -74,11 +80,15 @@ void AppDelegate::awakeFromNib()
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(28);
 
+    // Kept between runs: geometry, column widths (over the defaults above), the tick.
+    m_windowSettings = new WindowSettings(m_window, header, ui->openFolderCheckBtn);
+
     ui->comboBox->addItems(m_choices.comboBoxItems);
     ui->comboBox->setCurrentText(DEFAULT_PROFILE); // what a new row gets
 
     connect(ui->btnSelectFolder, &QPushButton::clicked, this, &AppDelegate::selectFolder);
     connect(ui->btnOpenFolder, &QPushButton::clicked, this, &AppDelegate::openFolder);
+    m_window->mayClose = [this] { return confirmClose(); };
     connect(m_window, &MainWindow::closing, this, &AppDelegate::shutdown);
     setUpIntake();
     wireEngine();
@@ -107,6 +117,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ui->btnRemoveFile->setText(getLocalString("IDS_BTN_REMOVE_FILE"));
     ui->outputFolderTxtFld->setText(getLocalString("IDS_TXTFLD_OUTPUTFOLDER"));
     ui->openFldrAftrFnsh->setText(getLocalString("IDS_TXTFLD_OPNFLDRAFTRFNSH"));
+    ui->btnSelectAll->setToolTip(getLocalString("IDS_TXT_SELECT_ALL_TIP"));
     // 7. Title: product name, one space, version.
     m_window->setWindowTitle(QStringLiteral("%1 %2").arg(m_state.appName, QCoreApplication::applicationVersion()));
     // 8. Counter.
@@ -133,6 +144,20 @@ void AppDelegate::shutdown()
         return;
     m_shutDown = true;
     emit shuttingDown(); // the engine ends its encoders and deletes partial outputs
+    rememberFolders();
+    if (m_windowSettings)
+        m_windowSettings->save();
+}
+
+void AppDelegate::closeWithoutQuestion()
+{
+    m_closeWithoutQuestion = true;
+    if (m_window)
+        m_window->close();
+}
+
+void AppDelegate::rememberFolders()
+{
     m_paths.remeberFolderPath(_outputFolderPath, _addFilePath);
 }
 
@@ -168,6 +193,7 @@ void AppDelegate::selectFolder()
     m_window->ui()->outputFolderPath->setText(chosen);
     _outputFolderPath = chosen;
     m_state.outputFolder = chosen;
+    rememberFolders();
 }
 
 void AppDelegate::openFolder()

@@ -18,6 +18,7 @@ class JobTableModel;
 class Prompter;
 class IntakeBatch;
 class QProgressDialog;
+class WindowSettings;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -34,6 +35,13 @@ public:
 
     // Orderly end (window closed, Ctrl+Q, SIGTERM/SIGINT/SIGHUP): runs once.
     void shutdown();
+    // Logout and signals: the window closes without the question a user's close asks.
+    void closeWithoutQuestion();
+
+    // The remove button (ticked rows) and the Delete key (selected rows): both
+    // ask first when the converting or a paused row is among them.
+    void removeTicked();
+    void removeSelected();
 
     // Output folder.
     void selectFolder();
@@ -82,6 +90,12 @@ signals:
 private:
     // Connects the conversion engine to the window (AppDelegateEngine.cpp).
     void wireEngine();
+    // A close by the user during a run asks Stop's question; true lets the window close.
+    bool confirmClose();
+    // True when none of these rows is converting or paused, or the user agreed.
+    bool confirmRemoval(const QList<qint32> &ids);
+    // Writes both remembered folders now, so that no way of ending loses them.
+    void rememberFolders();
 
     Prompter &m_prompter;
     RememberedPaths m_paths;
@@ -91,6 +105,9 @@ private:
     QPointer<MainWindow> m_window;
     JobTableModel *m_model = nullptr;
     bool m_shutDown = false;
+    bool m_closeWithoutQuestion = false;
+    bool m_closeQuestionOpen = false;
+    WindowSettings *m_windowSettings = nullptr;
 
     void setUpIntake();
     void intakeFinished();

@@ -2,14 +2,18 @@
 // and what the window shows when the engine reports a change.
 #include "AppDelegate.h"
 
+#include "JobTableKeys.h"
 #include "JobTableModel.h"
+#include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "engine/ConversionEngine.h"
+#include "Prompter.h"
 #include "intake/IntakeBatch.h"
 #include "output/MetadataSetting.h"
 #include "ui_MainWindow.h"
 
 #include <QDesktopServices>
+#include <QItemSelectionModel>
 #include <QUrl>
 
 void AppDelegate::wireEngine()
@@ -30,14 +34,23 @@ void AppDelegate::wireEngine()
             m_engine->convert();
     });
     connect(ui->btnStop, &QPushButton::clicked, m_engine, &ConversionEngine::stop);
-    connect(ui->btnRemoveFile, &QPushButton::clicked, m_engine, [this, intakeIdle] {
+    connect(ui->btnRemoveFile, &QPushButton::clicked, this, [this, intakeIdle] {
         if (intakeIdle())
-            m_engine->remove();
+            removeTicked();
     });
-    // The picture in the last column is the row's button.
+    // The picture in the last column is the row's button; Space or Enter on it acts as well.
     connect(ui->theTableNew, &QAbstractItemView::clicked, m_engine, [this, intakeIdle](const QModelIndex &index) {
         if (index.column() == JobTableModel::ColIm && intakeIdle())
             m_engine->rowButtonClicked(index.row());
+    });
+    auto *keys = new JobTableKeys(ui->theTableNew, JobTableModel::ColIm);
+    connect(keys, &JobTableKeys::rowButtonPressed, m_engine, [this, intakeIdle](int row) {
+        if (intakeIdle())
+            m_engine->rowButtonClicked(row);
+    });
+    connect(keys, &JobTableKeys::deletePressed, this, [this, intakeIdle] {
+        if (intakeIdle() && m_window->ui()->btnRemoveFile->isEnabled())
+            removeSelected();
     });
     connect(this, &AppDelegate::shuttingDown, m_engine, &ConversionEngine::shutdown);
 
@@ -56,4 +69,73 @@ void AppDelegate::wireEngine()
             [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     connect(m_engine, &ConversionEngine::counterChanged, this, &AppDelegate::refreshFileCounter);
     connect(m_engine, &ConversionEngine::rowsReloaded, m_model, &JobTableModel::reloadData);
+}
+
+bool AppDelegate::confirmClose()
+{
+    if (m_closeWithoutQuestion || m_shutDown)
+        return true;
+    if (m_closeQuestionOpen)
+        return false; // the question is already on screen
+    bool busy = m_state.isConversionRunning;
+    for (const JobRow &row : m_jobs.rows())
+        busy = busy || row.record.status == STATPR || row.record.status == STATPS;
+    if (!busy)
+        return true;
+    // The same question as the stop button: closing ends the conversion.
+    m_closeQuestionOpen = true;
+    const qint64 code = m_engine->prompts().stopConfirmation();
+    m_closeQuestionOpen = false;
+    return code == 1001 || m_closeWithoutQuestion;
+}
+
+bool AppDelegate::confirmRemoval(const QList<qint32> &ids)
+{
+    bool busy = false;
+    for (qint32 id : ids) {
+        const int row = m_jobs.indexOfId(id);
+        if (row >= 0)
+            busy = busy || m_jobs.at(row).record.status == STATPR || m_jobs.at(row).record.status == STATPS;
+    }
+    if (!busy)
+        return true;
+    const qint64 code = m_prompter.popUpMesg(
+        {QStringLiteral("%1\n%2").arg(getLocalString("IDS_TXT_POPUP_REMOVECONVERTING"),
+                                      getLocalString("IDS_TXT_POPUP_STOPCONVERTING2")),
+         getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK")});
+    return code == 1001 && !m_shutDown;
+}
+
+void AppDelegate::removeTicked()
+{
+    QList<qint32> ticked;
+    for (const JobRow &row : m_jobs.rows())
+        if (row.check == 1)
+            ticked.append(row.record.id);
+    if (confirmRemoval(ticked))
+        m_engine->remove();
+}
+
+void AppDelegate::removeSelected()
+{
+    QList<qint32> selected;
+    const QModelIndexList rows = m_window->ui()->theTableNew->selectionModel()->selectedRows();
+    for (const QModelIndex &index : rows)
+        if (index.row() < m_jobs.size())
+            selected.append(m_jobs.at(index.row()).record.id);
+    if (selected.isEmpty() || !confirmRemoval(selected))
+        return;
+    // The engine removes the ticked rows: for this removal the selection is the
+    // tick, and every row that stays gets its own tick back.
+    QHash<qint32, int> ticks;
+    m_jobs.modifyAll([&](int, JobRow &row) {
+        ticks.insert(row.record.id, row.check);
+        row.check = selected.contains(row.record.id) ? 1 : 0;
+    });
+    m_engine->remove();
+    m_jobs.modifyAll([&](int, JobRow &row) {
+        row.check = ticks.value(row.record.id, row.check);
+        row.record.check = row.check;
+    });
+    checkHeaderBtnStatus();
 }

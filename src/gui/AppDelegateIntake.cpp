@@ -2,6 +2,7 @@
 // row moves, select-all, and the profile combo box.
 #include "AppDelegate.h"
 
+#include "AddFilesFilter.h"
 #include "JobTableModel.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
@@ -10,6 +11,7 @@
 #include "ui_MainWindow.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QProgressDialog>
 #include <QTimer>
@@ -20,7 +22,9 @@ void AppDelegate::setUpIntake()
     m_intake = new IntakeBatch(m_jobs, m_state, m_prompter, m_choices, this);
     m_intake->volumeQuery = [this](const QString &folder) { return volumeQuery(folder); };
     chooseFiles = [this](const QString &start) {
-        return QFileDialog::getOpenFileNames(m_window, QString(), start, getLocalString("IDS_TXT_ADD_FILES_FILTER"));
+        // The sixteen spellings of the extensions stay out of sight: the list shows "Movies".
+        return QFileDialog::getOpenFileNames(m_window, QString(), start, addFilesFilter(), nullptr,
+                                             QFileDialog::HideNameFilterDetails);
     };
 
     connect(ui->btnAddFile, &QPushButton::clicked, this, &AppDelegate::addData);
@@ -87,8 +91,12 @@ void AppDelegate::addData()
     if (m_intake->isRunning() || m_state.isConversionRunning)
         return;
     const QStringList files = chooseFiles(_addFilePath);
-    if (!files.isEmpty())
+    if (!files.isEmpty()) {
         m_window->ui()->btnRemoveFile->setEnabled(true);
+        // The next dialog starts where these files came from.
+        _addFilePath = QFileInfo(files.first()).absolutePath();
+        rememberFolders();
+    }
     m_state.checkStatusForSdCardDelay = false;
     if (files.isEmpty()) {
         intakeFinished(); // a cancelled dialog still refreshes the display

@@ -2,7 +2,19 @@
 
 #include "JobTableModel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QItemSelectionModel>
+
+void ChoiceComboDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (view && view->selectionModel()
+        && view->selectionModel()->isSelected(index.siblingAtColumn(JobTableModel::ColName)))
+        opt.state |= QStyle::State_Selected;
+    QStyledItemDelegate::paint(painter, opt, index);
+}
 
 QWidget *ChoiceComboDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {

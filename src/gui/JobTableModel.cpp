@@ -11,9 +11,11 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QUrl>
+#include <QUuid>
 
 JobTableModel::JobTableModel(JobList &jobs, const ProfileChoices &choices, const RunState &state, QObject *parent)
-    : QAbstractTableModel(parent), m_jobs(jobs), m_choices(choices), m_state(state)
+    : QAbstractTableModel(parent), m_jobs(jobs), m_choices(choices), m_state(state),
+      m_dragToken(QUuid::createUuid().toByteArray(QUuid::WithoutBraces))
 {
     // Column 0 and the row-button column keep the layout's (empty) headers.
     m_headers = QStringList(ColumnCount, QString());
@@ -200,15 +202,28 @@ QMimeData *JobTableModel::mimeData(const QModelIndexList &indexes) const
     std::sort(rows.begin(), rows.end());
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << rows;
+    out << m_dragToken << rows;
     auto *mime = new QMimeData;
     mime->setData(kRowMimeType, bytes);
     return mime;
 }
 
-bool JobTableModel::canDropMimeData(const QMimeData *, Qt::DropAction, int, int, const QModelIndex &) const
+std::optional<QList<int>> JobTableModel::ownDraggedRows(const QMimeData *data) const
 {
-    return true; // every proposal is allowed; acceptance is decided at the drop
+    QByteArray token;
+    QList<int> rows;
+    QDataStream in(data->data(kRowMimeType));
+    in >> token >> rows;
+    if (in.status() != QDataStream::Ok || token != m_dragToken)
+        return std::nullopt;
+    return rows;
+}
+
+bool JobTableModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int, const QModelIndex &) const
+{
+    // Rows dragged from another window are refused; every other proposal is
+    // allowed, and acceptance is decided at the drop.
+    return !data || !data->hasFormat(kRowMimeType) || ownDraggedRows(data).has_value();
 }
 
 bool JobTableModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent)
@@ -218,10 +233,10 @@ bool JobTableModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row,
     if (row < 0)
         row = parent.isValid() ? parent.row() : m_jobs.size();
     if (data->hasFormat(kRowMimeType)) {
-        QList<int> rows;
-        QDataStream in(data->data(kRowMimeType));
-        in >> rows;
-        emit rowsDropped(rows, row);
+        const std::optional<QList<int>> rows = ownDraggedRows(data);
+        if (!rows)
+            return false; // another window's rows
+        emit rowsDropped(*rows, row);
         // The move is done here already: returning false keeps the view from
         // removing the "source" rows a second time.
         return false;

@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <optional>
 
 class JobList;
 class ProfileChoices;
@@ -46,10 +47,16 @@ signals:
     void resolutionRefused(const QString &typed);
 
 private:
+    // The rows of a row drag, when it was started by this model; nullopt otherwise.
+    std::optional<QList<int>> ownDraggedRows(const QMimeData *data) const;
+
     JobList &m_jobs;
     const ProfileChoices &m_choices;
     const RunState &m_state;
     QStringList m_headers;
+    // Marks this model's row drags, so that rows from another window (whose
+    // indexes mean other jobs) are never taken for our own.
+    const QByteArray m_dragToken;
 };
 
 inline const QString kRowMimeType = QStringLiteral("application/x-reelvane-rows");

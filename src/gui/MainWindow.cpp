@@ -29,6 +29,10 @@ MainWindow::~MainWindow()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (mayClose && !mayClose()) {
+        event->ignore();
+        return;
+    }
     emit closing();
     event->accept();
 }

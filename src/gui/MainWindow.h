@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 
 namespace Ui { class MainWindow; }
 
@@ -10,6 +11,9 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
     Ui::MainWindow *ui() const { return m_ui; }
+
+    // Asked before the window closes (close button, Ctrl+Q); false keeps it open.
+    std::function<bool()> mayClose;
 
 signals:
     // The user closes the window (close button, Ctrl+Q): the application ends after it.

@@ -16,20 +16,30 @@ void ProgressCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QString barText = progress.at(2).toString();
     const QRect overlay = overlayRect(option.rect);
 
+    // On the selection colour the blue bar would vanish: there the bar is a
+    // light veil with an outline, both in the selection's text colour.
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor textColor = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+
     painter->save();
     painter->setClipRect(option.rect);
     if (status == QLatin1String("Converting")) {
         QFont font = option.font;
         font.setPointSize(9);
         painter->setFont(font);
-        painter->setPen(option.palette.color(QPalette::Text));
+        painter->setPen(textColor);
         painter->drawText(overlay, Qt::AlignCenter, barText);
         QRect bar = overlay;
         bar.setWidth(int(overlay.width() * fill)); // not clamped: the clip cuts it at the edge
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter->fillRect(bar, barColor());
+        painter->fillRect(bar, selected ? selectedBarColor(textColor) : barColor());
+        if (selected) {
+            painter->setPen(textColor);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(overlay.adjusted(0, 0, -1, -1));
+        }
     } else if (!status.isEmpty()) {
-        painter->setPen(option.palette.color(QPalette::Text));
+        painter->setPen(textColor);
         painter->drawText(overlay, Qt::AlignLeft | Qt::AlignVCenter, status);
     }
     painter->restore();

@@ -3,6 +3,7 @@
 // laid over it: the status word, or while converting a translucent bar
 // behind the centred "N %" text.
 
+#include <QColor>
 #include <QStyledItemDelegate>
 
 class ProgressCellDelegate : public QStyledItemDelegate {
@@ -14,4 +15,10 @@ public:
     // The overlay: 5 points free at the top, 3 at the bottom and 5 at the right.
     static QRect overlayRect(const QRect &cell) { return cell.adjusted(0, 5, -5, -3); }
     static QColor barColor() { return QColor(28, 162, 230, 128); }
+    // The bar on a selected row: the selection's text colour, half covering the highlight.
+    static QColor selectedBarColor(QColor text)
+    {
+        text.setAlpha(115);
+        return text;
+    }
 };

@@ -2,26 +2,63 @@
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "PopUpBoxes.h"
+#include "WindowArguments.h"
 #include "platform/ShutdownSignals.h"
 #include "update/UpdateSettings.h"
 #include "update/VersionCheck.h"
 #include "update/ZuDownloadController.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QSessionManager>
 #include <QLoggingCategory>
+
+#include <cstdio>
+
+namespace {
+constexpr int kUsageError = 2;
+
+void setNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Reelvane"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Reelvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(REELVANE_VERSION));
+}
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+}
 
 int main(int argc, char *argv[])
 {
+    // --help and --version answer without a display. Qt's own options
+    // (-platform ...) are known only to QApplication, so anything else is
+    // judged once it has taken them out.
+    {
+        QCoreApplication early(argc, argv);
+        setNames();
+        installLocalizedStrings(early);
+        const WindowArguments first = WindowArguments::parse(QCoreApplication::arguments());
+        if (first.action == WindowArguments::Action::Help || first.action == WindowArguments::Action::Version) {
+            print(stdout, first.text);
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     // Debug lines are for developers: REELVANE_DEBUG=1 shows them.
     if (qEnvironmentVariableIsEmpty("REELVANE_DEBUG"))
         QLoggingCategory::setFilterRules(QStringLiteral("reelvane.*.debug=false"));
-    QApplication::setApplicationName(QStringLiteral("Reelvane"));
-    QApplication::setOrganizationName(QStringLiteral("Reelvane"));
-    QApplication::setApplicationVersion(QStringLiteral(REELVANE_VERSION));
+    setNames();
     QApplication::setDesktopFileName(QStringLiteral(REELVANE_APP_ID));
     installLocalizedStrings(app);
+    const WindowArguments arguments = WindowArguments::parse(QCoreApplication::arguments());
+    if (arguments.action == WindowArguments::Action::Error) {
+        print(stderr, QStringLiteral("reelvane: %1\n%2\n").arg(arguments.text, getLocalString("IDS_APP_USAGE_HINT")));
+        return kUsageError;
+    }
 
     // The version check hands a newer installer's address to this thread, which
     // opens the download window; the windows end with the check object.
@@ -44,17 +81,17 @@ int main(int argc, char *argv[])
     // A logout or kill ends the application the orderly way.
     ShutdownSignals shutdownSignals;
     QObject::connect(&shutdownSignals, &ShutdownSignals::received, &app, [&controller] {
-        controller.window()->close();
+        controller.closeWithoutQuestion();
         QCoreApplication::quit();
     });
+    // So does the end of the desktop session: no question holds up the logout.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &controller,
+                     [&controller](QSessionManager &) { controller.closeWithoutQuestion(); },
+                     Qt::DirectConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, &AppDelegate::shutdown);
 
     // "reelvane FILE..." (and "Open with" in a file manager) adds the files as a drop would.
-    QStringList files;
-    for (const QString &argument : QCoreApplication::arguments().mid(1))
-        if (!argument.startsWith(QLatin1Char('-')))
-            files << QFileInfo(argument).absoluteFilePath();
-    if (!files.isEmpty())
-        controller.addDroppedFiles(files);
+    if (!arguments.files.isEmpty())
+        controller.addDroppedFiles(arguments.files);
     return app.exec();
 }

@@ -31,25 +31,7 @@ QString kernelName(const QString &node)
     return QFileInfo(node).fileName();
 }
 
-// A sysfs device path that passes through a USB root hub (usb1) or a
-// FireWire node (fw0, fw0.0) belongs to a hot-pluggable bus.
-bool onHotplugBus(const QString &sysRoot, const QString &devicePath)
-{
-    if (devicePath.isEmpty())
-        return false;
-    QString inside = devicePath;
-    if (inside.startsWith(sysRoot + QLatin1Char('/')))
-        inside = inside.mid(sysRoot.size());
-    static const QRegularExpression busNode(QStringLiteral("^(usb\\d*|firewire|fw\\d+(\\.\\d+)?)$"));
-    const QStringList parts = inside.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        if (busNode.match(part).hasMatch())
-            return true;
-    }
-    return false;
-}
-
-bool diskIsRemovable(const QString &sysRoot, const QString &disk)
+bool diskIsRemovable(const QString &disk)
 {
     if (readTrimmed(disk + QStringLiteral("/removable")) == QLatin1String("1"))
         return true;
@@ -61,11 +43,12 @@ bool diskIsRemovable(const QString &sysRoot, const QString &disk)
         if (type == QLatin1String("SD") || type == QLatin1String("SDcombo"))
             return true;
     }
-    // A disk's folder lies under the folder of the device that carries it.
-    return onHotplugBus(sysRoot, disk);
+    // The bus does not matter: an external USB or FireWire SSD or hard disk
+    // reports removable=0 and is a fixed disk, like an internal one.
+    return false;
 }
 
-bool nodeIsRemovable(const QString &sysRoot, const QString &node, int depth, QSet<QString> &seen)
+bool nodeIsRemovable(const QString &node, int depth, QSet<QString> &seen)
 {
     if (node.isEmpty() || depth > kMaxStackDepth || seen.contains(node))
         return false;
@@ -74,13 +57,13 @@ bool nodeIsRemovable(const QString &sysRoot, const QString &node, int depth, QSe
     const QString disk = QFileInfo::exists(node + QStringLiteral("/partition"))
         ? QFileInfo(node).absolutePath()
         : node;
-    if (diskIsRemovable(sysRoot, disk))
+    if (diskIsRemovable(disk))
         return true;
     // Device-mapper (LUKS, LVM): judge the devices underneath.
     const QDir slaves(disk + QStringLiteral("/slaves"));
     const QStringList names = slaves.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     for (const QString &name : names) {
-        if (nodeIsRemovable(sysRoot, canonical(slaves.filePath(name)), depth + 1, seen))
+        if (nodeIsRemovable(canonical(slaves.filePath(name)), depth + 1, seen))
             return true;
     }
     return false;
@@ -93,5 +76,5 @@ bool BlockDevice::isRemovable(const QString &sysRoot, const QString &majorMinor)
     if (root.isEmpty() || majorMinor.isEmpty())
         return false;
     QSet<QString> seen;
-    return nodeIsRemovable(root, canonical(root + QStringLiteral("/dev/block/") + majorMinor), 0, seen);
+    return nodeIsRemovable(canonical(root + QStringLiteral("/dev/block/") + majorMinor), 0, seen);
 }

@@ -24,7 +24,8 @@
 // FAKE_FFMPEG_REAL, if set, names the real encoder, which then answers the
 // probes and looks at files ("-i FILE", "-hide_banner -i FILE"), so the intake
 // and the output check read real files.
-// FAKE_FFMPEG_LOG, if set, gets one line per conversion: the arguments joined by tabs.
+// FAKE_FFMPEG_LOG, if set, gets one line per conversion: the arguments joined by tabs;
+// FAKE_FFMPEG_LOOK_LOG, if set, one line "-i<tab>FILE" per look at a file.
 // A finished conversion ("final" with an existing output) notes what it made
 // (the -vf scale size and the last position) beside the output's inode, in
 // FAKE_FFMPEG_INFO_DIR (default /tmp/fake_ffmpeg_info-UID), and leaves the
@@ -194,8 +195,11 @@ int main(int argc, char **argv)
     }
     if (!args.empty())
         g_out = args.back();
-    if (!g_in.empty() && g_out == g_in) // no output: a look at a file
+    if (!g_in.empty() && g_out == g_in) { // no output: a look at a file
+        if (const char *looks = std::getenv("FAKE_FFMPEG_LOOK_LOG"))
+            std::ofstream(looks, std::ios::app) << "-i\t" << g_in << "\n";
         return describe(g_in);
+    }
 
     if (const char *log = std::getenv("FAKE_FFMPEG_LOG")) {
         std::string line;

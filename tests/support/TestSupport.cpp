@@ -18,5 +18,6 @@ void useScratchHome(const QString &home)
 {
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+    qunsetenv("XDG_DOCUMENTS_DIR");
 }
 }

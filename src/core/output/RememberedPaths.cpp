@@ -17,17 +17,39 @@ RememberedPaths::RememberedPaths(QString documentsFolder)
     : m_documents(std::move(documentsFolder))
 {
     if (m_documents.isEmpty())
-        m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        m_documents = fallbackPath();
 }
 
-QString RememberedPaths::fallbackPath()
+namespace {
+QString homeFolder()
 {
     QByteArray home = qgetenv("HOME");
     if (home.isEmpty()) {
         if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_dir)
             home = pw->pw_dir;
     }
-    return QString::fromLocal8Bit(home) + QStringLiteral("/Documents");
+    return QString::fromLocal8Bit(home);
+}
+}
+
+QString RememberedPaths::fallbackPath()
+{
+    const QString home = homeFolder();
+    // The session's own setting first (QStandardPaths ignores the variable),
+    // written as in user-dirs.dirs: absolute, or starting with $HOME.
+    QString fromEnvironment = qEnvironmentVariable("XDG_DOCUMENTS_DIR");
+    if (fromEnvironment.startsWith(QLatin1String("$HOME")))
+        fromEnvironment = home + fromEnvironment.mid(5);
+    if (QDir::isAbsolutePath(fromEnvironment))
+        return QDir::cleanPath(fromEnvironment);
+    // user-dirs.dirs (a German desktop's ~/Dokumente), read by QStandardPaths;
+    // without it, HOME + "/Documents".
+    if (!qEnvironmentVariableIsEmpty("HOME")) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty())
+            return documents;
+    }
+    return home + QStringLiteral("/Documents");
 }
 
 QString RememberedPaths::readDefaultFilePath(const QString &fileName) const

@@ -12,15 +12,18 @@ public:
     // documentsFolder empty: the platform's Documents folder.
     explicit RememberedPaths(QString documentsFolder = QString());
 
-    // The remembered path of file name, or the fallback (HOME + "/Documents")
+    // The remembered path of file name, or the fallback (the Documents folder)
     // when the file is missing, empty, not UTF-8 or names nothing that exists.
     QString readDefaultFilePath(const QString &fileName) const;
 
     // Writes both files atomically; a failed write is logged, the other still made.
+    // Called whenever a folder changes and at the orderly end.
     // Returns false if any write failed.
     bool remeberFolderPath(const QString &outputFolderPath, const QString &addFilePath) const;
 
-    // HOME + "/Documents"; without HOME, the account's home folder from the system.
+    // The user's Documents folder: $XDG_DOCUMENTS_DIR, else the one named in
+    // ~/.config/user-dirs.dirs, else HOME + "/Documents" (without HOME, the
+    // account's home folder from the system).
     static QString fallbackPath();
     QString documentsFolder() const { return m_documents; }
 

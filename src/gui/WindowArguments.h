@@ -1,0 +1,16 @@
+#pragma once
+// The window's command line: `reelvane [--help] [--version] [--] [FILE...]`.
+// "--" ends the options, so a file whose name starts with a dash can be opened.
+
+#include <QStringList>
+
+struct WindowArguments {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    QStringList files; // absolute paths, in the order given
+    QString text;      // the help text, the version line or the error message
+
+    // arguments: as QCoreApplication::arguments() gives them, program name first.
+    // Texts come from the installed tables, so parse after they are installed.
+    static WindowArguments parse(const QStringList &arguments);
+};

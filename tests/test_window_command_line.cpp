@@ -1,0 +1,113 @@
+// The window's command line, run with the real binary: --help and --version
+// answer without a display, a wrong option is a usage error, and "--" lets a
+// file whose name starts with a dash be opened.
+
+#include "EngineHarness.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace TestSupport;
+
+namespace {
+QString windowPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane"); }
+
+QProcessEnvironment scratchEnvironment(const QString &home, const QString &display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("REELVANE_UPDATE_CHECK"), QStringLiteral("false"));
+    if (display.isEmpty()) {
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), display);
+    }
+    return env;
+}
+}
+
+class WindowCommandLineTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase() { QVERIFY2(QFileInfo(windowPath()).isExecutable(), qPrintable(windowPath())); }
+
+    void helpAndVersionWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("--help") << QStringList{"--help"} << "--version";
+        QTest::newRow("-h wins over files") << QStringList{"a.MP4", "-h"} << "[FILE...]";
+        QTest::newRow("--version") << QStringList{"--version"} << "Reelvane " REELVANE_VERSION "\n";
+    }
+    void helpAndVersionWithoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        QProcess p;
+        p.setProcessEnvironment(scratchEnvironment(m_home.path(), QString())); // no display at all
+        p.start(windowPath(), arguments);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        QVERIFY2(out.contains(expected), qPrintable(out));
+        if (arguments.contains("--help"))
+            QVERIFY2(out.contains("Put -- before a name"), qPrintable(out));
+    }
+
+    void unknownOptionIsAUsageError()
+    {
+        QProcess p;
+        p.setProcessEnvironment(scratchEnvironment(m_home.path(), QStringLiteral("offscreen")));
+        p.start(windowPath(), {"-x.MP4"});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 2);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(err.contains(QRegularExpression("(^|\n)reelvane: Unknown options?: x")) && err.contains("reelvane --help"),
+                 qPrintable(err));
+    }
+
+    void fileAfterDoubleDashIsOpened()
+    {
+        // The fake encoder records every look at a file: the probe of the dashed file proves it was taken.
+        QTemporaryDir dir;
+        const QString file = dir.filePath("-x.MP4");
+        QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), file));
+        const QString log = dir.filePath("encoder.log");
+        const QString script = writeFile(dir.filePath("empty.script"), QString());
+        QProcessEnvironment env = scratchEnvironment(m_home.path(), QStringLiteral("offscreen"));
+        env.insert("REELVANE_FFMPEG", fakeEncoderPath());
+        env.insert("FAKE_FFMPEG_SCRIPT", script);
+        env.insert("FAKE_FFMPEG_LOOK_LOG", log);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(windowPath(), {"--", "-x.MP4"});
+        QVERIFY(p.waitForStarted());
+        const auto logged = [&] {
+            QFile f(log);
+            return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+        };
+        const bool probed = QTest::qWaitFor([&] { return logged().contains("-i\t" + file); }, 20000);
+        ::kill(pid_t(p.processId()), SIGTERM); // the orderly end, without a question
+        QVERIFY(p.waitForFinished(20000));
+        QVERIFY2(probed, qPrintable(logged()));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    }
+};
+
+QTEST_GUILESS_MAIN(WindowCommandLineTest)
+#include "test_window_command_line.moc"
