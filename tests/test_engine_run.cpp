@@ -72,7 +72,7 @@ void TestEngineRun::threeRowRun()
 
     // One summary; the converted rows are gone and the run is idle again.
     QCOMPARE(h.prompter.asked.size(), 1);
-    QCOMPARE(h.prompter.asked.at(0).at(0), getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL"));
+    QCOMPARE(h.prompter.asked.at(0).at(0), summaryMessage(3, 0, 0));
     QCOMPARE(h.jobs.size(), 0);
     QVERIFY(!h.state.isConversionRunning);
     QCOMPARE(h.controlsLocked, 1);

@@ -10,6 +10,7 @@ struct ProgressObject {
     QString statusString;   // a status word ("Converting", "Failed") or empty
     double progress = 0.0;  // bar fill, 0.0 .. 1.0, not clamped
     QString barText;        // empty until the first incrementStep
+    QString timeLeftText;   // "2:10 left" while an estimate exists, shown after barText
 
     void incrementStep(qint64 step)
     {
@@ -20,6 +21,11 @@ struct ProgressObject {
         barText = QStringLiteral("%1 %").arg(step);
     }
     void changestat(const QString &text) { statusString = text; }
+    // The bar's label: the percentage, and the time left once it is known.
+    QString barLabel() const
+    {
+        return timeLeftText.isEmpty() ? barText : QStringLiteral("%1 \u00b7 %2").arg(barText, timeLeftText);
+    }
     // Bar is shown instead of the status text only while converting (exact text).
     bool showsBar() const { return statusString == QLatin1String("Converting"); }
 };

@@ -13,6 +13,7 @@
 #include <functional>
 
 class ConversionEngine;
+class DesktopRunFeedback;
 class MainWindow;
 class JobTableModel;
 class Prompter;
@@ -63,6 +64,8 @@ public:
     Prompter &prompter() { return m_prompter; }
     // The conversion engine (convert, stop, remove, the row button); exists from stage 2 on.
     ConversionEngine *engine() const { return m_engine; }
+    // Time left, overall progress and the desktop services of a run; exists from stage 2 on.
+    DesktopRunFeedback *desktopFeedback() const { return m_desktop; }
 
     QString _outputFolderPath;
     QString _addFilePath;
@@ -82,6 +85,8 @@ signals:
 private:
     // Connects the conversion engine to the window (AppDelegateEngine.cpp).
     void wireEngine();
+    // The run's feedback beyond the rows (AppDelegateDesktop.cpp).
+    void wireDesktop();
 
     Prompter &m_prompter;
     RememberedPaths m_paths;
@@ -99,4 +104,5 @@ private:
     QPointer<QProgressDialog> m_intakeProgress;
     int m_intakeCurrent = 0, m_intakeTotal = 0;
     ConversionEngine *m_engine = nullptr;
+    DesktopRunFeedback *m_desktop = nullptr;
 };

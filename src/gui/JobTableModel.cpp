@@ -77,7 +77,7 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole)
             return r.progress;
         if (role == ProgressRole)
-            return QVariantList{row.progress.statusString, row.progress.progress, row.progress.barText};
+            return QVariantList{row.progress.statusString, row.progress.progress, row.progress.barLabel()};
         break;
     case ColIm:
         if (role == ImageNameRole)

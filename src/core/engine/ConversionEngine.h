@@ -31,6 +31,13 @@ class ConversionMonitor;
 class ConversionEngine : public QObject {
     Q_OBJECT
 public:
+    // How a job of the run ended; a job tried again counts once, by its last ending.
+    enum class JobOutcome { Converted, Skipped, Failed };
+    Q_ENUM(JobOutcome)
+    struct RunCounts {
+        int converted = 0, skipped = 0, failed = 0;
+    };
+
     ConversionEngine(JobList &jobs, RunState &state, const ProfileChoices &choices, Prompter &prompter,
                      EngineHost host, QObject *parent = nullptr);
     ~ConversionEngine() override;
@@ -68,6 +75,8 @@ public:
     // Process ids of the encoders that still run (also suspended ones).
     QList<qint64> encoderPids() const;
     ConversionMonitor *runningTask() const;
+    // The jobs converted, skipped and failed since the last summary.
+    RunCounts runCounts() const;
 
 signals:
     // The convert, add-file and select-folder buttons and the profile combo box.
@@ -82,6 +91,14 @@ signals:
     void rowsReloaded();
     // The run is over: ended with its summary, or stopped.
     void runEnded();
+    // A run began: the queue holds its jobs.
+    void runStarted();
+    // The converting job reached seconds of its totalSeconds of movie.
+    void jobPosition(qint32 id, double seconds, double totalSeconds);
+    // A job left the run's queue for good (not for a retry).
+    void jobEnded(qint32 id, ConversionEngine::JobOutcome outcome);
+    // The end-of-run summary is about to be shown, with these counts.
+    void runSummaryReady(int converted, int skipped, int failed);
 
 private:
     friend class ConversionMonitor;
@@ -92,6 +109,8 @@ private:
     void encoderMissing(const QString &encoderPath, qint32 id);
 
     // Shared steps.
+    void noteOutcome(qint32 id, JobOutcome outcome);
+    void forgetOutcome(qint32 id);
     void resetToWaiting(qint32 id);
     void endRunFromMonitor();
     void takeOutRow(int row);
@@ -134,4 +153,6 @@ private:
     quint64 m_serial = 0;           // raised by every stop: continuations of the stopped run lapse
     QSet<qint32> m_resumePending;   // paused rows whose resume waits its second
     QSet<qint32> m_resetPending;    // paused rows being stopped, reset after their second
+    QList<qint32> m_skippedIds;     // since the last summary, like noOfConvertedFile
+    QList<qint32> m_failedIds;
 };

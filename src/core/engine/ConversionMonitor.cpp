@@ -255,13 +255,15 @@ void ConversionMonitor::handleChunk(const QString &text)
     // Position and percentage.
     m_engine.jobs().modify(myRow(), [](JobRow &row) { row.progress.changestat(STATCR); });
     double percentage = 0.0;
+    double position = -1.0;
     if (markers.hasTime) {
         if (markers.positionCut) {
             guardFailure("position text cut off");
             return;
         }
         m_engine.state().duration = markers.positionText;
-        percentage = SecondsRule::percentageOf(SecondsRule::secondsOf(markers.positionText), m_launch.totalSeconds);
+        position = SecondsRule::secondsOf(markers.positionText);
+        percentage = SecondsRule::percentageOf(position, m_launch.totalSeconds);
     }
     const QString percentageText = SecondsRule::percentageText(percentage);
 
@@ -283,6 +285,8 @@ void ConversionMonitor::handleChunk(const QString &text)
         stepDone();
         return;
     }
+    if (position >= 0.0)
+        emit m_engine.jobPosition(m_launch.jobId, position, m_launch.totalSeconds);
     progressStep(percentage, percentageText, markers);
 }
 
@@ -449,6 +453,7 @@ void ConversionMonitor::endOfFile()
     });
     s.convertedFileList.append(m_launch.jobId);
     m_engine.removeHead(m_launch.jobId);
+    m_engine.noteOutcome(m_launch.jobId, ConversionEngine::JobOutcome::Converted);
     qCDebug(lcMonitor) << "converted" << m_launch.jobId << finalPath;
     stepDone();
     m_engine.startConverting();
@@ -468,6 +473,8 @@ void ConversionMonitor::failureStep()
             return;
         ConversionEngine::deleteFile(m_launch.partialPath);
         engine.resetToWaiting(id);
+        if (code != 1001)
+            engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
         endEncoder();
         stepDone();
         engine.afterWait([&engine, code, serial] {
@@ -488,6 +495,7 @@ void ConversionMonitor::failureStep()
         return;
     ConversionEngine::deleteFile(m_launch.partialPath);
     engine.resetToWaiting(id);
+    engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
     if (code == 1001) {
         engine.removeHead(id);
         endEncoder();
@@ -515,6 +523,7 @@ void ConversionMonitor::diskFullStep()
     endEncoder(); // nothing more is written and the message is not repeated
     ConversionEngine::deleteFile(m_launch.partialPath);
     m_engine.resetToWaiting(m_launch.jobId);
+    m_engine.noteOutcome(m_launch.jobId, ConversionEngine::JobOutcome::Failed);
     stepDone();
     m_engine.endRunFromMonitor();
 }

@@ -49,6 +49,7 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
     if (record.duration == NONE_TEXT) {
         m_jobs.modify(i, [](JobRow &row) { row.progress.changestat(STATFL); });
         removeHead(id);
+        noteOutcome(id, JobOutcome::Failed);
         finish();
         startConverting();
         return;
@@ -75,6 +76,7 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
         }
         m_jobs.modify(m_jobs.indexOfId(id), [](JobRow &row) { row.progress.changestat(QString()); });
         removeHead(id);
+        noteOutcome(id, JobOutcome::Skipped);
         afterWait([this, serial] {
             if (serial == m_serial)
                 startConverting();
@@ -99,6 +101,7 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
         case 1002:
             m_jobs.modify(m_jobs.indexOfId(id), [](JobRow &row) { row.progress.changestat(QString()); });
             removeHead(id);
+            noteOutcome(id, JobOutcome::Skipped);
             finish();
             startConverting();
             return;
@@ -178,5 +181,6 @@ void ConversionEngine::encoderMissing(const QString &encoderPath, qint32 id)
     if (row >= 0)
         deleteFile(m_jobs.at(row).record.path);
     resetToWaiting(id);
+    noteOutcome(id, JobOutcome::Failed);
     endRunFromMonitor();
 }
