@@ -10,4 +10,5 @@ apt-get update -q
 apt-get install -y -q --no-install-recommends \
   g++ cmake ninja-build pkg-config \
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev \
-  ffmpeg libssl-dev openssl xdg-utils ca-certificates fonts-dejavu-core
+  ffmpeg libssl-dev openssl xdg-utils ca-certificates fonts-dejavu-core \
+  dbus-daemon

@@ -48,6 +48,12 @@ QList<QStringList> eventsNamed(const QString &log, const QString &name)
             out.append(e);
     return out;
 }
+// Whether the launcher's last update showed the progress ("true"/"false"), empty before any update.
+QString lastLauncherVisible(const QString &log)
+{
+    const QList<QStringList> updates = eventsNamed(log, QStringLiteral("Update"));
+    return updates.isEmpty() ? QString() : updates.last().value(3);
+}
 }
 
 class TestDesktopBus : public QObject {
@@ -148,7 +154,7 @@ void TestDesktopBus::runIsReportedToTheDesktop()
     QVERIFY(w.waitForRunEnd(60000));
     QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "InhibitReleased").size(), 1, 10000);
     // The launcher is cleared last; the bus keeps the order of what one sender sends.
-    QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "Update").last().value(3), QStringLiteral("false"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(lastLauncherVisible(m_log), QStringLiteral("false"), 10000);
     QCOMPARE(eventsNamed(m_log, "Notify").size(), 1);
 
     // The outputs are real H.264 files of the whole length.
@@ -202,7 +208,7 @@ void TestDesktopBus::activeWindowGetsNoNotification()
     w.convert();
     QVERIFY(w.waitForRunEnd(60000));
     QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "InhibitReleased").size(), 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "Update").last().value(3), QStringLiteral("false"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(lastLauncherVisible(m_log), QStringLiteral("false"), 10000);
     // The user sees the summary box; the desktop is not told as well.
     QCOMPARE(w.prompter.asked.size(), 1);
     QCOMPARE(w.prompter.asked.at(0).at(0), summaryMessage(1, 0, 0));
@@ -233,7 +239,7 @@ void TestDesktopBus::pauseAndStopReleaseTheSleepLock()
     w.app.engine()->stopConversion();
     QVERIFY(w.waitForRunEnd(20000));
     QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "InhibitReleased").size(), 2, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "Update").last().value(3), QStringLiteral("false"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(lastLauncherVisible(m_log), QStringLiteral("false"), 10000);
     QVERIFY(eventsNamed(m_log, "Notify").isEmpty());
     QCOMPARE(w.app.fileInfoArr().at(w.app.fileInfoArr().indexOfId(id)).record.status, STATWT);
 }
