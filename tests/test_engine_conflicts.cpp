@@ -110,6 +110,10 @@ void TestEngineConflicts::answers()
     for (int i = 0; i < h.jobs.size(); ++i)
         QCOMPARE(h.status(i), STATWT);
     QVERIFY(!h.state.isConversionRunning);
+    if (answer != 1000) { // the summary counts what became of the two rows
+        const bool skipped = answer == 1002;
+        QCOMPARE(h.prompter.asked.last().at(0), summaryMessage(skipped ? 0 : 2, skipped ? 2 : 0, 0));
+    }
     if (answer == 1000) { // ends as a confirmed stop: no summary
         QCOMPARE(h.prompter.asked.size(), 1);
         QVERIFY(h.state.stopped);

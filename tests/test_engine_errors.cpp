@@ -133,7 +133,7 @@ void TestEngineErrors::encoderErrorStop()
     h.engine->convert();
     QVERIFY(h.waitForRunEnd(20000));
     QCOMPARE(h.prompter.asked.size(), 2);
-    QCOMPARE(h.prompter.asked.at(1).at(0), getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL"));
+    QCOMPARE(h.prompter.asked.at(1).at(0), summaryMessage(0, 0, 1)); // b never started: not counted
     QFile f(log);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().count('\n'), 1); // the second file never started
@@ -218,13 +218,15 @@ void TestEngineErrors::sourceVanishedDuringConversion()
     if (answer == 1000) {
         // The run ends there: summary, controls back, no further file.
         QCOMPARE(h.prompter.asked.size(), 2);
-        QCOMPARE(h.prompter.asked.at(1).at(0), getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL"));
+        QCOMPARE(h.prompter.asked.at(1).at(0), summaryMessage(0, 0, 1));
         QCOMPARE(h.status(1), STATWT);
         QCOMPARE(h.outputFiles(), QStringList());
     } else {
         QCOMPARE(h.prompter.asked.size(), 3);
         QCOMPARE(h.prompter.asked.at(1).at(0), getLocalString("IDS_TXT_POPUP_SOURCE_UNAVAILABLE"));
         QCOMPARE(h.outputFiles(), QStringList{"b_HQ_640x480.mp4"});
+        // The retried file counts once, by how it ended: skipped.
+        QCOMPARE(h.prompter.asked.at(2).at(0), summaryMessage(1, 1, 0));
     }
     QCOMPARE(h.controlsUnlocked, 1);
     QCOMPARE(h.status(0), STATWT);

@@ -76,7 +76,7 @@ void TestEngineRun::threeRowRun()
 
     // One summary; the converted rows are gone and the run is idle again.
     QCOMPARE(h.prompter.asked.size(), 1);
-    QCOMPARE(h.prompter.asked.at(0).at(0), getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL"));
+    QCOMPARE(h.prompter.asked.at(0).at(0), summaryMessage(3, 0, 0));
     QCOMPARE(h.jobs.size(), 0);
     QVERIFY(!h.state.isConversionRunning);
     QCOMPARE(h.controlsLocked, 1);
@@ -194,7 +194,8 @@ void TestEngineRun::missingDurationIsSkipped()
     h.prompter.push(1000);
     h.engine->convert();
     QVERIFY(h.waitForRunEnd());
-    QCOMPARE(h.prompter.asked.size(), 1); // only the summary
+    QCOMPARE(h.prompter.asked.size(), 1); // only the summary; the row without a length failed
+    QCOMPARE(h.prompter.asked.at(0).at(0), summaryMessage(1, 0, 1));
     QCOMPARE(h.jobs.size(), 1);
     QCOMPARE(h.status(0), STATWT);
     QCOMPARE(h.jobs.at(0).progress.statusString, STATFL);
@@ -221,6 +222,8 @@ void TestEngineRun::missingSourceTryAgainThenSkip()
     QCOMPARE(h.status(0), STATWT);
     QCOMPARE(h.record(0).progress, getLocalString("IDS_TXT_STATUS_WAITING"));
     QCOMPARE(h.outputFiles(), QStringList{"hevc_640x480_HQ_640x480.mp4"});
+    // Asked twice, counted once.
+    QCOMPARE(h.prompter.asked.at(2).at(0), summaryMessage(1, 1, 0));
 }
 
 void TestEngineRun::markerWordsInFileNames()

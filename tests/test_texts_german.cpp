@@ -3,6 +3,7 @@
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "ProfileChoices.h"
+#include "RunProgress.h"
 #include "ScriptedPrompter.h"
 #include "ui_MainWindow.h"
 
@@ -25,6 +26,15 @@ private slots:
         QCOMPARE(ProfileChoices().comboBoxItems.at(1), QStringLiteral("H.264 LV1 : Best Quality"));
         QCOMPARE(ProfileChoices().cmbItems, ProfileChoices::qualityChoices());
         QVERIFY(ProfileChoices().cmbItems.at(1) != QStringLiteral("High quality"));
+        // The run's progress texts.
+        QCOMPARE(RunProgress::jobText(130), QStringLiteral("noch 2:10"));
+        RunProgress::Snapshot run;
+        run.fileNumber = 2;
+        run.fileCount = 5;
+        run.runSecondsLeft = 170;
+        QCOMPARE(RunProgress::runText(run), QStringLiteral("Datei 2 von 5, noch etwa 3 Min."));
+        QCOMPARE(getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(4).arg(0).arg(1),
+                 QStringLiteral("Konvertiert: 4, übersprungen: 0, fehlgeschlagen: 1"));
     }
     void germanWindow()
     {

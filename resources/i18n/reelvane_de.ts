@@ -567,5 +567,37 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufr
         <source>IDS_TXT_AND_MORE</source>
         <translation>und %1 weitere</translation>
     </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_COUNTS</source>
+        <translation>Konvertiert: %1, übersprungen: %2, fehlgeschlagen: %3</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_NOTIFY_RUN_OVER</source>
+        <translation>Konvertierung beendet</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIME_LEFT</source>
+        <translation>noch %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RUN_FILE_OF</source>
+        <translation>Datei %1 von %2</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RUN_LESS_THAN_MINUTE</source>
+        <translation>Datei %1 von %2, noch weniger als eine Minute</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RUN_ABOUT_MINUTES</source>
+        <translation>Datei %1 von %2, noch etwa %3 Min.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RUN_ABOUT_HOURS</source>
+        <translation>Datei %1 von %2, noch etwa %3 Std. %4 Min.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_INHIBIT_REASON</source>
+        <translation>Filme werden konvertiert</translation>
+    </message>
 </context>
 </TS>

@@ -566,5 +566,37 @@ skipped or failed, or the run was stopped; 2 usage error.
         <source>IDS_TXT_AND_MORE</source>
         <translation>and %1 more</translation>
     </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_COUNTS</source>
+        <translation>Converted: %1, skipped: %2, failed: %3</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_NOTIFY_RUN_OVER</source>
+        <translation>Conversion run finished</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIME_LEFT</source>
+        <translation>%1 left</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RUN_FILE_OF</source>
+        <translation>File %1 of %2</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RUN_LESS_THAN_MINUTE</source>
+        <translation>File %1 of %2, less than a minute left</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RUN_ABOUT_MINUTES</source>
+        <translation>File %1 of %2, about %3 min left</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RUN_ABOUT_HOURS</source>
+        <translation>File %1 of %2, about %3 h %4 min left</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_INHIBIT_REASON</source>
+        <translation>Converting movies</translation>
+    </message>
 </context>
 </TS>

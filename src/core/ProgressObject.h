@@ -14,6 +14,7 @@ struct ProgressObject {
     // cell's text ("Failed: drive full") and the row's tooltip.
     QString failureText;
     QString failureTooltip;
+    QString timeLeftText;   // "2:10 left" while an estimate exists, shown after barText
 
     void incrementStep(qint64 step)
     {
@@ -36,6 +37,11 @@ struct ProgressObject {
         statusString = QStringLiteral("Failed");
         failureText = text;
         failureTooltip = tooltip;
+    }
+    // The bar's label: the percentage, and the time left once it is known.
+    QString barLabel() const
+    {
+        return timeLeftText.isEmpty() ? barText : QStringLiteral("%1 \u00b7 %2").arg(barText, timeLeftText);
     }
     // Bar is shown instead of the status text only while converting (exact text).
     bool showsBar() const { return statusString == QLatin1String("Converting"); }

@@ -92,6 +92,7 @@ void AppDelegate::awakeFromNib()
     connect(m_window, &MainWindow::closing, this, &AppDelegate::shutdown);
     setUpIntake();
     wireEngine();
+    wireDesktop();
 }
 
 void AppDelegate::applicationDidFinishLaunching()

@@ -13,6 +13,7 @@
 #include <functional>
 
 class ConversionEngine;
+class DesktopRunFeedback;
 class MainWindow;
 class JobTableModel;
 class Prompter;
@@ -71,6 +72,8 @@ public:
     Prompter &prompter() { return m_prompter; }
     // The conversion engine (convert, stop, remove, the row button); exists from stage 2 on.
     ConversionEngine *engine() const { return m_engine; }
+    // Time left, overall progress and the desktop services of a run; exists from stage 2 on.
+    DesktopRunFeedback *desktopFeedback() const { return m_desktop; }
 
     QString _outputFolderPath;
     QString _addFilePath;
@@ -96,6 +99,8 @@ private:
     bool confirmRemoval(const QList<qint32> &ids);
     // Writes both remembered folders now, so that no way of ending loses them.
     void rememberFolders();
+    // The run's feedback beyond the rows (AppDelegateDesktop.cpp).
+    void wireDesktop();
 
     Prompter &m_prompter;
     RememberedPaths m_paths;
@@ -119,4 +124,5 @@ private:
     bool m_intakeQuestionOpen = false; // a question of the batch is on screen
     bool m_intakeProgressDue = false;  // the progress dialog waits for it to be answered
     ConversionEngine *m_engine = nullptr;
+    DesktopRunFeedback *m_desktop = nullptr;
 };

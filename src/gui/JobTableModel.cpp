@@ -85,7 +85,7 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
             return failedWithReason ? QString() : r.progress;
         if (role == ProgressRole)
             return QVariantList{failedWithReason ? row.progress.failureText : row.progress.statusString,
-                                row.progress.progress, row.progress.barText};
+                                row.progress.progress, row.progress.barLabel()};
         break;
     case ColIm:
         if (role == ImageNameRole)

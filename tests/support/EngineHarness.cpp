@@ -126,6 +126,12 @@ bool waitGone(qint64 pid, int ms)
     return QTest::qWaitFor([&] { return processState(pid) == 0 || processState(pid) == 'Z'; }, ms);
 }
 
+QString summaryMessage(int converted, int skipped, int failed)
+{
+    return getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL") + QLatin1Char('\n')
+        + getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(converted).arg(skipped).arg(failed);
+}
+
 int countAsked(const ScriptedPrompter &p, const QString &firstLine)
 {
     int n = 0;

@@ -61,6 +61,8 @@ bool waitStatus(EngineHarness &h, qint32 id, const QString &status, int ms = 300
 bool waitGone(qint64 pid, int ms = 10000);
 // How many questions were asked whose message starts with that line.
 int countAsked(const ScriptedPrompter &p, const QString &firstLine);
+// The end-of-run summary's message for these counts.
+QString summaryMessage(int converted, int skipped, int failed);
 
 struct EngineHarness {
     EngineHarness();

@@ -35,6 +35,13 @@ class ConversionMonitor;
 class ConversionEngine : public QObject {
     Q_OBJECT
 public:
+    // How a job of the run ended; a job tried again counts once, by its last ending.
+    enum class JobOutcome { Converted, Skipped, Failed };
+    Q_ENUM(JobOutcome)
+    struct RunCounts {
+        int converted = 0, skipped = 0, failed = 0;
+    };
+
     ConversionEngine(JobList &jobs, RunState &state, const ProfileChoices &choices, Prompter &prompter,
                      EngineHost host, QObject *parent = nullptr);
     ~ConversionEngine() override;
@@ -76,6 +83,8 @@ public:
     QList<PausedEntry> pausedList() const;
     // Why the job was last not converted, if it failed since it last started.
     std::optional<JobFailure> failureOf(qint32 id) const;
+    // The jobs converted, skipped and failed since the last summary.
+    RunCounts runCounts() const;
 
 signals:
     // The convert, add-file and select-folder buttons and the profile combo box.
@@ -90,6 +99,14 @@ signals:
     void rowsReloaded();
     // The run is over: ended with its summary, or stopped.
     void runEnded();
+    // A run began: the queue holds its jobs.
+    void runStarted();
+    // The converting job reached seconds of its totalSeconds of movie.
+    void jobPosition(qint32 id, double seconds, double totalSeconds);
+    // A job left the run's queue for good (not for a retry).
+    void jobEnded(qint32 id, ConversionEngine::JobOutcome outcome);
+    // The end-of-run summary is about to be shown, with these counts.
+    void runSummaryReady(int converted, int skipped, int failed);
 
 private:
     friend class ConversionMonitor;
@@ -105,6 +122,8 @@ private:
     void encoderMissing(const QString &encoderPath, qint32 id);
 
     // Shared steps.
+    void noteOutcome(qint32 id, JobOutcome outcome);
+    void forgetOutcome(qint32 id);
     void resetToWaiting(qint32 id);
     // The reason a job failed, kept until it starts again; markFailed shows it in its row.
     void recordFailure(qint32 id, const JobFailure &failure);
@@ -151,4 +170,6 @@ private:
     QSet<qint32> m_resumePending;   // paused rows whose resume waits its second
     QSet<qint32> m_resetPending;    // paused rows being stopped, reset after their second
     QHash<qint32, JobFailure> m_failures;
+    QList<qint32> m_skippedIds;     // since the last summary, like noOfConvertedFile
+    QList<qint32> m_failedIds;
 };

@@ -342,13 +342,15 @@ void ConversionMonitor::handleChunk(const QString &text)
     // Position and percentage.
     m_engine.jobs().modify(myRow(), [](JobRow &row) { row.progress.changestat(STATCR); });
     double percentage = 0.0;
+    double position = -1.0;
     if (markers.hasTime) {
         if (markers.positionCut) {
             guardFailure("position text cut off");
             return;
         }
         m_engine.state().duration = markers.positionText;
-        percentage = SecondsRule::percentageOf(SecondsRule::secondsOf(markers.positionText), m_launch.totalSeconds);
+        position = SecondsRule::secondsOf(markers.positionText);
+        percentage = SecondsRule::percentageOf(position, m_launch.totalSeconds);
     }
     const QString percentageText = SecondsRule::percentageText(percentage);
 
@@ -364,6 +366,8 @@ void ConversionMonitor::handleChunk(const QString &text)
         stepDone();
         return;
     }
+    if (position >= 0.0)
+        emit m_engine.jobPosition(m_launch.jobId, position, m_launch.totalSeconds);
     progressStep(percentage, percentageText, markers);
 }
 
@@ -607,6 +611,7 @@ void ConversionMonitor::endOfFile()
     });
     s.convertedFileList.append(m_launch.jobId);
     m_engine.removeHead(m_launch.jobId);
+    m_engine.noteOutcome(m_launch.jobId, ConversionEngine::JobOutcome::Converted);
     qCDebug(lcMonitor) << "converted" << m_launch.jobId << finalPath;
     stepDone();
     m_engine.startConverting();
@@ -632,6 +637,8 @@ void ConversionMonitor::failureStep(JobFailure failure)
         engine.resetToWaiting(id);
         if (code != 1001)
             engine.markFailed(id);
+        if (code != 1001)
+            engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
         endEncoder();
         stepDone();
         engine.afterWait([&engine, code, serial] {
@@ -664,6 +671,7 @@ void ConversionMonitor::failureStep(JobFailure failure)
     ConversionEngine::deleteFile(m_launch.partialPath);
     engine.resetToWaiting(id);
     engine.markFailed(id);
+    engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
     if (code == 1001) {
         engine.removeHead(id);
         endEncoder();
@@ -696,6 +704,7 @@ void ConversionMonitor::diskFullStep()
     ConversionEngine::deleteFile(m_launch.partialPath);
     m_engine.resetToWaiting(id);
     m_engine.markFailed(id);
+    m_engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
     stepDone();
     m_engine.endRunFromMonitor();
 }
@@ -714,6 +723,7 @@ void ConversionMonitor::folderGoneStep()
     ConversionEngine::deleteFile(m_launch.partialPath);
     m_engine.resetToWaiting(id);
     m_engine.markFailed(id);
+    m_engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
     stepDone();
     m_engine.endRunFromMonitor();
 }

@@ -36,6 +36,7 @@ void ConversionEngine::convert()
     s.stopped = false;
     emit controlsEnabledChanged(false);
     s.isConversionRunning = true;
+    emit runStarted();
     emit rowsReloaded();
     startConverting();
 }
@@ -80,7 +81,9 @@ void ConversionEngine::popUpForNoOfConvertedfiles()
     if (s.noOfconvertingFileList.isEmpty())
         return;
     const bool convertedAny = s.noOfConvertedFile > 0 || !s.convertedFileList.isEmpty();
-    const qint64 code = m_prompts.runSummary();
+    const RunCounts counts = runCounts();
+    emit runSummaryReady(counts.converted, counts.skipped, counts.failed);
+    const qint64 code = m_prompts.runSummary(counts.converted, counts.skipped, counts.failed);
     if (m_closed)
         return;
     s.stopped = true;
@@ -92,6 +95,8 @@ void ConversionEngine::popUpForNoOfConvertedfiles()
         emit openFolderRequested(folder);
     }
     s.noOfConvertedFile = 0;
+    m_skippedIds.clear();
+    m_failedIds.clear();
     s.noOfconvertingFileList.clear();
     s.conversionTaskList.clear();
     endPausedEncoders();

@@ -54,6 +54,7 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
         failure.kind = FailureKind::NoLength;
         failJob(id, failure);
         removeHead(id);
+        noteOutcome(id, JobOutcome::Failed);
         finish();
         startConverting();
         return;
@@ -80,6 +81,7 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
         }
         m_jobs.modify(m_jobs.indexOfId(id), [](JobRow &row) { row.progress.changestat(QString()); });
         removeHead(id);
+        noteOutcome(id, JobOutcome::Skipped);
         afterWait([this, serial] {
             if (serial == m_serial)
                 startConverting();
@@ -102,6 +104,7 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
             return;
         resetToWaiting(id);
         markFailed(id);
+        noteOutcome(id, JobOutcome::Failed);
         endRunFromMonitor();
         return;
     }
@@ -123,6 +126,7 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
         case 1002:
             m_jobs.modify(m_jobs.indexOfId(id), [](JobRow &row) { row.progress.changestat(QString()); });
             removeHead(id);
+            noteOutcome(id, JobOutcome::Skipped);
             finish();
             startConverting();
             return;
@@ -245,6 +249,7 @@ void ConversionEngine::encoderMissing(const QString &encoderPath, qint32 id)
     failure.kind = FailureKind::EncoderMissing;
     failure.finding = encoderPath;
     failJob(id, failure);
+    noteOutcome(id, JobOutcome::Failed);
     endRunFromMonitor();
 }
 

@@ -24,8 +24,8 @@ public:
     qint64 sourceUnavailable();
     // OK 1000, Try again 1001.
     qint64 unexpectedRemove();
-    // OK 1000, Open folder 1001.
-    qint64 runSummary();
+    // OK 1000, Open folder 1001; the message carries the run's counts.
+    qint64 runSummary(int converted, int skipped, int failed);
     // Cancel 1000, OK 1001.
     qint64 stopConfirmation();
     // Notices with the single button OK.

@@ -60,8 +60,10 @@ void ConversionEngine::resumeRow(int row)
         const qint64 code = m_prompts.sourceUnavailable();
         if (m_closed)
             return;
-        if (code != 1001)
+        if (code != 1001) {
             removeHead(id);
+            noteOutcome(id, JobOutcome::Skipped);
+        }
         startConverting();
     });
 }

@@ -18,6 +18,7 @@ void ConversionEngine::removeRowByButton(int row)
         --s.noOfConvertedFile;
     takeOutRow(row);
     s.conversionTaskList.removeAll(id);
+    forgetOutcome(id);
     changeConvertingIndex();
     if (m_jobs.isEmpty()) {
         emit removeButtonEnabledChanged(false);
@@ -54,6 +55,7 @@ void ConversionEngine::remove()
         s.noOfconvertingFileList.removeAll(id);
         takeOutRow(i);
         s.conversionTaskList.removeAll(id);
+        forgetOutcome(id);
     }
     if (m_jobs.isEmpty())
         emit selectAllOff();

@@ -1,0 +1,31 @@
+// What became of each job since the last summary: the counts the summary and
+// the desktop notification show.
+#include "ConversionEngine.h"
+
+#include "RunState.h"
+
+void ConversionEngine::noteOutcome(qint32 id, JobOutcome outcome)
+{
+    // The last ending of a job counts: skipped in one run and converted in the next is converted.
+    forgetOutcome(id);
+    if (outcome == JobOutcome::Skipped)
+        m_skippedIds.append(id);
+    else if (outcome == JobOutcome::Failed)
+        m_failedIds.append(id);
+    emit jobEnded(id, outcome);
+}
+
+void ConversionEngine::forgetOutcome(qint32 id)
+{
+    m_skippedIds.removeAll(id);
+    m_failedIds.removeAll(id);
+}
+
+ConversionEngine::RunCounts ConversionEngine::runCounts() const
+{
+    RunCounts counts;
+    counts.converted = qMax(0, int(m_state.noOfConvertedFile));
+    counts.skipped = int(m_skippedIds.size());
+    counts.failed = int(m_failedIds.size());
+    return counts;
+}
