@@ -12,4 +12,5 @@ apt-get install -y -q --no-install-recommends \
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev \
   ffmpeg libssl-dev openssl xdg-utils ca-certificates fonts-dejavu-core \
   librsvg2-bin go-md2man \
-  dpkg-dev lintian appstream desktop-file-utils file man-db bash-completion
+  dpkg-dev lintian appstream desktop-file-utils file man-db bash-completion \
+  parallel
