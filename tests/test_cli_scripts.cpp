@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using namespace TestSupport;
 
 namespace {
@@ -105,6 +107,8 @@ private slots:
 
     void streamsAndProgressLines_data();
     void streamsAndProgressLines();
+    void signalWhileExamining_data();
+    void signalWhileExamining();
 
     void gnuParallelRecipe();
 
@@ -485,6 +489,63 @@ void TestCliScripts::streamsAndProgressLines()
         previous = d;
     }
     QVERIFY(progressDrawings >= 1);
+}
+
+void TestCliScripts::signalWhileExamining_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("exitStatus");
+    QTest::newRow("probe, SIGTERM") << "probe" << int(SIGTERM) << 143;
+    QTest::newRow("convert, SIGINT") << "convert" << int(SIGINT) << 130;
+}
+
+void TestCliScripts::signalWhileExamining()
+{
+    QFETCH(QString, command);
+    QFETCH(int, signalNumber);
+    QFETCH(int, exitStatus);
+    // An encoder that never answers the probe keeps the program examining the file.
+    const QString bin = newFolder();
+    const QString encoder = bin + "/ffmpeg";
+    const QString marker = QStringLiteral("%1.%2").arg(61).arg(signalNumber + 10);
+    {
+        QFile f(encoder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep " + marker.toUtf8() + "\n");
+    }
+    QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess p;
+    QProcessEnvironment env = m_env;
+    env.insert("REELVANE_FFMPEG", encoder);
+    p.setProcessEnvironment(env);
+    QStringList args{command, "--json", fixture("hevc_640x480.MP4")};
+    if (command == "convert")
+        args << "-o" << newFolder();
+    p.start(cliPath(), args);
+    QVERIFY(p.waitForStarted());
+    p.closeWriteChannel();
+    auto sleeping = [&] {
+        for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile f("/proc/" + pid + "/cmdline");
+            if (pid.toInt() > 0 && f.open(QIODevice::ReadOnly) && f.readAll().contains(marker.toUtf8()))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sleeping(), 20000);
+    QCOMPARE(::kill(pid_t(p.processId()), signalNumber), 0);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitStatus);
+    QTRY_VERIFY_WITH_TIMEOUT(!sleeping(), 10000); // the probe was ended, not left behind
+    if (command == "convert") {
+        const QList<QJsonObject> events = jsonLines(p.readAllStandardOutput());
+        QVERIFY(!events.isEmpty());
+        QCOMPARE(events.first().value("code").toString(), QStringLiteral("interrupted"));
+        QCOMPARE(events.last().value("signal").toString(), QStringLiteral("SIGINT"));
+        QCOMPARE(events.last().value("exitStatus").toInt(), 130);
+    }
 }
 
 // ---- GNU parallel -------------------------------------------------------------------
