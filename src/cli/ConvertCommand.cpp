@@ -147,18 +147,18 @@ void ConvertCommand::reportIntake(const File &f)
 
 void ConvertCommand::reportProgress(const File &f, qint64 percent, double position, double total)
 {
+    if (m_settings.json && (!m_sinceProgressEvent.isValid() || m_sinceProgressEvent.elapsed() >= kProgressEventMs)) {
+        m_sinceProgressEvent.start();
+        QJsonObject o = fileObject("progress", f);
+        o.insert(QStringLiteral("of"), m_accepted);
+        o.insert(QStringLiteral("percent"), percent);
+        o.insert(QStringLiteral("positionSeconds"), position);
+        o.insert(QStringLiteral("durationSeconds"), total);
+        // Standard output and error may share one terminal: the line is drawn again below.
+        m_progress->clear();
+        Console::outLine(JsonValues::line(o));
+    }
     m_progress->update(percent, position, total);
-    if (!m_settings.json)
-        return;
-    if (m_sinceProgressEvent.isValid() && m_sinceProgressEvent.elapsed() < kProgressEventMs)
-        return;
-    m_sinceProgressEvent.start();
-    QJsonObject o = fileObject("progress", f);
-    o.insert(QStringLiteral("of"), m_accepted);
-    o.insert(QStringLiteral("percent"), percent);
-    o.insert(QStringLiteral("positionSeconds"), position);
-    o.insert(QStringLiteral("durationSeconds"), total);
-    Console::outLine(JsonValues::line(o));
 }
 
 // ---- intake ------------------------------------------------------------------
