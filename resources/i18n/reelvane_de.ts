@@ -54,8 +54,8 @@ Standardausgabe.
 Strg+C oder SIGTERM hält einen Lauf an: der Encoder endet, seine halbe Ausgabe wird gelöscht.
 
 Rückgabewert: 0 jede Datei umgewandelt (probe: angenommen); 1 eine Datei wurde
-abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufruffehler;
-130 nach Strg+C (SIGINT), 143 nach SIGTERM, 129 nach SIGHUP.
+abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
+2 Aufruffehler; 130 nach Strg+C (SIGINT), 143 nach SIGTERM, 129 nach SIGHUP.
 </translation>
     </message>
     <message>

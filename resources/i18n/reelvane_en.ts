@@ -39,7 +39,7 @@ Options:
   -p, --profile NAME     Pro, HQ or Normal, or an internal profile name
                          (default: HQ, as a new row in the window).
   -r, --resolution WxH   Output frame size for every file, e.g. 1920x1080; even
-                         numbers from 64 to 8192 (default: each file's own size).
+                         numbers from 64 to 8192 (default: each file's size).
       --on-conflict ANSWER
                          When an output name is taken: cancel, duplicate, skip or
                          replace. Without it a terminal asks; otherwise: cancel.
