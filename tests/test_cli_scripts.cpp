@@ -111,6 +111,7 @@ private slots:
     void signalWhileExamining();
 
     void gnuParallelRecipe();
+    void gnuParallelTimeoutStopsAJobInOrder();
 
 private:
     Run run(const QStringList &args, const QByteArray &input = QByteArray(), const QString &workDir = QString());
@@ -599,6 +600,55 @@ void TestCliScripts::gnuParallelRecipe()
     verifyConverted(outputs.value("hevc_silent.MP4"), 640, 480, 2.0);
     verifyConverted(outputs.value("hevc_turned_270.MP4"), 1080, 1920, 0.5);
     QCOMPARE(QDir(out).entryList(QDir::Files).size(), 4);
+}
+
+void TestCliScripts::gnuParallelTimeoutStopsAJobInOrder()
+{
+    const QString parallel = QStandardPaths::findExecutable("parallel");
+    QVERIFY2(!parallel.isEmpty(), "GNU parallel is not installed (scripts/install-deps.sh installs it)");
+    // A conversion that never ends (the fake encoder reports the same position
+    // until a signal), ended by parallel's --timeout with SIGTERM and time to clean up.
+    const QString bin = newFolder();
+    const QString scriptPath = bin + "/keep.script";
+    {
+        QFile f(scriptPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("banner\nwrite 4000\nkeep 00:00:00.50\n");
+    }
+    const QString encoder = bin + "/ffmpeg";
+    {
+        QFile f(encoder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ncase \" $* \" in *\" libx264 \"*) exec '"
+                + (QCoreApplication::applicationDirPath() + "/fake_ffmpeg").toUtf8() + "' \"$@\";; esac\n"
+                "exec ffmpeg \"$@\"\n");
+    }
+    QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = m_env;
+    env.insert("REELVANE_FFMPEG", encoder);
+    env.insert("FAKE_FFMPEG_SCRIPT", scriptPath);
+    const QString out = newFolder();
+    const QString work = newFolder();
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(work);
+    p.start(parallel, {"--will-cite", "-j2", "--timeout", "3", "--term-seq", "TERM,30000,KILL,25", "--joblog",
+                       work + "/jobs.log", cliPath(), "convert", "--json", "-o", out, "{}", ":::",
+                       fixture("hevc_640x480.MP4")});
+    QVERIFY(p.waitForStarted());
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QFile log(work + "/jobs.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = log.readAll().trimmed().split('\n');
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1].split('\t').value(6), QByteArray("143")); // Exitval: stopped by SIGTERM
+    const QList<QJsonObject> events = jsonLines(p.readAllStandardOutput());
+    QVERIFY(!events.isEmpty());
+    QCOMPARE(events.last().value("event").toString(), QStringLiteral("summary"));
+    QCOMPARE(events.last().value("signal").toString(), QStringLiteral("SIGTERM"));
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{}); // the partial output was deleted
 }
 
 QTEST_GUILESS_MAIN(TestCliScripts)
