@@ -63,16 +63,6 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    if (!args.filesFrom.isEmpty()) {
-        QString problem;
-        const QStringList listed = ListedFiles::read(args.filesFrom, args.nullSeparated, &problem);
-        if (!problem.isEmpty()) {
-            Console::error(problem);
-            return 1;
-        }
-        args.files += listed;
-    }
-
     ConvertCommand::Settings settings;
     settings.json = args.json;
     std::optional<qint64> conflictAnswer, errorAnswer;
@@ -101,6 +91,17 @@ int main(int argc, char *argv[])
             return 1;
         }
         settings.outputFolder = QDir::cleanPath(QFileInfo(args.output).absoluteFilePath());
+    }
+
+    // Read once the options are known to be fine, so a usage error comes first.
+    if (!args.filesFrom.isEmpty()) {
+        QString problem;
+        const QStringList listed = ListedFiles::read(args.filesFrom, args.nullSeparated, &problem);
+        if (!problem.isEmpty()) {
+            Console::error(problem);
+            return 1;
+        }
+        args.files += listed;
     }
 
     const QString encoder = EncoderLocator::encoderPath();
