@@ -28,14 +28,14 @@ void ProbeCommand::start()
     QTimer::singleShot(0, this, &ProbeCommand::next);
 }
 
-void ProbeCommand::interrupt()
+void ProbeCommand::interrupt(int signalNumber)
 {
     if (m_done)
         return;
     m_done = true;
     if (m_probe)
         m_probe->abort();
-    emit finished(1);
+    emit finished(128 + signalNumber);
 }
 
 void ProbeCommand::newProbe()

@@ -25,8 +25,9 @@ public:
     std::function<VolumeQueryResult(const QString &)> volumeQuery;
 
     void start();
-    // A signal arrived: the running probe ends and nothing more is printed.
-    void interrupt();
+    // A signal arrived: the running probe ends and nothing more is printed;
+    // the exit status is 128 and the signal's number.
+    void interrupt(int signalNumber);
 
 signals:
     void finished(int exitStatus);
