@@ -468,8 +468,11 @@ void TestCli::nameConflictAnswers()
         QVERIFY(describe(out + "/hevc_640x480_HQ(1)_640x480.mp4").contains("Video: h264"));
     if (!line.isEmpty())
         QVERIFY2(r.out.contains("[1/2] hevc_640x480.MP4  " + line + "\n"), qPrintable(r.out));
-    if (cancelled)
+    if (cancelled) {
         QVERIFY2(r.out.contains("[2/2] hevc_silent.MP4  " + text("IDS_CLI_NOT_CONVERTED_CANCEL")), qPrintable(r.out));
+        // Neither file was converted or skipped: the summary says what the lines say.
+        QVERIFY2(r.out.contains("0 of 2 files converted, 0 skipped, 0 failed, 0 refused, 2 not started"), qPrintable(r.out));
+    }
     if (options.isEmpty()) // the question was printed with the answer taken and how to give another
         QVERIFY2(r.err.contains(taken) && r.err.contains("--on-conflict"), qPrintable(r.err));
 }

@@ -376,7 +376,7 @@ void ConvertCommand::questionAnswered(int question, qint64 code, const QString &
             settle(*f, Outcome::Skipped, getLocalString("IDS_CLI_SKIPPED_EXISTS"), QStringLiteral("name-taken"));
         else if (code == 1000) {
             if (f)
-                settle(*f, Outcome::Skipped, getLocalString("IDS_CLI_CANCELLED_EXISTS"), QStringLiteral("name-taken"));
+                settle(*f, Outcome::NotConverted, getLocalString("IDS_CLI_CANCELLED_EXISTS"), QStringLiteral("name-taken"));
             m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_CANCEL");
             m_endCode = QStringLiteral("cancelled");
         }
