@@ -7,6 +7,7 @@
 #include "ProgressCellDelegate.h"
 #include "Prompter.h"
 #include "RowButtonDelegate.h"
+#include "engine/ConversionEngine.h"
 #include "ui_MainWindow.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,10 @@ AppDelegate::AppDelegate(Prompter &prompter, QString documentsFolder, QObject *p
 
 AppDelegate::~AppDelegate()
 {
+    // The engine, a child, is destroyed after the job list it reads when it
+    // ends its encoders: it ends them now, while the list is still there.
+    if (m_engine)
+        m_engine->shutdown();
     delete m_window;
 }
 
