@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -52,7 +53,7 @@ double plainProbes(const QStringList &files)
 
 bool onScreen = false;
 
-double intake(const QStringList &files, double &longestGapMs)
+double intake(const QStringList &files, double &longestGapMs, double &gapAtS)
 {
     SilentPrompter prompter;
     QTemporaryDir docs;
@@ -74,17 +75,28 @@ double intake(const QStringList &files, double &longestGapMs)
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(10);
+    QElapsedTimer t;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGapMs = std::max(longestGapMs, gap.nsecsElapsed() / 1e6);
+        if (gap.nsecsElapsed() / 1e6 > longestGapMs) {
+            longestGapMs = gap.nsecsElapsed() / 1e6;
+            gapAtS = t.elapsed() / 1000.0;
+        }
         gap.restart();
     });
-    QElapsedTimer t;
     t.start();
     gap.start();
     ticker.start();
-    app.addDroppedFiles(files);
-    if (!QTest::qWaitFor([&] { return !app.intake()->isRunning(); }, 600000))
+    // A plain event loop, as the application runs: QTest::qWaitFor would sleep
+    // 10 ms between its turns and hold every step of the intake back.
+    QEventLoop loop;
+    QObject::connect(app.intake(), &IntakeBatch::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, [&] {
         std::fprintf(stderr, "warning: intake still running after 10 minutes\n");
+        loop.quit();
+    });
+    app.addDroppedFiles(files);
+    if (app.intake()->isRunning())
+        loop.exec();
     const double seconds = t.elapsed() / 1000.0;
     ticker.stop();
     if (app.fileInfoArr().size() != files.size())
@@ -129,21 +141,22 @@ int main(int argc, char *argv[])
     QList<double> plain, ours, ratios, gaps;
     for (int r = 0; r < rounds; ++r) {
         double gapMs = 0;
+        double gapAt = 0;
         // Alternate the order so neither side always runs on a warm cache.
         double a, b;
         if (r % 2 == 0) {
             a = plainProbes(files);
-            b = intake(files, gapMs);
+            b = intake(files, gapMs, gapAt);
         } else {
-            b = intake(files, gapMs);
+            b = intake(files, gapMs, gapAt);
             a = plainProbes(files);
         }
         plain << a;
         ours << b;
         ratios << b / a;
         gaps << gapMs;
-        std::printf("round %d: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f, longest event-loop gap %.1f ms\n", r + 1, a,
-                    b, b / a, gapMs);
+        std::printf("round %d: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f, longest event-loop gap %.1f ms (at %.2f s)\n",
+                    r + 1, a, b, b / a, gapMs, gapAt);
     }
     std::printf("median: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f (spread %.3f to %.3f), longest gap %.1f ms (goal < 100)\n",
                 median(plain), median(ours), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
