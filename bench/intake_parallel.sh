@@ -78,6 +78,10 @@ med_rw=$(echo "$rw" | median)
   echo "($(echo "$gaps" | spread) ms)."
   echo
   echo "Per round, reelvane-cli: $(echo $rc | tr ' ' ','); window: $(echo $rw | tr ' ' ',')."
+  echo
+  echo "\\`bench_intake\\` waits for the window's batch in a plain event loop, as the application runs."
+  echo "(The window intake section above was measured while it still waited with QTest::qWaitFor, which"
+  echo "sleeps 10 ms between turns of the loop and so added several milliseconds to every file.)"
   echo "$end_mark"
 } > "$section"
 

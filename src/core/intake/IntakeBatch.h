@@ -57,7 +57,7 @@ public:
 
 signals:
     void progress(int current, int total);   // examining file `current` (1-based) of `total`
-    void rowsChanged();                      // reload the table
+    void rowsChanged();                      // a row's record was filled in (views hear JobList's own row signals)
     void counterChanged();                   // the row count changed
     void finished();                         // batch over: rebuild the display, refresh select-all
     // A question of the batch is about to be shown / has been answered: nothing
