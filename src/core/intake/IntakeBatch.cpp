@@ -45,7 +45,7 @@ bool IntakeBatch::start(const QStringList &paths, Kind kind)
     m_currentId = 0;
     ++m_batch;
     m_probes.clear();
-    m_probes.setLimit(m_probeLimit > 0 ? m_probeLimit : ParallelProbes::defaultLimit());
+    m_probes.setLimit(ParallelProbes::defaultLimit()); // read per batch: tests and benchmarks set it
     m_planned = QVector<Planned>(paths.size());
     for (int i = 0; i < paths.size(); ++i)
         m_planned[i].path = SourceFileCheck::absoluteSource(paths.at(i));

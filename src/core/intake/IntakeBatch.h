@@ -52,9 +52,6 @@ public:
     // reports them per file instead (fileUnreadable) and turns this off.
     bool listUnreadable = true;
 
-    // Probes at once; ParallelProbes::defaultLimit() unless set.
-    void setParallelProbes(int limit) { m_probeLimit = limit; }
-
 signals:
     void progress(int current, int total);   // examining file `current` (1-based) of `total`
     void rowsChanged();                      // a row's record was filled in (views hear JobList's own row signals)
@@ -119,6 +116,5 @@ private:
     int m_head = -1;        // index of the file whose turn it is
     int m_nextToPlan = 0;   // first file not yet considered for a probe ahead
     bool m_filling = false;
-    int m_probeLimit = 0;   // 0: the default
     quint64 m_batch = 0;    // deliveries of an ended batch are dropped
 };
