@@ -69,6 +69,25 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
+    // A notice in the middle of a batch: the window behind it shows the rows
+    // added so far with their ticks, the header box included.
+    void headerTickBehindNotice()
+    {
+        Window w;
+        ModalAnswerer answerer(getLocalString("IDS_BTN_POPUP_OK"), 30000);
+        bool headerTicked = false;
+        int rowsBehind = -1;
+        QObject::connect(w.app.intake(), &IntakeBatch::questionOpening, &w.app, [&] {
+            headerTicked = w.app.window()->ui()->btnSelectAll->isChecked();
+            rowsBehind = w.app.fileInfoArr().size();
+        });
+        QVERIFY(w.add({fixture("hevc_640x480.MP4"), fixture("h264.MP4"), fixture("hevc_1280x720.MP4")}));
+        QVERIFY(answerer.answered);
+        QCOMPARE(rowsBehind, 1);
+        QVERIFY(headerTicked);
+        QCOMPARE(w.counter(), QStringLiteral("Files  (2)"));
+    }
+
     // Slow-card questions answered late, once with the box ticked and once for
     // each file: every file is added.
     void slowCardAnsweredLate_data()

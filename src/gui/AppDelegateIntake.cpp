@@ -47,6 +47,7 @@ void AppDelegate::setUpIntake()
     // comes back once it has been answered.
     connect(m_intake, &IntakeBatch::questionOpening, this, [this] {
         m_intakeQuestionOpen = true;
+        checkHeaderBtnStatus(); // the rows behind the question are as they will stay
         if (m_intakeProgress) {
             m_intakeProgressDue = true;
             closeIntakeProgress();
