@@ -23,6 +23,7 @@ constexpr OptionSpec kOptions[] = {
     {"on-conflict", 0, Takes::Value, CliArguments::Command::Convert},
     {"on-error", 0, Takes::Value, CliArguments::Command::Convert},
     {"no-metadata", 0, Takes::Nothing, CliArguments::Command::Convert},
+    {"jobs", 'j', Takes::Value, CliArguments::Command::Convert},
 };
 
 const OptionSpec *findOption(const QString &name, bool isShort)
@@ -157,6 +158,8 @@ CliArguments CliArguments::parse(const QStringList &args)
             a.onError = g.value;
         else if (n == QLatin1String("no-metadata"))
             a.noMetadata = true;
+        else if (n == QLatin1String("jobs"))
+            a.jobs = g.value;
     }
     if (a.command == Command::Convert && a.output.isEmpty()) {
         fail(getLocalString("IDS_CLI_ERR_NO_OUTPUT"));
@@ -204,6 +207,17 @@ std::optional<qint64> errorCode(const QString &word)
     if (word.compare(QLatin1String("skip"), Qt::CaseInsensitive) == 0)
         return 1001;
     return std::nullopt;
+}
+
+std::optional<int> jobsCount(const QString &text)
+{
+    if (text.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0)
+        return 0;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1 || n > kMaxJobs || text.trimmed() != text)
+        return std::nullopt;
+    return n;
 }
 
 }

@@ -16,6 +16,7 @@
 #include <optional>
 
 class ConversionEngine;
+class ConversionSlots;
 class IntakeBatch;
 class ProgressLine;
 class TerminalPrompter;
@@ -29,6 +30,7 @@ public:
         std::optional<int> profileIndex; // into comboBoxItems; none: the window's default
         QString resolution;             // empty: each file's default
         bool keepMetadata = true;       // metadata and file time of the source kept
+        int jobs = 1;                   // files converted at once; 0: chosen by the machine
     };
 
     ConvertCommand(QStringList files, Settings settings, TerminalPrompter &prompter, QObject *parent = nullptr);
@@ -56,6 +58,8 @@ private:
 
     void intakeFinished();
     void startRun();
+    void applyChosenProfile();
+    void startSlots(); // several files at once
     void rowChanged(int row);
     void rowLeaving(int row);
     void questionAnswered(int question, qint64 code, const QString &message);
@@ -76,6 +80,7 @@ private:
     ProfileChoices m_choices;
     IntakeBatch *m_intake = nullptr;
     ConversionEngine *m_engine = nullptr;
+    ConversionSlots *m_slots = nullptr;
     std::unique_ptr<ProgressLine> m_progress;
 
     QList<File> m_files;
