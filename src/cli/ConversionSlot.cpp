@@ -4,6 +4,7 @@
 #include "engine/ConversionEngine.h"
 #include "engine/JobFailure.h"
 #include "engine/SecondsRule.h"
+#include "platform/ShutdownSignals.h"
 
 #include <QTimer>
 
@@ -91,10 +92,15 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
         runEnded();
 }
 
-void ConversionSlot::settle(SlotOutcome outcome, const QString &detail)
+void ConversionSlot::settle(SlotOutcome outcome, QString detail)
 {
     if (m_settled || m_file < 0)
         return;
+    // Ctrl+C reaches the encoders too: one that ended of it did not fail, it was interrupted.
+    if (ShutdownSignals::pending() && outcome != SlotOutcome::Converted && outcome != SlotOutcome::Skipped) {
+        outcome = m_started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
+        detail = m_started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
+    }
     m_settled = true;
     emit settled(m_number, m_file, int(outcome), detail);
 }
@@ -139,7 +145,7 @@ void ConversionSlot::answered(TerminalPrompter::Question q, qint64 code)
 {
     using Q = TerminalPrompter::Question;
     // A question ended by a signal or a stop was not answered by anyone.
-    if (m_closing || m_file < 0 || m_shared.aborted())
+    if (m_closing || m_file < 0 || m_shared.aborted() || ShutdownSignals::pending())
         return;
     switch (q) {
     case Q::NameConflict:

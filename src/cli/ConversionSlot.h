@@ -51,7 +51,7 @@ private:
     void rowLeaving(int row);
     void answered(TerminalPrompter::Question q, qint64 code);
     void runEnded();
-    void settle(SlotOutcome outcome, const QString &detail);
+    void settle(SlotOutcome outcome, QString detail);
     void endEngine();
     void stopEngine();
     QString failedText(const char *fallbackKey) const;

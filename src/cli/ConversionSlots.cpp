@@ -4,10 +4,13 @@
 #include "LocalizedStrings.h"
 #include "ResolutionText.h"
 #include "TerminalPrompter.h"
+#include "platform/ShutdownSignals.h"
 
 #include <QThread>
 #include <QTimer>
 
+#include <csignal>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +57,15 @@ ConversionSlots::ConversionSlots(QList<Job> jobs, Setup setup, TerminalPrompter 
     const ConversionSlot::Setup slotSetup{m_setup.outputFolder, m_setup.keepMetadata};
     for (int i = 0; i < n; ++i) {
         auto *thread = new QThread;
+        // Shutdown signals go to the main thread only, so their handler has run
+        // before the main thread hears of an encoder that the same Ctrl+C ended.
+        connect(thread, &QThread::started, thread, [] {
+            sigset_t set;
+            sigemptyset(&set);
+            for (int number : {SIGINT, SIGTERM, SIGHUP})
+                sigaddset(&set, number);
+            pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        }, Qt::DirectConnection);
         thread->setObjectName(QStringLiteral("slot %1").arg(i + 1));
         auto *slot = new ConversionSlot(i, slotSetup, *m_shared);
         slot->moveToThread(thread);
@@ -142,8 +154,10 @@ void ConversionSlots::startMore()
 
 void ConversionSlots::onStarted(int slot, int fileIndex)
 {
-    if (Entry *e = entryOf(fileIndex))
+    if (Entry *e = entryOf(fileIndex)) {
+        e->started = true;
         m_progress->begin(slot, e->job.label);
+    }
 }
 
 void ConversionSlots::onPosition(int slot, int fileIndex, qint64 percent, double seconds, double total, qint64 pid)
@@ -162,12 +176,19 @@ void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QStr
     e->state = State::Done;
     e->outcome = SlotOutcome(outcome);
     e->detail = detail;
+    // An encoder ended by the Ctrl+C that also reached us did not fail: it was interrupted.
+    if (ShutdownSignals::pending() && e->outcome != SlotOutcome::Converted && e->outcome != SlotOutcome::Skipped) {
+        e->outcome = e->started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
+        e->detail = e->started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
+    }
     m_progress->end(slot);
     reportInOrder(false);
 }
 
 void ConversionSlots::onStop(const QString &reason)
 {
+    if (ShutdownSignals::pending())
+        return; // the signal's own end is under way
     if (m_reason.isEmpty())
         m_reason = reason;
     if (m_stopping)

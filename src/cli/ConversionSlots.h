@@ -54,6 +54,7 @@ private:
         SlotOutcome outcome = SlotOutcome::NotConverted;
         QString detail;
         bool reported = false;
+        bool started = false; // its encoder was launched
         int slot = -1;
         qint64 pid = 0;
     };

@@ -43,11 +43,14 @@ expect "reelvane-cli convert -p N" "Normal"
 expect "reelvane-cli convert --on-conflict " "cancel duplicate replace skip"
 expect "reelvane-cli convert --on-error " "skip stop"
 expect "reelvane-cli convert --on-error=s" "skip stop"
+expect "reelvane-cli convert --jobs " "1 2 3 4 6 8 auto"
+expect "reelvane-cli convert --jobs=a" "auto"
+expect "reelvane-cli convert -j 2 -o out card/" "card/A.MP4 card/b.mp4 card/c.MOV"
 expect "reelvane-cli convert -o " "card out"
 expect "reelvane-cli convert -o out --profile HQ card/" "card/A.MP4 card/b.mp4 card/c.MOV"
 expect "reelvane-cli probe --json card/" "card/A.MP4 card/b.mp4 card/c.MOV"
 # A value that looks like a command word does not become the command.
-expect "reelvane-cli --output probe convert --" "--help --no-metadata --on-conflict --on-error --output --profile --resolution"
+expect "reelvane-cli --output probe convert --" "--help --jobs --no-metadata --on-conflict --on-error --output --profile --resolution"
 
 if ((failures)); then
     exit 1
