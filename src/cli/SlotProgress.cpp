@@ -4,6 +4,18 @@
 #include "LocalizedStrings.h"
 #include "ProgressLine.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+// A line longer than the terminal would wrap and leave the block taller than counted.
+int terminalWidth()
+{
+    winsize size{};
+    return ::ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col : 80;
+}
+}
+
 SlotProgress::SlotProgress(int slotCount, bool terminal) : m_terminal(terminal), m_lines(slotCount) {}
 
 void SlotProgress::begin(int slot, const QString &label)
@@ -98,10 +110,11 @@ void SlotProgress::drawLocked()
         return;
     clearLocked();
     QString block;
+    const int width = terminalWidth() - 1;
     for (const Line &line : m_lines) {
         if (line.label.isEmpty())
             continue;
-        block += line.text + QLatin1Char('\n');
+        block += line.text.left(width) + QLatin1Char('\n');
         ++m_drawn;
     }
     if (!block.isEmpty())
