@@ -1,9 +1,12 @@
 // Intake benchmark: adding N real clips through the application's intake
 // against running "ffmpeg -i" on each of them back to back, in one run.
-// Reports the wall-time ratio (goal 1.1 or less) and the longest gap between
-// two turns of the event loop during the intake (goal under 100 ms).
+// Reports the wall-time ratio and the longest gap between two turns of the
+// event loop during the intake (goal under 100 ms), per round, with the
+// median and the spread of the rounds.
 //
-// Usage: bench_intake [N=100] [rounds=3]   (QT_QPA_PLATFORM=offscreen is set)
+// Usage: bench_intake [N=100] [rounds=3] [--on-screen]
+//   Offscreen by default. With --on-screen the window is shown on the display
+//   it is given (e.g. under xvfb-run -a) and the table really draws every row.
 #include "AppDelegate.h"
 #include "MainWindow.h"
 #include "LocalizedStrings.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,13 +51,21 @@ double plainProbes(const QStringList &files)
     return t.elapsed() / 1000.0;
 }
 
-double intake(const QStringList &files, double &longestGapMs)
+bool onScreen = false;
+
+double intake(const QStringList &files, double &longestGapMs, double &gapAtS)
 {
     SilentPrompter prompter;
     QTemporaryDir docs;
     AppDelegate app(prompter, docs.path());
     app.awakeFromNib();
     app.applicationDidFinishLaunching();
+    if (onScreen) {
+        app.window()->resize(1024, 640);
+        app.window()->show();
+        if (!QTest::qWaitForWindowExposed(app.window()))
+            std::fprintf(stderr, "warning: the window was not shown\n");
+    }
     app.volumeQuery = [](const QString &) { return VolumeQueryResult{}; }; // a fixed disk
     app.intake()->encoderPath = [] { return QStringLiteral("ffmpeg"); };
     QElapsedTimer gap;
@@ -63,16 +75,28 @@ double intake(const QStringList &files, double &longestGapMs)
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(10);
+    QElapsedTimer t;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGapMs = std::max(longestGapMs, gap.nsecsElapsed() / 1e6);
+        if (gap.nsecsElapsed() / 1e6 > longestGapMs) {
+            longestGapMs = gap.nsecsElapsed() / 1e6;
+            gapAtS = t.elapsed() / 1000.0;
+        }
         gap.restart();
     });
-    QElapsedTimer t;
     t.start();
     gap.start();
     ticker.start();
+    // A plain event loop, as the application runs: QTest::qWaitFor would sleep
+    // 10 ms between its turns and hold every step of the intake back.
+    QEventLoop loop;
+    QObject::connect(app.intake(), &IntakeBatch::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, [&] {
+        std::fprintf(stderr, "warning: intake still running after 10 minutes\n");
+        loop.quit();
+    });
     app.addDroppedFiles(files);
-    QTest::qWaitFor([&] { return !app.intake()->isRunning(); }, 600000);
+    if (app.intake()->isRunning())
+        loop.exec();
     const double seconds = t.elapsed() / 1000.0;
     ticker.stop();
     if (app.fileInfoArr().size() != files.size())
@@ -83,11 +107,22 @@ double intake(const QStringList &files, double &longestGapMs)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStringList numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--on-screen")
+            onScreen = true;
+        else
+            numbers << QString::fromLocal8Bit(argv[i]);
+    }
+    if (!onScreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     installLocalizedStrings(qapp);
-    const int n = argc > 1 ? atoi(argv[1]) : 100;
-    const int rounds = argc > 2 ? atoi(argv[2]) : 3;
+    const int n = numbers.size() > 0 ? numbers.at(0).toInt() : 100;
+    const int rounds = numbers.size() > 1 ? numbers.at(1).toInt() : 3;
+    std::printf("platform %s, %d files, %d rounds, probes at once: %s\n", qPrintable(QGuiApplication::platformName()),
+                n, rounds, qEnvironmentVariableIsSet("REELVANE_PROBE_JOBS") ? qgetenv("REELVANE_PROBE_JOBS").constData()
+                                                                             : "default (cores, at most 16)");
 
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip.MP4");
@@ -106,23 +141,25 @@ int main(int argc, char *argv[])
     QList<double> plain, ours, ratios, gaps;
     for (int r = 0; r < rounds; ++r) {
         double gapMs = 0;
+        double gapAt = 0;
         // Alternate the order so neither side always runs on a warm cache.
         double a, b;
         if (r % 2 == 0) {
             a = plainProbes(files);
-            b = intake(files, gapMs);
+            b = intake(files, gapMs, gapAt);
         } else {
-            b = intake(files, gapMs);
+            b = intake(files, gapMs, gapAt);
             a = plainProbes(files);
         }
         plain << a;
         ours << b;
         ratios << b / a;
         gaps << gapMs;
-        std::printf("round %d: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f, longest event-loop gap %.1f ms\n", r + 1, a,
-                    b, b / a, gapMs);
+        std::printf("round %d: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f, longest event-loop gap %.1f ms (at %.2f s)\n",
+                    r + 1, a, b, b / a, gapMs, gapAt);
     }
-    std::printf("median: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f (goal <= 1.1), longest gap %.1f ms (goal < 100)\n",
-                median(plain), median(ours), median(ratios), median(gaps));
+    std::printf("median: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f (spread %.3f to %.3f), longest gap %.1f ms (goal < 100)\n",
+                median(plain), median(ours), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), median(gaps));
     return 0;
 }

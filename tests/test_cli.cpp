@@ -136,6 +136,7 @@ QProcessEnvironment TestCli::environment() const
     env.remove(QStringLiteral("LC_ALL"));
     env.remove(QStringLiteral("LANGUAGE"));
     env.remove(QStringLiteral("REELVANE_FFMPEG"));
+    env.insert(QStringLiteral("TERM"), QStringLiteral("xterm")); // a terminal that can redraw a line
     return env;
 }
 
@@ -467,8 +468,11 @@ void TestCli::nameConflictAnswers()
         QVERIFY(describe(out + "/hevc_640x480_HQ(1)_640x480.mp4").contains("Video: h264"));
     if (!line.isEmpty())
         QVERIFY2(r.out.contains("[1/2] hevc_640x480.MP4  " + line + "\n"), qPrintable(r.out));
-    if (cancelled)
+    if (cancelled) {
         QVERIFY2(r.out.contains("[2/2] hevc_silent.MP4  " + text("IDS_CLI_NOT_CONVERTED_CANCEL")), qPrintable(r.out));
+        // Neither file was converted or skipped: the summary says what the lines say.
+        QVERIFY2(r.out.contains("0 of 2 files converted, 0 skipped, 0 failed, 0 refused, 2 not started"), qPrintable(r.out));
+    }
     if (options.isEmpty()) // the question was printed with the answer taken and how to give another
         QVERIFY2(r.err.contains(taken) && r.err.contains("--on-conflict"), qPrintable(r.err));
 }
@@ -538,15 +542,18 @@ void TestCli::signalStopsTheRunAndDeletesThePartialOutput_data()
 {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<bool>("wholeGroup");
+    QTest::addColumn<int>("exitStatus"); // 128 + the signal's number, as shells report it
     // Ctrl+C reaches every process of the terminal's foreground group, the encoder too.
-    QTest::newRow("Ctrl+C") << int(SIGINT) << true;
-    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("Ctrl+C") << int(SIGINT) << true << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false << 143;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false << 129;
 }
 
 void TestCli::signalStopsTheRunAndDeletesThePartialOutput()
 {
     QFETCH(int, signalNumber);
     QFETCH(bool, wholeGroup);
+    QFETCH(int, exitStatus);
     const QString out = newOutputFolder();
     QProcess p;
     p.setProcessEnvironment(environment());
@@ -567,7 +574,7 @@ void TestCli::signalStopsTheRunAndDeletesThePartialOutput()
     QVERIFY(p.waitForFinished(30000));
     const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.exitCode(), exitStatus);
     QCOMPARE(filesIn(out), QStringList{});
     QCOMPARE(processesNaming(out), QStringList{});
     QVERIFY2(stdoutText.contains("[1/2] hevc_long.MP4  " + text("IDS_CLI_INTERRUPTED_FILE") + "\n"), qPrintable(stdoutText));
@@ -632,7 +639,7 @@ void TestCli::ctrlCWhileAQuestionIsOpen()
     p.write("\x03"); // Ctrl+C typed on the terminal
     QVERIFY(p.waitForFinished(30000));
     screen += p.readAll();
-    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.exitCode(), 130);
     const QString stopped = text("IDS_CLI_NOT_CONVERTED_SIGNAL");
     QVERIFY2(screen.contains(("[1/2] hevc_640x480.MP4  " + stopped).toUtf8())
                  && screen.contains(("[2/2] hevc_1280x720.MP4  " + stopped).toUtf8()),

@@ -340,7 +340,7 @@ void TestCliJobs::signalRemovesEveryPartial()
     QVERIFY(p.waitForFinished(60000));
     const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.exitCode(), 128 + signalNumber); // as shells report a program ended by a signal
     QCOMPARE(filesIn(out.path()), QStringList{});
     QCOMPARE(processesNaming(out.path()), QStringList{});
     QCOMPARE(resultLines(stdoutText), (QStringList{"[1/3] one.MP4  " + text("IDS_CLI_INTERRUPTED_FILE"),

@@ -174,6 +174,8 @@ void TestRunProgress::windowShowsTimeLeftWhileConverting()
     QVERIFY(label);
     QVERIFY(!label->isVisible());
     w.prompter.push(1000); // summary
+    bool labelShownWithSummary = true;
+    w.prompter.onAsk = [&] { labelShownWithSummary = label->isVisible(); };
 
     w.convert();
     QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), 5000);
@@ -187,6 +189,7 @@ void TestRunProgress::windowShowsTimeLeftWhileConverting()
 
     QVERIFY(w.waitForRunEnd(30000));
     QVERIFY(!label->isVisible());
+    QVERIFY2(!labelShownWithSummary, "the estimate stayed beside the end-of-run summary");
     QCOMPARE(w.prompter.asked.size(), 1);
     QCOMPARE(w.prompter.asked.at(0).at(0), summaryMessage(2, 0, 0));
 }

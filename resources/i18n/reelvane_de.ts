@@ -7,12 +7,14 @@
         <source>IDS_CLI_USAGE</source>
         <translation>Aufruf: reelvane-cli probe [--json] DATEI...
         reelvane-cli convert --output ORDNER [OPTIONEN] DATEI...
+        reelvane-cli probe|convert ... --files-from LISTE [--null]
 'reelvane-cli --help' zeigt mehr.</translation>
     </message>
     <message>
         <source>IDS_CLI_HELP</source>
         <translation>Aufruf: reelvane-cli probe [--json] DATEI...
         reelvane-cli convert --output ORDNER [OPTIONEN] DATEI...
+        reelvane-cli probe|convert ... --files-from LISTE [--null]
 
 Wandelt HEVC-Filme (H.265) mit dem Werk des Reelvane-Fensters in H.264-MP4-Dateien
 um: dieselbe Prüfung, dieselben Ausgabenamen, dieselbe Befehlszeile des Encoders.
@@ -25,14 +27,21 @@ Befehle:
                          oder mehrere zugleich (--jobs).
 
 Optionen:
-      --json             probe: ein JSON-Objekt pro Zeile.
+      --json             Ein JSON-Objekt pro Zeile auf der Standardausgabe:
+                         probe: eines je Datei; convert: eines je Ereignis
+                         (accepted, refused, progress, result, summary), jedes
+                         mit "event" und "code" neben dem übersetzten "reason".
+      --files-from LISTE Nimmt auch die Dateien aus LISTE, ein Pfad je Zeile;
+                         - liest die Standardeingabe (Fragen nehmen dann ihre
+                         Vorgabe, wie ohne Terminal).
+      --null             Die Namen in LISTE enden mit NUL-Bytes (find -print0).
   -o, --output ORDNER    convert: der Ausgabeordner. Er muss bestehen, beschreibbar
                          sein und weder auf einer Speicherkarte noch auf einem
                          FAT-Laufwerk liegen.
   -p, --profile NAME     Pro, HQ oder Normal oder ein interner Profilname
                          (Standard: HQ, wie eine neue Zeile im Fenster).
   -r, --resolution BxH   Ausgabegröße für jede Datei, z. B. 1920x1080; gerade Zahlen
-                         von 2 bis 8192 (Standard: die eigene Größe jeder Datei).
+                         von 64 bis 8192 (Standard: die eigene Größe jeder Datei).
       --on-conflict ANTWORT
                          Wenn ein Ausgabename vergeben ist: cancel, duplicate, skip
                          oder replace. Ohne die Option fragt ein Terminal, sonst: cancel.
@@ -49,11 +58,26 @@ Optionen:
   -h, --help             Zeigt diese Hilfe.
       --version          Zeigt die Version.
 
+Fortschritt und Fragen gehen auf die Standardfehlerausgabe, Ergebnisse auf die
+Standardausgabe.
 Strg+C oder SIGTERM hält einen Lauf an: die Encoder enden, ihre halben Ausgaben werden gelöscht.
 
 Rückgabewert: 0 jede Datei umgewandelt (probe: angenommen); 1 eine Datei wurde
-abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten; 2 Aufruffehler.
+abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
+2 Aufruffehler; 130 nach Strg+C (SIGINT), 143 nach SIGTERM, 129 nach SIGHUP.
 </translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_NULL_WITHOUT_LIST</source>
+        <translation>Option --null braucht --files-from LISTE</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_LIST_UNREADABLE</source>
+        <translation>die Dateiliste %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_STANDARD_INPUT</source>
+        <translation>Standardeingabe</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_UNKNOWN_COMMAND</source>

@@ -7,12 +7,14 @@
         <source>IDS_CLI_USAGE</source>
         <translation>Usage: reelvane-cli probe [--json] FILE...
        reelvane-cli convert --output DIR [OPTIONS] FILE...
+       reelvane-cli probe|convert ... --files-from LIST [--null]
 Try 'reelvane-cli --help' for more information.</translation>
     </message>
     <message>
         <source>IDS_CLI_HELP</source>
         <translation>Usage: reelvane-cli probe [--json] FILE...
        reelvane-cli convert --output DIR [OPTIONS] FILE...
+       reelvane-cli probe|convert ... --files-from LIST [--null]
 
 Converts HEVC (H.265) movies into H.264 MP4 files with the engine of the
 Reelvane window: the same probe, output names, encoder command line and checks.
@@ -25,13 +27,20 @@ Commands:
                          another or several at once (--jobs).
 
 Options:
-      --json             probe: print one JSON object per line.
+      --json             Print one JSON object per line on standard output:
+                         probe: one per file; convert: one per event (accepted,
+                         refused, progress, result, summary), each with "event",
+                         and "code" beside the translated "reason".
+      --files-from LIST  Take the files from LIST as well, one path a line;
+                         - reads standard input (questions then take their
+                         defaults, as without a terminal).
+      --null             The names in LIST end in NUL bytes (find -print0).
   -o, --output DIR       convert: the output folder. It must exist, be writable,
                          and lie neither on a memory card nor on a FAT drive.
   -p, --profile NAME     Pro, HQ or Normal, or an internal profile name
                          (default: HQ, as a new row in the window).
   -r, --resolution WxH   Output frame size for every file, e.g. 1920x1080; even
-                         numbers from 2 to 8192 (default: each file's own size).
+                         numbers from 64 to 8192 (default: each file's size).
       --on-conflict ANSWER
                          When an output name is taken: cancel, duplicate, skip or
                          replace. Without it a terminal asks; otherwise: cancel.
@@ -48,11 +57,25 @@ Options:
   -h, --help             Show this help.
       --version          Show the version.
 
+Progress and questions go to standard error, results to standard output.
 Ctrl+C or SIGTERM stops a run: the encoders end and their partial outputs are deleted.
 
 Exit status: 0 every file converted (probe: accepted); 1 a file was refused,
-skipped or failed, or the run was stopped; 2 usage error.
+skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
+(SIGINT), 143 after SIGTERM, 129 after SIGHUP.
 </translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_NULL_WITHOUT_LIST</source>
+        <translation>option --null needs --files-from LIST</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_LIST_UNREADABLE</source>
+        <translation>cannot read the list of files %1: %2</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_STANDARD_INPUT</source>
+        <translation>standard input</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_UNKNOWN_COMMAND</source>

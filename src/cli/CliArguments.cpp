@@ -3,170 +3,168 @@
 #include "LocalizedStrings.h"
 #include "ResolutionText.h"
 
-#include <QRegularExpression>
+#include <QCommandLineParser>
 
 namespace {
-enum class Takes { Nothing, Value };
+using Command = CliArguments::Command;
+
 struct OptionSpec {
-    const char *longName;
-    char shortName;
-    Takes takes;
-    CliArguments::Command only; // None: any command
-};
-constexpr OptionSpec kOptions[] = {
-    {"help", 'h', Takes::Nothing, CliArguments::Command::None},
-    {"version", 0, Takes::Nothing, CliArguments::Command::None},
-    {"json", 0, Takes::Nothing, CliArguments::Command::Probe},
-    {"output", 'o', Takes::Value, CliArguments::Command::Convert},
-    {"profile", 'p', Takes::Value, CliArguments::Command::Convert},
-    {"resolution", 'r', Takes::Value, CliArguments::Command::Convert},
-    {"on-conflict", 0, Takes::Value, CliArguments::Command::Convert},
-    {"on-error", 0, Takes::Value, CliArguments::Command::Convert},
-    {"no-metadata", 0, Takes::Nothing, CliArguments::Command::Convert},
-    {"jobs", 'j', Takes::Value, CliArguments::Command::Convert},
+    QStringList names;  // short name first, when there is one
+    const char *valueName; // nullptr: a flag
+    Command only;       // None: any command
+    QString CliArguments::*text = nullptr;
+    bool CliArguments::*flag = nullptr;
 };
 
-const OptionSpec *findOption(const QString &name, bool isShort)
+const QList<OptionSpec> &optionSpecs()
 {
-    for (const OptionSpec &o : kOptions) {
-        if (isShort ? (o.shortName && name == QLatin1Char(o.shortName)) : name == QLatin1String(o.longName))
+    static const QList<OptionSpec> specs{
+        {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, Command::None},
+        {{QStringLiteral("version")}, nullptr, Command::None},
+        {{QStringLiteral("json")}, nullptr, Command::None, nullptr, &CliArguments::json},
+        {{QStringLiteral("files-from")}, "FILE", Command::None, &CliArguments::filesFrom},
+        {{QStringLiteral("null")}, nullptr, Command::None, nullptr, &CliArguments::nullSeparated},
+        {{QStringLiteral("o"), QStringLiteral("output")}, "DIR", Command::Convert, &CliArguments::output},
+        {{QStringLiteral("p"), QStringLiteral("profile")}, "NAME", Command::Convert, &CliArguments::profile},
+        {{QStringLiteral("r"), QStringLiteral("resolution")}, "WxH", Command::Convert, &CliArguments::resolution},
+        {{QStringLiteral("on-conflict")}, "ANSWER", Command::Convert, &CliArguments::onConflict},
+        {{QStringLiteral("on-error")}, "ANSWER", Command::Convert, &CliArguments::onError},
+        {{QStringLiteral("no-metadata")}, nullptr, Command::Convert, nullptr, &CliArguments::noMetadata},
+        {{QStringLiteral("j"), QStringLiteral("jobs")}, "N", Command::Convert, &CliArguments::jobs},
+    };
+    return specs;
+}
+
+const OptionSpec *specNamed(const QString &name)
+{
+    for (const OptionSpec &o : optionSpecs())
+        if (o.names.contains(name))
             return &o;
-    }
     return nullptr;
 }
 
-QString commandName(CliArguments::Command c)
+// The option as the user can type it: "-o", "--output".
+QString spelled(const QString &name)
 {
-    return c == CliArguments::Command::Probe ? QStringLiteral("probe") : QStringLiteral("convert");
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+QString commandName(Command c)
+{
+    return c == Command::Probe ? QStringLiteral("probe") : QStringLiteral("convert");
+}
+
+// The parser reports its errors in its own words; ours name the option the
+// same way whatever the language. It stops at a value missing only at the end
+// of the line, and at a value given to a flag only as "--flag=value".
+QString parseErrorText(const QCommandLineParser &parser, const QStringList &args)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString &name = unknown.first();
+        // A one-letter name may have been typed as "--x": tell it as typed.
+        for (const QString &arg : args) {
+            if (arg == QLatin1String("--"))
+                break;
+            if (arg == QStringLiteral("--") + name || arg.startsWith(QStringLiteral("--") + name + QLatin1Char('=')))
+                return getLocalString("IDS_CLI_ERR_UNKNOWN_OPTION").arg(QStringLiteral("--") + name);
+        }
+        return getLocalString("IDS_CLI_ERR_UNKNOWN_OPTION").arg(spelled(name));
+    }
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--"))
+            break;
+        if (!arg.startsWith(QLatin1String("--")) || !arg.contains(QLatin1Char('=')))
+            continue;
+        const QString name = arg.mid(2).section(QLatin1Char('='), 0, 0);
+        if (const OptionSpec *o = specNamed(name); o && !o->valueName)
+            return getLocalString("IDS_CLI_ERR_NO_VALUE").arg(QStringLiteral("--") + name);
+    }
+    const QString last = args.value(args.size() - 1);
+    if (last.startsWith(QLatin1String("--")))
+        return getLocalString("IDS_CLI_ERR_MISSING_VALUE").arg(last);
+    return getLocalString("IDS_CLI_ERR_MISSING_VALUE").arg(last.left(1) + last.right(1));
 }
 }
 
 CliArguments CliArguments::parse(const QStringList &args)
 {
     CliArguments a;
-    struct Given { const OptionSpec *opt; QString spelled; QString value; };
-    QList<Given> given;
-    bool optionsEnded = false;
-    bool commandSeen = false;
-    auto fail = [&a](const QString &text) {
-        if (a.error.isEmpty())
-            a.error = text;
-    };
-
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (!optionsEnded && arg == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        const bool isLong = arg.startsWith(QLatin1String("--"));
-        const bool isShort = !isLong && arg.size() > 1 && arg.startsWith(QLatin1Char('-'));
-        if (optionsEnded || (!isLong && !isShort)) {
-            if (!commandSeen) {
-                commandSeen = true;
-                if (arg == QLatin1String("probe"))
-                    a.command = Command::Probe;
-                else if (arg == QLatin1String("convert"))
-                    a.command = Command::Convert;
-                else if (arg == QLatin1String("help"))
-                    a.command = Command::Help;
-                else
-                    fail(getLocalString("IDS_CLI_ERR_UNKNOWN_COMMAND").arg(arg));
-            } else {
-                a.files << arg;
-            }
-            continue;
-        }
-        QString name = isLong ? arg.mid(2) : arg.mid(1, 1);
-        QString inlineValue;
-        bool hasInline = false;
-        if (isLong) {
-            const qsizetype eq = name.indexOf(QLatin1Char('='));
-            if (eq >= 0) {
-                inlineValue = name.mid(eq + 1);
-                name = name.left(eq);
-                hasInline = true;
-            }
-        } else if (arg.size() > 2) {
-            inlineValue = arg.mid(2); // -oDIR
-            hasInline = true;
-        }
-        const OptionSpec *opt = findOption(name, !isLong);
-        if (!opt) {
-            fail(getLocalString("IDS_CLI_ERR_UNKNOWN_OPTION").arg(isLong ? arg.section(QLatin1Char('='), 0, 0) : arg.left(2)));
-            continue;
-        }
-        const QString spelled = isLong ? QStringLiteral("--") + name : arg.left(2);
-        Given g{opt, spelled, {}};
-        if (opt->takes == Takes::Value) {
-            if (hasInline) {
-                g.value = inlineValue;
-            } else if (i + 1 < args.size()) {
-                g.value = args.at(++i);
-            } else {
-                fail(getLocalString("IDS_CLI_ERR_MISSING_VALUE").arg(spelled));
-                continue;
-            }
-        } else if (hasInline) {
-            fail(getLocalString("IDS_CLI_ERR_NO_VALUE").arg(spelled));
-            continue;
-        }
-        given.append(g);
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    for (const OptionSpec &o : optionSpecs()) {
+        QCommandLineOption option(o.names);
+        if (o.valueName)
+            option.setValueName(QString::fromLatin1(o.valueName));
+        parser.addOption(option);
     }
+    const bool parsed = parser.parse(QStringList{QStringLiteral("reelvane-cli")} + args);
 
     // --help and --version win over everything else, as users expect.
-    for (const Given &g : given) {
-        if (g.opt->longName == QLatin1String("help")) {
+    if (parser.isSet(QStringLiteral("help"))) {
+        a.command = Command::Help;
+        return a;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        a.command = Command::Version;
+        return a;
+    }
+
+    QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty()) {
+        const QString word = positional.takeFirst();
+        if (word == QLatin1String("probe"))
+            a.command = Command::Probe;
+        else if (word == QLatin1String("convert"))
+            a.command = Command::Convert;
+        else if (word == QLatin1String("help"))
             a.command = Command::Help;
-            a.error.clear();
-            return a;
-        }
+        else
+            a.error = getLocalString("IDS_CLI_ERR_UNKNOWN_COMMAND").arg(word);
     }
-    for (const Given &g : given) {
-        if (g.opt->longName == QLatin1String("version")) {
-            a.command = Command::Version;
-            a.error.clear();
-            return a;
-        }
-    }
+    a.files = positional;
+    // The first fault on the line is told: a command word comes before its options.
+    if (!parsed && a.error.isEmpty())
+        a.error = parseErrorText(parser, args);
     if (!a.error.isEmpty())
         return a;
     if (a.command == Command::None) {
-        fail(getLocalString("IDS_CLI_ERR_NO_COMMAND"));
+        a.error = getLocalString("IDS_CLI_ERR_NO_COMMAND");
         return a;
     }
     if (a.command == Command::Help)
         return a;
 
-    for (const Given &g : given) {
-        if (g.opt->only != Command::None && g.opt->only != a.command) {
-            fail(getLocalString("IDS_CLI_ERR_OPTION_NOT_FOR").arg(g.spelled, commandName(a.command)));
+    for (const QString &name : parser.optionNames()) {
+        const OptionSpec *o = specNamed(name);
+        if (o->only != Command::None && o->only != a.command) {
+            a.error = getLocalString("IDS_CLI_ERR_OPTION_NOT_FOR").arg(spelled(name), commandName(a.command));
             return a;
         }
-        const QLatin1String n(g.opt->longName);
-        if (n == QLatin1String("json"))
-            a.json = true;
-        else if (n == QLatin1String("output"))
-            a.output = g.value;
-        else if (n == QLatin1String("profile"))
-            a.profile = g.value;
-        else if (n == QLatin1String("resolution"))
-            a.resolution = g.value;
-        else if (n == QLatin1String("on-conflict"))
-            a.onConflict = g.value;
-        else if (n == QLatin1String("on-error"))
-            a.onError = g.value;
-        else if (n == QLatin1String("no-metadata"))
-            a.noMetadata = true;
-        else if (n == QLatin1String("jobs"))
-            a.jobs = g.value;
+    }
+    for (const OptionSpec &o : optionSpecs()) {
+        if (!parser.isSet(o.names.last()))
+            continue;
+        if (o.text)
+            a.*o.text = parser.values(o.names.last()).constLast(); // the last one given counts
+        if (o.flag)
+            a.*o.flag = true;
     }
     if (a.command == Command::Convert && a.output.isEmpty()) {
-        fail(getLocalString("IDS_CLI_ERR_NO_OUTPUT"));
+        a.error = getLocalString("IDS_CLI_ERR_NO_OUTPUT");
         return a;
     }
-    if (a.files.isEmpty())
-        fail(getLocalString("IDS_CLI_ERR_NO_FILES"));
+    if (a.nullSeparated && !parser.isSet(QStringLiteral("files-from"))) {
+        a.error = getLocalString("IDS_CLI_ERR_NULL_WITHOUT_LIST");
+        return a;
+    }
+    if (parser.isSet(QStringLiteral("files-from")) && a.filesFrom.isEmpty()) {
+        a.error = getLocalString("IDS_CLI_ERR_MISSING_VALUE").arg(QStringLiteral("--files-from"));
+        return a;
+    }
+    if (a.files.isEmpty() && a.filesFrom.isEmpty())
+        a.error = getLocalString("IDS_CLI_ERR_NO_FILES");
     return a;
 }
 

@@ -7,7 +7,6 @@
 
 namespace Console {
 
-bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool stdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 namespace {

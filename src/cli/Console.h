@@ -6,7 +6,6 @@
 
 namespace Console {
 
-bool stdoutIsTerminal();
 bool stdinIsTerminal();
 
 void out(const QString &text);   // as it stands, flushed

@@ -48,6 +48,24 @@ QString ConversionSlot::failedText(const char *fallbackKey) const
     return failure->finding.isEmpty() ? text : getLocalString("IDS_CLI_FAILED_DETAIL").arg(text, failure->finding);
 }
 
+QString ConversionSlot::failedCode(const QString &fallback) const
+{
+    const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(m_id) : std::nullopt;
+    if (!failure)
+        return fallback;
+    switch (failure->kind) {
+    case FailureKind::Encoder: return QStringLiteral("encoder-error");
+    case FailureKind::DiskFull: return QStringLiteral("drive-full");
+    case FailureKind::FolderGone: return QStringLiteral("folder-gone");
+    case FailureKind::SourceGone: return QStringLiteral("source-gone");
+    case FailureKind::Unverified: return QStringLiteral("verify-failed");
+    case FailureKind::NotPlaced: return QStringLiteral("not-placed");
+    case FailureKind::NoLength: return QStringLiteral("length-unknown");
+    case FailureKind::EncoderMissing: return QStringLiteral("encoder-missing");
+    }
+    return fallback;
+}
+
 void ConversionSlot::endEngine()
 {
     delete m_engine; // its destructor ends the encoder and deletes the partial output
@@ -92,7 +110,7 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
         runEnded();
 }
 
-void ConversionSlot::settle(SlotOutcome outcome, QString detail)
+void ConversionSlot::settle(SlotOutcome outcome, QString detail, QString code, const QString &output)
 {
     if (m_settled || m_file < 0)
         return;
@@ -100,9 +118,10 @@ void ConversionSlot::settle(SlotOutcome outcome, QString detail)
     if (ShutdownSignals::pending() && outcome != SlotOutcome::Converted && outcome != SlotOutcome::Skipped) {
         outcome = m_started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
         detail = m_started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
+        code = m_started ? QStringLiteral("interrupted") : QString();
     }
     m_settled = true;
-    emit settled(m_number, m_file, int(outcome), detail);
+    emit settled(m_number, m_file, int(outcome), detail, code, output);
 }
 
 void ConversionSlot::rowChanged(int row)
@@ -113,11 +132,11 @@ void ConversionSlot::rowChanged(int row)
     if (r.record.id != m_id)
         return;
     if (r.record.status == STATCO) {
-        settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(r.record.path));
+        settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(r.record.path), QString(), r.record.path);
         return;
     }
     if (r.progress.statusString == STATFL) {
-        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_LENGTH"));
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_LENGTH"), failedCode(QStringLiteral("length-unknown")));
         return;
     }
     if (r.record.status == STATPR && !m_started) {
@@ -138,7 +157,7 @@ void ConversionSlot::rowLeaving(int row)
     // The end-of-run summary takes the converted row out of the list.
     const JobRow &r = m_jobs->at(row);
     if (r.record.id == m_id && r.record.status == STATCO && !m_closing)
-        settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(r.record.path));
+        settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(r.record.path), QString(), r.record.path);
 }
 
 void ConversionSlot::answered(TerminalPrompter::Question q, qint64 code)
@@ -150,34 +169,34 @@ void ConversionSlot::answered(TerminalPrompter::Question q, qint64 code)
     switch (q) {
     case Q::NameConflict:
         if (code == 1002) {
-            settle(SlotOutcome::Skipped, getLocalString("IDS_CLI_SKIPPED_EXISTS"));
+            settle(SlotOutcome::Skipped, getLocalString("IDS_CLI_SKIPPED_EXISTS"), QStringLiteral("name-taken"));
         } else if (code == 1000) {
-            settle(SlotOutcome::Skipped, getLocalString("IDS_CLI_CANCELLED_EXISTS"));
-            emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_CANCEL"));
+            settle(SlotOutcome::NotConverted, getLocalString("IDS_CLI_CANCELLED_EXISTS"), QStringLiteral("name-taken"));
+            emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_CANCEL"), QStringLiteral("cancelled"));
         }
         break;
     case Q::EncoderError:
-        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_ENCODER"));
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_ENCODER"), failedCode(QStringLiteral("encoder-error")));
         if (code == 1000)
-            emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"));
+            emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
         break;
     case Q::SourceUnavailable:
         if (code == 1000)
-            settle(SlotOutcome::Failed, getLocalString("IDS_CLI_FAILED_SOURCE"));
+            settle(SlotOutcome::Failed, getLocalString("IDS_CLI_FAILED_SOURCE"), QStringLiteral("source-gone"));
         break;
     case Q::UnexpectedRemove:
         if (code == 1000) {
-            settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_SOURCE"));
-            emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"));
+            settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_SOURCE"), failedCode(QStringLiteral("source-gone")));
+            emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
         }
         break;
     case Q::DiskFull:
-        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_DISKFULL"));
-        emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"));
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_DISKFULL"), failedCode(QStringLiteral("drive-full")));
+        emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
         break;
     case Q::EncoderMissing:
-        settle(SlotOutcome::Failed, getLocalString("IDS_CLI_FAILED_ENCODER_MISSING"));
-        emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"));
+        settle(SlotOutcome::Failed, getLocalString("IDS_CLI_FAILED_ENCODER_MISSING"), QStringLiteral("encoder-missing"));
+        emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
         break;
     default:
         break;
@@ -214,7 +233,7 @@ void ConversionSlot::shutdown(bool bySignal)
         // A file whose encoder had started was cut short; one still being
         // named or asked about had not begun.
         if (bySignal && m_started)
-            settle(SlotOutcome::Interrupted, getLocalString("IDS_CLI_INTERRUPTED_FILE"));
+            settle(SlotOutcome::Interrupted, getLocalString("IDS_CLI_INTERRUPTED_FILE"), QStringLiteral("interrupted"));
         else
             settle(SlotOutcome::NotConverted, QString());
     }

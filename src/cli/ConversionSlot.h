@@ -40,9 +40,11 @@ public:
 signals:
     void started(int slot, int fileIndex);
     void position(int slot, int fileIndex, qint64 percent, double seconds, double totalSeconds, qint64 encoderPid);
-    void settled(int slot, int fileIndex, int outcome, const QString &detail);
+    // code: the stable code of the outcome (empty for a plain conversion); output: the converted file.
+    void settled(int slot, int fileIndex, int outcome, const QString &detail, const QString &code,
+                 const QString &output);
     // An answer stopped the run (cancel, stop, a full disk): no file is to start any more.
-    void runStopRequested(const QString &reason);
+    void runStopRequested(const QString &reason, const QString &code);
     void idle(int slot);
     void shutDown(int slot);
 
@@ -51,10 +53,11 @@ private:
     void rowLeaving(int row);
     void answered(TerminalPrompter::Question q, qint64 code);
     void runEnded();
-    void settle(SlotOutcome outcome, QString detail);
+    void settle(SlotOutcome outcome, QString detail, QString code = QString(), const QString &output = QString());
     void endEngine();
     void stopEngine();
     QString failedText(const char *fallbackKey) const;
+    QString failedCode(const QString &fallback) const;
 
     const int m_number;
     const Setup m_setup;

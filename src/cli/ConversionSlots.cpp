@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "LocalizedStrings.h"
+#include "ProgressLine.h"
 #include "ResolutionText.h"
 #include "TerminalPrompter.h"
 #include "platform/ShutdownSignals.h"
@@ -49,7 +50,7 @@ ConversionSlots::ConversionSlots(QList<Job> jobs, Setup setup, TerminalPrompter 
     }
     n = std::clamp(n, 1, std::max(1, int(m_entries.size())));
 
-    m_progress = std::make_unique<SlotProgress>(n, ::isatty(2) == 1);
+    m_progress = std::make_unique<SlotProgress>(n, ProgressLine::standardErrorRedraws());
     m_shared = std::make_unique<SharedPrompter>(m_prompter, *m_progress);
     // The slots report their own questions; the command's listeners are for one engine.
     m_prompter.answered = nullptr;
@@ -165,10 +166,18 @@ void ConversionSlots::onPosition(int slot, int fileIndex, qint64 percent, double
     if (Entry *e = entryOf(fileIndex)) {
         e->pid = pid;
         m_progress->update(slot, percent, seconds, total);
+        if (!e->sinceProgressEvent.isValid() || e->sinceProgressEvent.elapsed() >= 1000) {
+            e->sinceProgressEvent.start();
+            // Standard output and error may share one terminal: the lines are drawn again below.
+            m_progress->clear();
+            emit fileProgress(fileIndex, percent, seconds, total);
+            m_progress->redraw();
+        }
     }
 }
 
-void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QString &detail)
+void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QString &detail, const QString &code,
+                                const QString &output)
 {
     Entry *e = entryOf(fileIndex);
     if (!e || e->state == State::Done)
@@ -176,21 +185,26 @@ void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QStr
     e->state = State::Done;
     e->outcome = SlotOutcome(outcome);
     e->detail = detail;
+    e->code = code;
+    e->output = output;
     // An encoder ended by the Ctrl+C that also reached us did not fail: it was interrupted.
     if (ShutdownSignals::pending() && e->outcome != SlotOutcome::Converted && e->outcome != SlotOutcome::Skipped) {
         e->outcome = e->started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
         e->detail = e->started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
+        e->code = e->started ? QStringLiteral("interrupted") : QString();
     }
     m_progress->end(slot);
     reportInOrder(false);
 }
 
-void ConversionSlots::onStop(const QString &reason)
+void ConversionSlots::onStop(const QString &reason, const QString &code)
 {
     if (ShutdownSignals::pending())
         return; // the signal's own end is under way
-    if (m_reason.isEmpty())
+    if (m_reason.isEmpty()) {
         m_reason = reason;
+        m_reasonCode = code;
+    }
     if (m_stopping)
         return;
     m_stopping = true;
@@ -218,6 +232,7 @@ void ConversionSlots::interrupt()
     m_bySignal = true;
     m_stopping = true;
     m_reason = getLocalString("IDS_CLI_NOT_CONVERTED_SIGNAL");
+    m_reasonCode = QStringLiteral("interrupted");
     m_shared->abort();
     endSlots(); // when the slots are already ending, all of them were idle: no encoder runs
 
@@ -241,7 +256,7 @@ void ConversionSlots::onShutDown(int)
         return;
     reportInOrder(true);
     m_progress->clear();
-    emit finished(m_reason);
+    emit finished(m_reason, m_reasonCode);
 }
 
 void ConversionSlots::reportInOrder(bool final)
@@ -257,10 +272,13 @@ void ConversionSlots::reportInOrder(bool final)
         }
         ++m_reported;
         QString detail = e.detail;
-        if (e.outcome == SlotOutcome::NotConverted && detail.isEmpty())
+        QString code = e.code;
+        if (e.outcome == SlotOutcome::NotConverted && detail.isEmpty()) {
             detail = m_reason.isEmpty() ? getLocalString("IDS_CLI_NOT_CONVERTED") : m_reason;
+            code = m_reasonCode.isEmpty() ? QStringLiteral("not-reached") : m_reasonCode;
+        }
         e.reported = true;
-        emit fileSettled(e.job.fileIndex, e.outcome, detail);
+        emit fileSettled(e.job.fileIndex, e.outcome, detail, code, e.output);
     }
     m_progress->redraw();
 }

@@ -9,6 +9,7 @@
 #include "SlotCount.h"
 #include "SlotProgress.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QVector>
 #include <memory>
@@ -40,10 +41,13 @@ public:
     void interrupt();
 
 signals:
-    // A file's result, in the order of the jobs given.
-    void fileSettled(int fileIndex, SlotOutcome outcome, const QString &detail);
-    // Every slot has ended. reason: why files not converted were not (empty: no reason of the run's own).
-    void finished(const QString &reason);
+    // A file's result, in the order of the jobs given; code and output as the slot's settled().
+    void fileSettled(int fileIndex, SlotOutcome outcome, const QString &detail, const QString &code,
+                     const QString &output);
+    // A running file's progress, at most about once a second per file (for the JSON events).
+    void fileProgress(int fileIndex, qint64 percent, double seconds, double totalSeconds);
+    // Every slot has ended. reason, code: why files not converted were not (empty: no reason of the run's own).
+    void finished(const QString &reason, const QString &code);
 
 private:
     enum class State { Waiting, Running, Done };
@@ -53,6 +57,9 @@ private:
         State state = State::Waiting;
         SlotOutcome outcome = SlotOutcome::NotConverted;
         QString detail;
+        QString code;
+        QString output;
+        QElapsedTimer sinceProgressEvent;
         bool reported = false;
         bool started = false; // its encoder was launched
         int slot = -1;
@@ -63,8 +70,9 @@ private:
     bool memoryAllows(const Entry &entry) const;
     void onStarted(int slot, int fileIndex);
     void onPosition(int slot, int fileIndex, qint64 percent, double seconds, double total, qint64 pid);
-    void onSettled(int slot, int fileIndex, int outcome, const QString &detail);
-    void onStop(const QString &reason);
+    void onSettled(int slot, int fileIndex, int outcome, const QString &detail, const QString &code,
+                   const QString &output);
+    void onStop(const QString &reason, const QString &code);
     void onIdle(int slot);
     void onShutDown(int slot);
     void endSlots();
@@ -88,4 +96,5 @@ private:
     bool m_waitingForMemory = false;
     int m_shutDown = 0;
     QString m_reason;
+    QString m_reasonCode;
 };

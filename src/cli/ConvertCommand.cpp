@@ -4,7 +4,9 @@
 #include "Console.h"
 #include "ConversionSlots.h"
 #include "FileReport.h"
+#include "JsonValues.h"
 #include "LocalizedStrings.h"
+#include "OutcomeCodes.h"
 #include "ProgressLine.h"
 #include "TerminalPrompter.h"
 #include "engine/ConversionEngine.h"
@@ -14,12 +16,35 @@
 #include "intake/SourceFileCheck.h"
 #include "platform/VolumeInfo.h"
 
+#include <csignal>
+
 #include <QFileInfo>
+#include <QJsonValue>
 #include <QTimer>
+
+namespace {
+// The JSON progress events come at most this often.
+constexpr qint64 kProgressEventMs = 1000;
+
+QString signalName(int number)
+{
+    switch (number) {
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    default: return QStringLiteral("SIG%1").arg(number);
+    }
+}
+
+QJsonValue textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+}
 
 ConvertCommand::ConvertCommand(QStringList files, Settings settings, TerminalPrompter &prompter, QObject *parent)
     : QObject(parent), m_settings(std::move(settings)), m_prompter(prompter),
-      m_progress(std::make_unique<ProgressLine>(Console::stdoutIsTerminal()))
+      m_progress(std::make_unique<ProgressLine>(ProgressLine::standardErrorRedraws()))
 {
     volumeQuery = [](const QString &folder) { return VolumeInfo().query(folder); };
     for (const QString &path : files)
@@ -35,10 +60,25 @@ ConvertCommand::~ConvertCommand()
     delete m_intake;
 }
 
+QString ConvertCommand::counter(const File &f) const
+{
+    return QStringLiteral("[%1/%2]").arg(f.number).arg(m_accepted);
+}
+
 QString ConvertCommand::label(const File &f) const
 {
     const QString name = QFileInfo(f.path).fileName();
-    return f.number > 0 ? QStringLiteral("[%1/%2] %3").arg(f.number).arg(m_accepted).arg(name) : name;
+    return f.number > 0 ? counter(f) + QLatin1Char(' ') + name : name;
+}
+
+QJsonObject ConvertCommand::fileObject(const char *event, const File &f) const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("event"), QLatin1String(event));
+    o.insert(QStringLiteral("path"), f.path);
+    o.insert(QStringLiteral("name"), QFileInfo(f.path).fileName());
+    o.insert(QStringLiteral("number"), f.number > 0 ? QJsonValue(f.number) : QJsonValue(QJsonValue::Null));
+    return o;
 }
 
 namespace {
@@ -67,6 +107,24 @@ QString ConvertCommand::failedText(qint32 id, const char *fallbackKey) const
     return failure->finding.isEmpty() ? text : getLocalString("IDS_CLI_FAILED_DETAIL").arg(text, failure->finding);
 }
 
+QString ConvertCommand::failedCode(qint32 id, const QString &fallback) const
+{
+    const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(id) : std::nullopt;
+    if (!failure)
+        return fallback;
+    switch (failure->kind) {
+    case FailureKind::Encoder: return QStringLiteral("encoder-error");
+    case FailureKind::DiskFull: return QStringLiteral("drive-full");
+    case FailureKind::FolderGone: return QStringLiteral("folder-gone");
+    case FailureKind::SourceGone: return QStringLiteral("source-gone");
+    case FailureKind::Unverified: return QStringLiteral("verify-failed");
+    case FailureKind::NotPlaced: return QStringLiteral("not-placed");
+    case FailureKind::NoLength: return QStringLiteral("length-unknown");
+    case FailureKind::EncoderMissing: return QStringLiteral("encoder-missing");
+    }
+    return fallback;
+}
+
 ConvertCommand::File *ConvertCommand::fileOfId(qint32 id)
 {
     for (File &f : m_files)
@@ -80,14 +138,74 @@ ConvertCommand::File *ConvertCommand::headFile()
     return m_state.conversionTaskList.isEmpty() ? nullptr : fileOfId(m_state.conversionTaskList.first());
 }
 
-void ConvertCommand::settle(File &f, Outcome outcome, const QString &detail)
+void ConvertCommand::settle(File &f, Outcome outcome, const QString &detail, const QString &code)
 {
     if (f.outcome != Outcome::Pending)
         return;
     f.outcome = outcome;
     f.detail = detail;
+    f.code = code;
     f.printed = true;
-    m_progress->finish(QStringLiteral("%1  %2").arg(label(f), detail));
+    m_progress->finish();
+    if (!m_settings.json) {
+        Console::outLine(QStringLiteral("%1  %2").arg(label(f), detail));
+        return;
+    }
+    static const char *const outcomeWords[] = {"pending", "refused", "converted", "skipped",
+                                               "failed", "interrupted", "not-converted"};
+    QJsonObject o = fileObject("result", f);
+    o.insert(QStringLiteral("outcome"), QLatin1String(outcomeWords[int(outcome)]));
+    o.insert(QStringLiteral("output"), textOrNull(f.output));
+    o.insert(QStringLiteral("code"), textOrNull(code));
+    o.insert(QStringLiteral("reason"), outcome == Outcome::Converted ? QJsonValue(QJsonValue::Null) : QJsonValue(detail));
+    Console::outLine(JsonValues::line(o));
+}
+
+void ConvertCommand::refuse(File &f, const QString &reason, const QString &code)
+{
+    f.outcome = Outcome::Refused;
+    f.reason = reason;
+    f.code = code.isEmpty() ? OutcomeCodes::ofRefusal(reason) : code;
+    f.detail = getLocalString("IDS_CLI_REFUSED").arg(reason);
+}
+
+void ConvertCommand::reportIntake(const File &f)
+{
+    if (!m_settings.json) {
+        if (f.outcome == Outcome::Refused)
+            Console::outLine(QStringLiteral("%1  %2").arg(QFileInfo(f.path).fileName(), f.detail));
+        return;
+    }
+    // Accepted and refused files carry the same keys; what does not apply is null.
+    const bool accepted = f.outcome != Outcome::Refused;
+    const QJsonValue null(QJsonValue::Null);
+    QJsonObject o = fileObject(accepted ? "accepted" : "refused", f);
+    o.insert(QStringLiteral("of"), accepted ? QJsonValue(m_accepted) : null);
+    o.insert(QStringLiteral("code"), accepted ? null : QJsonValue(f.code));
+    o.insert(QStringLiteral("reason"), accepted ? null : QJsonValue(f.reason));
+    const int row = accepted ? m_jobs.indexOfId(f.id) : -1;
+    const FileInfo record = row >= 0 ? m_jobs.at(row).record : FileInfo();
+    o.insert(QStringLiteral("duration"), row >= 0 ? QJsonValue(record.duration) : null);
+    o.insert(QStringLiteral("durationSeconds"), row >= 0 ? JsonValues::seconds(record.duration) : null);
+    o.insert(QStringLiteral("audio"), row >= 0 ? QJsonValue(record.audio) : null);
+    o.insert(QStringLiteral("video"), row >= 0 ? QJsonValue(record.video) : null);
+    Console::outLine(JsonValues::line(o));
+}
+
+void ConvertCommand::reportProgress(const File &f, qint64 percent, double position, double total)
+{
+    if (m_settings.json && (!m_sinceProgressEvent.isValid() || m_sinceProgressEvent.elapsed() >= kProgressEventMs)) {
+        m_sinceProgressEvent.start();
+        QJsonObject o = fileObject("progress", f);
+        o.insert(QStringLiteral("of"), m_accepted);
+        o.insert(QStringLiteral("percent"), percent);
+        o.insert(QStringLiteral("positionSeconds"), position);
+        o.insert(QStringLiteral("durationSeconds"), total);
+        // Standard output and error may share one terminal: the line is drawn again below.
+        m_progress->clear();
+        Console::outLine(JsonValues::line(o));
+    }
+    m_progress->update(percent, position, total);
 }
 
 // ---- intake ------------------------------------------------------------------
@@ -104,8 +222,7 @@ void ConvertCommand::start()
         File &f = m_files[i];
         const QString problem = CliChecks::fileProblem(f.path);
         if (!problem.isEmpty()) {
-            f.outcome = Outcome::Refused;
-            f.detail = getLocalString("IDS_CLI_REFUSED").arg(problem);
+            refuse(f, problem);
             continue;
         }
         f.path = SourceFileCheck::absoluteSource(f.path);
@@ -123,9 +240,7 @@ void ConvertCommand::start()
     connect(m_intake, &IntakeBatch::fileUnreadable, this, [this](const QString &, const QString &reason) {
         if (m_examining < 0 || m_files[m_examining].outcome != Outcome::Pending)
             return;
-        File &f = m_files[m_examining];
-        f.outcome = Outcome::Refused;
-        f.detail = getLocalString("IDS_CLI_REFUSED").arg(reason);
+        refuse(m_files[m_examining], reason);
     });
     connect(m_intake, &IntakeBatch::progress, this, [this](int current, int) {
         m_examining = m_intakeIndex.value(current - 1, -1);
@@ -140,9 +255,7 @@ void ConvertCommand::start()
             return; // the file was not judged
         if (!m_runStarted && m_examining >= 0 && m_files[m_examining].id == m_jobs.at(row).record.id
             && m_files[m_examining].outcome == Outcome::Pending) {
-            File &f = m_files[m_examining];
-            f.outcome = Outcome::Refused;
-            f.detail = getLocalString("IDS_CLI_REFUSED").arg(RefusalReason::notHevc(m_state.videoCodec));
+            refuse(m_files[m_examining], RefusalReason::notHevc(m_state.videoCodec));
         }
     });
     connect(m_intake, &IntakeBatch::finished, this, &ConvertCommand::intakeFinished);
@@ -155,18 +268,16 @@ void ConvertCommand::intakeFinished()
         return;
     m_examining = -1;
     for (File &f : m_files) {
-        if (f.outcome == Outcome::Pending && (f.id == 0 || !m_jobs.containsId(f.id))) {
-            f.outcome = Outcome::Refused;
-            f.detail = getLocalString("IDS_CLI_REFUSED").arg(getLocalString(m_signal ? "IDS_CLI_NOT_EXAMINED_SIGNAL"
-                                                                                        : "IDS_CLI_NOT_EXAMINED"));
-        }
-        if (f.outcome == Outcome::Refused) {
-            Console::outLine(QStringLiteral("%1  %2").arg(QFileInfo(f.path).fileName(), f.detail));
+        if (f.outcome == Outcome::Pending && (f.id == 0 || !m_jobs.containsId(f.id)))
+            refuse(f, getLocalString(m_signal ? "IDS_CLI_NOT_EXAMINED_SIGNAL" : "IDS_CLI_NOT_EXAMINED"));
+        if (f.outcome == Outcome::Refused)
             f.printed = true;
-        } else {
+        else
             f.number = ++m_accepted;
-        }
     }
+    // The count of accepted files is known now: each file is told in the order given.
+    for (const File &f : m_files)
+        reportIntake(f);
     if (m_signal || m_encoderMissing || m_accepted == 0) {
         finish();
         return;
@@ -215,8 +326,10 @@ void ConvertCommand::startRun()
     connect(m_engine, &ConversionEngine::runEnded, this, &ConvertCommand::runEnded);
     m_runStarted = true;
     m_engine->convert();
-    if (!m_state.isConversionRunning && !m_finished) // the folder vanished since it was checked
+    if (!m_state.isConversionRunning && !m_finished) { // the folder vanished since it was checked
+        m_endCode = QStringLiteral("folder-gone");
         finish();
+    }
 }
 
 void ConvertCommand::startSlots()
@@ -230,13 +343,26 @@ void ConvertCommand::startSlots()
             jobs.append({i, label(f), m_jobs.at(row)});
     }
     m_slots = new ConversionSlots(jobs, {m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata}, m_prompter);
-    connect(m_slots, &ConversionSlots::fileSettled, this, [this](int index, SlotOutcome outcome, const QString &detail) {
-        static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
-                                           Outcome::Interrupted, Outcome::NotConverted};
-        settle(m_files[index], outcomes[int(outcome)], detail);
+    connect(m_slots, &ConversionSlots::fileSettled, this,
+            [this](int index, SlotOutcome outcome, const QString &detail, const QString &code, const QString &output) {
+                static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
+                                                   Outcome::Interrupted, Outcome::NotConverted};
+                m_files[index].output = output;
+                settle(m_files[index], outcomes[int(outcome)], detail, code);
+            });
+    connect(m_slots, &ConversionSlots::fileProgress, this, [this](int index, qint64 percent, double position, double total) {
+        if (!m_settings.json)
+            return; // the slots draw their own lines
+        QJsonObject o = fileObject("progress", m_files.at(index));
+        o.insert(QStringLiteral("of"), m_accepted);
+        o.insert(QStringLiteral("percent"), percent);
+        o.insert(QStringLiteral("positionSeconds"), position);
+        o.insert(QStringLiteral("durationSeconds"), total);
+        Console::outLine(JsonValues::line(o));
     });
-    connect(m_slots, &ConversionSlots::finished, this, [this](const QString &reason) {
+    connect(m_slots, &ConversionSlots::finished, this, [this](const QString &reason, const QString &code) {
         m_endReason = reason;
+        m_endCode = code;
         finish();
     });
     m_slots->start();
@@ -251,30 +377,33 @@ void ConvertCommand::rowChanged(int row)
     if (!f || f->outcome != Outcome::Pending)
         return;
     if (r.record.status == STATCO) {
+        f->output = r.record.path;
         settle(*f, Outcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(r.record.path));
         return;
     }
     if (r.progress.statusString == STATFL) {
-        settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_LENGTH"));
+        settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_LENGTH"), failedCode(f->id, QStringLiteral("length-unknown")));
         return;
     }
     if (r.record.status == STATPR && !f->started) {
         f->started = true;
-        m_progress->begin(label(*f));
+        m_progress->begin(counter(*f), QFileInfo(f->path).fileName());
     }
     // Drawn when the bar has taken the row's new percentage, so the position
     // and the percentage shown come from the same report of the encoder.
     if (f->started && r.progress.showsBar() && r.record.progressValue == r.progress.barText)
-        m_progress->update(r.progress.currentStep, SecondsRule::secondsOf(m_state.duration),
-                           SecondsRule::secondsOf(r.record.duration));
+        reportProgress(*f, r.progress.currentStep, SecondsRule::secondsOf(m_state.duration),
+                       SecondsRule::secondsOf(r.record.duration));
 }
 
 void ConvertCommand::rowLeaving(int row)
 {
     // The summary takes the converted rows out of the list.
     const JobRow &r = m_jobs.at(row);
-    if (File *f = fileOfId(r.record.id); f && r.record.status == STATCO)
+    if (File *f = fileOfId(r.record.id); f && r.record.status == STATCO) {
+        f->output = r.record.path;
         settle(*f, Outcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(r.record.path));
+    }
 }
 
 void ConvertCommand::questionAnswered(int question, qint64 code, const QString &)
@@ -290,38 +419,44 @@ void ConvertCommand::questionAnswered(int question, qint64 code, const QString &
     switch (q) {
     case Q::NameConflict:
         if (code == 1002 && f)
-            settle(*f, Outcome::Skipped, getLocalString("IDS_CLI_SKIPPED_EXISTS"));
+            settle(*f, Outcome::Skipped, getLocalString("IDS_CLI_SKIPPED_EXISTS"), QStringLiteral("name-taken"));
         else if (code == 1000) {
             if (f)
-                settle(*f, Outcome::Skipped, getLocalString("IDS_CLI_CANCELLED_EXISTS"));
+                settle(*f, Outcome::NotConverted, getLocalString("IDS_CLI_CANCELLED_EXISTS"), QStringLiteral("name-taken"));
             m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_CANCEL");
+            m_endCode = QStringLiteral("cancelled");
         }
         break;
     case Q::EncoderError:
         if (f)
-            settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_ENCODER"));
-        if (code == 1000)
+            settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_ENCODER"), failedCode(f->id, QStringLiteral("encoder-error")));
+        if (code == 1000) {
             m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_STOP");
+            m_endCode = QStringLiteral("stopped");
+        }
         break;
     case Q::SourceUnavailable:
         if (code == 1000 && f)
-            settle(*f, Outcome::Failed, getLocalString("IDS_CLI_FAILED_SOURCE"));
+            settle(*f, Outcome::Failed, getLocalString("IDS_CLI_FAILED_SOURCE"), QStringLiteral("source-gone"));
         break;
     case Q::UnexpectedRemove:
         if (code == 1000 && f) {
-            settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_SOURCE"));
+            settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_SOURCE"), failedCode(f->id, QStringLiteral("source-gone")));
             m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_STOP");
+            m_endCode = QStringLiteral("stopped");
         }
         break;
     case Q::DiskFull:
         if (f)
-            settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_DISKFULL"));
+            settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_DISKFULL"), failedCode(f->id, QStringLiteral("drive-full")));
         m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_STOP");
+        m_endCode = QStringLiteral("stopped");
         break;
     case Q::EncoderMissing:
         if (f)
-            settle(*f, Outcome::Failed, getLocalString("IDS_CLI_FAILED_ENCODER_MISSING"));
+            settle(*f, Outcome::Failed, getLocalString("IDS_CLI_FAILED_ENCODER_MISSING"), QStringLiteral("encoder-missing"));
         m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_STOP");
+        m_endCode = QStringLiteral("stopped");
         break;
     default:
         break;
@@ -350,7 +485,7 @@ void ConvertCommand::interrupt(int signalNumber)
     }
     if (m_engine) {
         if (File *f = headFile(); f && f->started)
-            settle(*f, Outcome::Interrupted, getLocalString("IDS_CLI_INTERRUPTED_FILE"));
+            settle(*f, Outcome::Interrupted, getLocalString("IDS_CLI_INTERRUPTED_FILE"), QStringLiteral("interrupted"));
         m_engine->shutdown(); // the encoder ends and its partial output is deleted
     }
     m_prompter.abortQuestions();
@@ -364,16 +499,22 @@ void ConvertCommand::finish()
     m_finished = true;
     if (m_engine)
         m_engine->shutdown(); // waits for every encoder; nothing is written after this
-    if (m_signal && m_endReason.isEmpty())
+    if (m_signal && m_endReason.isEmpty()) {
         m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_SIGNAL");
+        m_endCode = QStringLiteral("interrupted");
+    }
     if (m_endReason.isEmpty())
         m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED");
-    if (m_encoderMissing && !m_runStarted)
+    if (m_encoderMissing && !m_runStarted) {
         m_endReason = getLocalString("IDS_CLI_FAILED_ENCODER_MISSING");
+        m_endCode = QStringLiteral("encoder-missing");
+    }
+    if (m_endCode.isEmpty())
+        m_endCode = QStringLiteral("not-reached");
     int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0;
     for (File &f : m_files) {
         if (f.outcome == Outcome::Pending)
-            settle(f, Outcome::NotConverted, m_endReason);
+            settle(f, Outcome::NotConverted, m_endReason, m_endCode);
         switch (f.outcome) {
         case Outcome::Converted: ++converted; break;
         case Outcome::Refused: ++refused; break;
@@ -384,15 +525,32 @@ void ConvertCommand::finish()
         }
     }
     m_progress->clear();
-    QString summary = getLocalString("IDS_CLI_SUMMARY")
-                          .arg(converted)
-                          .arg(m_files.size())
-                          .arg(skipped)
-                          .arg(failed)
-                          .arg(refused)
-                          .arg(notStarted);
-    if (m_signal)
-        summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_SIGNAL").arg(interrupted);
-    Console::outLine(summary);
-    emit finished(converted == m_files.size() ? 0 : 1);
+    // As shells expect of a program ended by a signal: 128 and its number.
+    const int status = m_signal ? 128 + m_signal : converted == m_files.size() ? 0 : 1;
+    if (m_settings.json) {
+        QJsonObject o;
+        o.insert(QStringLiteral("event"), QStringLiteral("summary"));
+        o.insert(QStringLiteral("files"), int(m_files.size()));
+        o.insert(QStringLiteral("converted"), converted);
+        o.insert(QStringLiteral("skipped"), skipped);
+        o.insert(QStringLiteral("failed"), failed);
+        o.insert(QStringLiteral("refused"), refused);
+        o.insert(QStringLiteral("notStarted"), notStarted);
+        o.insert(QStringLiteral("interrupted"), interrupted);
+        o.insert(QStringLiteral("signal"), m_signal ? QJsonValue(signalName(m_signal)) : QJsonValue(QJsonValue::Null));
+        o.insert(QStringLiteral("exitStatus"), status);
+        Console::outLine(JsonValues::line(o));
+    } else {
+        QString summary = getLocalString("IDS_CLI_SUMMARY")
+                              .arg(converted)
+                              .arg(m_files.size())
+                              .arg(skipped)
+                              .arg(failed)
+                              .arg(refused)
+                              .arg(notStarted);
+        if (m_signal)
+            summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_SIGNAL").arg(interrupted);
+        Console::outLine(summary);
+    }
+    emit finished(status);
 }

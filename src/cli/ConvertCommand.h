@@ -1,13 +1,16 @@
 #pragma once
 // reelvane-cli convert: the files taken in by the window's intake, converted
 // one after another by the window's engine into the output folder, with one
-// result line per file and a summary. A signal ends the run the orderly way:
-// the encoder ends and its partial output is deleted.
+// result line per file and a summary (or, with json, one JSON object per event).
+// A signal ends the run the orderly way: the encoder ends and its partial
+// output is deleted.
 
 #include "JobList.h"
 #include "ProfileChoices.h"
 #include "RunState.h"
 
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -30,6 +33,7 @@ public:
         std::optional<int> profileIndex; // into comboBoxItems; none: the window's default
         QString resolution;             // empty: each file's default
         bool keepMetadata = true;       // metadata and file time of the source kept
+        bool json = false;              // events as JSON lines instead of text lines
         int jobs = 1;                   // files converted at once; 0: chosen by the machine
     };
 
@@ -42,6 +46,7 @@ public:
     void interrupt(int signalNumber);
 
 signals:
+    // 0: every file converted; 1: not; 128 + the signal's number after a signal.
     void finished(int exitStatus);
 
 private:
@@ -50,7 +55,10 @@ private:
         QString path;
         qint32 id = 0;
         Outcome outcome = Outcome::Pending;
-        QString detail;
+        QString detail;     // the text after the file's name on its result line
+        QString reason;     // why it was refused, as the probe tells it
+        QString code;       // the stable code of a refusal or failure
+        QString output;     // the converted file
         bool started = false;
         bool printed = false;
         int number = 0;  // 1-based among the accepted files
@@ -67,11 +75,18 @@ private:
     void finish();
     // The "failed: ..." text of a job: the engine's reason for it, else the fallback.
     QString failedText(qint32 id, const char *fallbackKey) const;
+    // The stable JSON code of the job's failure, from the engine's record of it.
+    QString failedCode(qint32 id, const QString &fallback) const;
 
     File *fileOfId(qint32 id);
     File *headFile();
-    void settle(File &f, Outcome outcome, const QString &detail);
+    void settle(File &f, Outcome outcome, const QString &detail, const QString &code = QString());
+    void refuse(File &f, const QString &reason, const QString &code = QString());
+    void reportIntake(const File &f);
+    void reportProgress(const File &f, qint64 percent, double position, double total);
+    QString counter(const File &f) const;
     QString label(const File &f) const;
+    QJsonObject fileObject(const char *event, const File &f) const;
 
     Settings m_settings;
     TerminalPrompter &m_prompter;
@@ -92,4 +107,6 @@ private:
     bool m_encoderMissing = false;
     int m_signal = 0;
     QString m_endReason;        // why files not reached were not converted
+    QString m_endCode;
+    QElapsedTimer m_sinceProgressEvent;
 };

@@ -1,10 +1,11 @@
 #include "FileReport.h"
 
+#include "JsonValues.h"
 #include "LocalizedStrings.h"
+#include "OutcomeCodes.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 QString FileReport::textLine() const
@@ -21,23 +22,25 @@ QString FileReport::textLine() const
 
 QString FileReport::jsonLine() const
 {
+    // Accepted and refused files carry the same keys, so a reader needs no
+    // case for missing ones: what does not apply is null.
+    const QJsonValue null(QJsonValue::Null);
     QJsonObject o;
     o.insert(QStringLiteral("path"), path);
     o.insert(QStringLiteral("name"), record.name.isEmpty() ? QFileInfo(path).fileName() : record.name);
     o.insert(QStringLiteral("accepted"), accepted);
-    if (!accepted) {
-        o.insert(QStringLiteral("reason"), reason);
-    } else {
-        o.insert(QStringLiteral("duration"), record.duration);
-        o.insert(QStringLiteral("audio"), record.audio);
-        o.insert(QStringLiteral("video"), record.video);
-        o.insert(QStringLiteral("width"), size.width);
-        o.insert(QStringLiteral("height"), size.height);
-        o.insert(QStringLiteral("resolutionId"), resolutionId);
-        o.insert(QStringLiteral("defaultResolution"), defaultResolution);
-        o.insert(QStringLiteral("choices"), QJsonArray::fromStringList(choices));
-    }
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    o.insert(QStringLiteral("code"), accepted ? null : QJsonValue(OutcomeCodes::ofRefusal(reason)));
+    o.insert(QStringLiteral("reason"), accepted ? null : QJsonValue(reason));
+    o.insert(QStringLiteral("duration"), accepted ? QJsonValue(record.duration) : null);
+    o.insert(QStringLiteral("durationSeconds"), accepted ? JsonValues::seconds(record.duration) : null);
+    o.insert(QStringLiteral("audio"), accepted ? QJsonValue(record.audio) : null);
+    o.insert(QStringLiteral("video"), accepted ? QJsonValue(record.video) : null);
+    o.insert(QStringLiteral("width"), accepted ? QJsonValue(size.width) : null);
+    o.insert(QStringLiteral("height"), accepted ? QJsonValue(size.height) : null);
+    o.insert(QStringLiteral("resolutionId"), accepted ? QJsonValue(resolutionId) : null);
+    o.insert(QStringLiteral("defaultResolution"), accepted ? QJsonValue(defaultResolution) : null);
+    o.insert(QStringLiteral("choices"), accepted ? QJsonValue(QJsonArray::fromStringList(choices)) : null);
+    return JsonValues::line(o);
 }
 
 namespace RefusalReason {

@@ -16,6 +16,9 @@ ProbeCommand::ProbeCommand(QStringList files, bool json, QObject *parent)
     : QObject(parent), m_files(std::move(files)), m_json(json)
 {
     volumeQuery = [](const QString &folder) { return VolumeInfo().query(folder); };
+    m_problems = QStringList(m_files.size(), QString());
+    m_checked = QList<bool>(m_files.size(), false);
+    connect(&m_probes, &ParallelProbes::roomFreed, this, &ProbeCommand::fillAhead);
 }
 
 ProbeCommand::~ProbeCommand()
@@ -28,14 +31,37 @@ void ProbeCommand::start()
     QTimer::singleShot(0, this, &ProbeCommand::next);
 }
 
-void ProbeCommand::interrupt()
+void ProbeCommand::interrupt(int signalNumber)
 {
     if (m_done)
         return;
     m_done = true;
     if (m_probe)
         m_probe->abort();
-    emit finished(1);
+    m_probes.clear();
+    emit finished(128 + signalNumber);
+}
+
+QString ProbeCommand::problemOf(int index)
+{
+    if (!m_checked.at(index)) {
+        m_problems[index] = SourceFileCheck::problem(SourceFileCheck::absoluteSource(m_files.at(index)));
+        m_checked[index] = true;
+    }
+    return m_problems.at(index);
+}
+
+// Starts first looks at the files after the current one while there is room;
+// at most a few rounds of answers wait for their turn.
+void ProbeCommand::fillAhead()
+{
+    const int horizon = m_next + 4 * m_probes.limit();
+    while (!m_done && m_probes.hasRoom() && !m_probes.encoderFailed() && m_nextToPlan < m_files.size()
+           && m_nextToPlan <= horizon) {
+        const int index = m_nextToPlan++;
+        if (problemOf(index).isEmpty())
+            m_probes.start(index, EncoderLocator::encoderPath(), SourceFileCheck::absoluteSource(m_files.at(index)));
+    }
 }
 
 void ProbeCommand::newProbe()
@@ -60,25 +86,41 @@ void ProbeCommand::next()
         return;
     if (m_next >= m_files.size()) {
         m_done = true;
+        m_probes.clear();
         emit finished(m_refused > 0 ? 1 : 0);
         return;
     }
-    const QString path = SourceFileCheck::absoluteSource(m_files.at(m_next++));
+    const int index = m_next++;
+    const QString path = SourceFileCheck::absoluteSource(m_files.at(index));
     m_current = FileReport();
-    m_current.path = m_files.at(m_next - 1); // as given
+    m_current.path = m_files.at(index); // as given
     m_current.record.name = QFileInfo(path).fileName();
     m_current.record.srcpath = path;
-    m_current.reason = SourceFileCheck::problem(path);
+    m_current.reason = problemOf(index);
+    m_nextToPlan = qMax(m_nextToPlan, index + 1);
     if (!m_current.reason.isEmpty()) {
+        fillAhead();
         report();
         return;
     }
     m_removable = volumeQuery(QFileInfo(path).path()).removable;
     m_state.videoCodec.clear();
-    newProbe();
-    connect(m_probe, &MediaProbe::finished, this, &ProbeCommand::collected);
-    connect(m_probe, &MediaProbe::timedOut, this, &ProbeCommand::timedOut);
-    m_probe->start(EncoderLocator::encoderPath(), path);
+    if (!m_probes.isStarted(index))
+        m_probes.start(index, EncoderLocator::encoderPath(), path);
+    fillAhead();
+    m_probes.collect(index, [this](const ParallelProbes::Outcome &outcome) {
+        switch (outcome.kind) {
+        case ParallelProbes::Outcome::Finished:
+            collected(outcome.text);
+            break;
+        case ParallelProbes::Outcome::FailedToStart:
+            encoderMissing(outcome.program, outcome.reason);
+            break;
+        case ParallelProbes::Outcome::TimedOut:
+            timedOut();
+            break;
+        }
+    });
 }
 
 void ProbeCommand::collected(const QString &text)
@@ -149,6 +191,7 @@ void ProbeCommand::encoderMissing(const QString &program, const QString &reason)
     if (m_done)
         return;
     m_done = true;
+    m_probes.clear();
     Console::error(getLocalString("IDS_TXT_ENCODER_MISSING").replace(QLatin1Char('\n'), QLatin1Char(' ')).arg(program)
                    + QStringLiteral(" (") + reason + QLatin1Char(')'));
     emit finished(1);

@@ -2,9 +2,11 @@
 // reelvane-cli probe: each file examined exactly as the window's intake does
 // (the encoder's "-i" output, the full-text parse, the resolution step, and a
 // second, streaming probe for a file on a memory card whose length did not
-// show), one line per file in the given order.
+// show), one line per file in the given order. Several files are examined at
+// once; their lines still come in the given order.
 
 #include "FileReport.h"
+#include "intake/ParallelProbes.h"
 #include "ProfileChoices.h"
 #include "RunState.h"
 
@@ -25,8 +27,9 @@ public:
     std::function<VolumeQueryResult(const QString &)> volumeQuery;
 
     void start();
-    // A signal arrived: the running probe ends and nothing more is printed.
-    void interrupt();
+    // A signal arrived: the running probe ends and nothing more is printed;
+    // the exit status is 128 and the signal's number.
+    void interrupt(int signalNumber);
 
 signals:
     void finished(int exitStatus);
@@ -39,6 +42,8 @@ private:
     void encoderMissing(const QString &program, const QString &reason);
     void timedOut();
     void newProbe();
+    void fillAhead();
+    QString problemOf(int index);
 
     QStringList m_files;
     bool m_json = false;
@@ -50,5 +55,9 @@ private:
     FileReport m_current;
     bool m_removable = false;
     QString m_notedVideo;
-    QPointer<MediaProbe> m_probe;
+    QPointer<MediaProbe> m_probe; // the second, streaming look at a card file
+    ParallelProbes m_probes;      // first looks, ahead of the file whose turn it is
+    QStringList m_problems;       // per file, once known: why it cannot be read, or empty
+    QList<bool> m_checked;
+    int m_nextToPlan = 0;
 };

@@ -4,9 +4,28 @@
 #include "LocalizedStrings.h"
 
 #include <cmath>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 const QString kEraseLine = QStringLiteral("\r\x1b[K");
+constexpr int kDefaultWidth = 80;
+}
+
+bool ProgressLine::standardErrorRedraws()
+{
+    return ::isatty(STDERR_FILENO) == 1 && qgetenv("TERM") != "dumb";
+}
+
+int ProgressLine::terminalWidth()
+{
+    // Asked at each drawing, so a resized window is followed.
+    struct winsize size {};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    bool ok = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
+    return ok && columns > 0 ? columns : kDefaultWidth;
 }
 
 QString ProgressLine::clockText(double seconds)
@@ -17,50 +36,71 @@ QString ProgressLine::clockText(double seconds)
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-void ProgressLine::begin(const QString &label)
+QString ProgressLine::fitted(const QString &counter, const QString &name, const QString &tail, int width)
+{
+    // A line as wide as the terminal would wrap on some terminals: one column less.
+    const int room = width - 1;
+    const QString whole = counter + QLatin1Char(' ') + name + tail;
+    if (whole.size() <= room)
+        return whole;
+    const qsizetype forName = room - counter.size() - 1 - tail.size();
+    constexpr qsizetype kShortestName = 5;
+    if (forName < kShortestName)
+        return whole.left(room);
+    const qsizetype head = (forName - 1) / 2;
+    const qsizetype end = forName - 1 - head;
+    return counter + QLatin1Char(' ') + name.left(head) + QChar(0x2026) + name.right(end) + tail;
+}
+
+void ProgressLine::begin(const QString &counter, const QString &name)
 {
     clear();
-    m_label = label;
+    m_counter = counter;
+    m_name = name;
+    m_lastText.clear();
     m_clock.start();
     m_lastQuarter = 0;
     if (!m_terminal)
-        Console::outLine(m_label + QStringLiteral("  0 %"));
+        Console::errLine(m_counter + QLatin1Char(' ') + m_name + QStringLiteral("  0 %"));
 }
 
 void ProgressLine::update(qint64 percent, double positionSeconds, double totalSeconds)
 {
-    if (m_label.isEmpty())
+    if (m_name.isEmpty())
         return;
     const double elapsed = m_clock.elapsed() / 1000.0;
-    QString text = m_label + QStringLiteral("  %1 %").arg(percent);
+    QString tail = QStringLiteral("  %1 %").arg(percent);
     if (positionSeconds > 0 && elapsed > 0.2) {
         const double speed = positionSeconds / elapsed; // seconds of movie per second of wall time
-        text += QStringLiteral("  %1x").arg(speed, 0, 'f', 2);
+        tail += QStringLiteral("  %1x").arg(speed, 0, 'f', 2);
         if (totalSeconds > positionSeconds)
-            text += QStringLiteral("  ") + getLocalString("IDS_CLI_TIME_LEFT").arg(clockText((totalSeconds - positionSeconds) / speed));
+            tail += QStringLiteral("  ") + getLocalString("IDS_CLI_TIME_LEFT").arg(clockText((totalSeconds - positionSeconds) / speed));
     }
     if (m_terminal) {
-        Console::out(kEraseLine + text);
+        const QString text = fitted(m_counter, m_name, tail, terminalWidth());
+        if (m_drawn && text == m_lastText)
+            return;
+        Console::err(kEraseLine + text);
+        m_lastText = text;
         m_drawn = true;
         return;
     }
     const qint64 quarter = percent / 25;
     if (quarter > m_lastQuarter && percent < 100) {
         m_lastQuarter = quarter;
-        Console::outLine(text);
+        Console::errLine(m_counter + QLatin1Char(' ') + m_name + tail);
     }
 }
 
-void ProgressLine::finish(const QString &line)
+void ProgressLine::finish()
 {
     clear();
-    Console::outLine(line);
-    m_label.clear();
+    m_name.clear();
 }
 
 void ProgressLine::clear()
 {
     if (m_terminal && m_drawn)
-        Console::out(kEraseLine);
+        Console::err(kEraseLine);
     m_drawn = false;
 }

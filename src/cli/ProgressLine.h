@@ -1,7 +1,9 @@
 #pragma once
-// One line per file on standard output. On a terminal the line of the file
-// being converted is redrawn in place (percentage, speed, time left); otherwise
-// plain lines are written, one when a quarter more is done.
+// The progress of the file being converted, on standard error (standard
+// output carries the results). On a terminal one line is redrawn in place
+// (percentage, speed, time left), fitted to the terminal's width and drawn
+// only when its text changes; otherwise, or for TERM=dumb, plain lines are
+// written, one at the start and one when a quarter more is done.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -10,23 +12,33 @@ class ProgressLine {
 public:
     explicit ProgressLine(bool terminal) : m_terminal(terminal) {}
 
-    // A new file: label is "[i/n] name".
-    void begin(const QString &label);
+    // Whether standard error is a terminal that can redraw a line.
+    static bool standardErrorRedraws();
+
+    // A new file: counter is "[i/n]".
+    void begin(const QString &counter, const QString &name);
     // The encoder's position and the file's length, in seconds; percent as the row shows it.
     void update(qint64 percent, double positionSeconds, double totalSeconds);
-    // The file's result line replaces its progress line.
-    void finish(const QString &line);
+    // The file is done: its line leaves the screen.
+    void finish();
     // Takes the progress line off the screen before other text is printed; the
     // next update draws it again.
     void clear();
 
     // "1:05", "1:02:03".
     static QString clockText(double seconds);
+    // "counter name tail" in fewer than width columns, the name shortened in
+    // its middle when it does not fit.
+    static QString fitted(const QString &counter, const QString &name, const QString &tail, int width);
 
 private:
+    static int terminalWidth();
+
     bool m_terminal;
     bool m_drawn = false;
-    QString m_label;
+    QString m_counter;
+    QString m_name;
+    QString m_lastText;
     QElapsedTimer m_clock;
     qint64 m_lastQuarter = 0;
 };

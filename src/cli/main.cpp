@@ -3,6 +3,7 @@
 #include "CliChecks.h"
 #include "Console.h"
 #include "ConvertCommand.h"
+#include "ListedFiles.h"
 #include "LocalizedStrings.h"
 #include "ProbeCommand.h"
 #include "ProfileChoices.h"
@@ -51,7 +52,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(REELVANE_VERSION));
     installLocalizedStrings(app);
 
-    const CliArguments args = CliArguments::parse(QCoreApplication::arguments().mid(1));
+    CliArguments args = CliArguments::parse(QCoreApplication::arguments().mid(1));
     if (!args.error.isEmpty())
         return usageError(args.error);
     if (args.command == CliArguments::Command::Help) {
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
     }
 
     ConvertCommand::Settings settings;
+    settings.json = args.json;
     std::optional<qint64> conflictAnswer, errorAnswer;
     if (args.command == CliArguments::Command::Convert) {
         const ProfileChoices choices;
@@ -99,6 +101,17 @@ int main(int argc, char *argv[])
         settings.outputFolder = QDir::cleanPath(QFileInfo(args.output).absoluteFilePath());
     }
 
+    // Read once the options are known to be fine, so a usage error comes first.
+    if (!args.filesFrom.isEmpty()) {
+        QString problem;
+        const QStringList listed = ListedFiles::read(args.filesFrom, args.nullSeparated, &problem);
+        if (!problem.isEmpty()) {
+            Console::error(problem);
+            return 1;
+        }
+        args.files += listed;
+    }
+
     const QString encoder = EncoderLocator::encoderPath();
     if (!encoderRunnable(encoder)) {
         // One line, as every error of the command line.
@@ -110,12 +123,16 @@ int main(int argc, char *argv[])
     int status = 0;
     if (args.command == CliArguments::Command::Probe) {
         ProbeCommand probe(args.files, args.json);
-        QObject::connect(&shutdownSignals, &ShutdownSignals::received, &probe, [&probe](int) { probe.interrupt(); });
+        QObject::connect(&shutdownSignals, &ShutdownSignals::received, &probe,
+                         [&probe](int number) { probe.interrupt(number); });
         QObject::connect(&probe, &ProbeCommand::finished, &app, [](int code) { QCoreApplication::exit(code); });
         probe.start();
         status = app.exec();
     } else {
-        TerminalPrompter prompter(Console::terminalInput());
+        // With the list on standard input no answer can be read there: each
+        // question takes its default, as without a terminal.
+        const bool listOnInput = args.filesFrom == QLatin1String("-");
+        TerminalPrompter prompter(listOnInput ? -1 : Console::terminalInput());
         prompter.conflictAnswer = conflictAnswer;
         prompter.errorAnswer = errorAnswer;
         ConvertCommand convert(args.files, settings, prompter);

@@ -29,7 +29,8 @@ void AppDelegate::setUpIntake()
 
     connect(ui->btnAddFile, &QPushButton::clicked, this, &AppDelegate::addData);
     connect(m_intake, &IntakeBatch::counterChanged, this, &AppDelegate::refreshFileCounter);
-    connect(m_intake, &IntakeBatch::rowsChanged, m_model, &JobTableModel::reloadData);
+    // The intake's row changes reach the view as that row's own insert, change
+    // or removal (JobList's signals): a probe result repaints its row only.
     connect(m_intake, &IntakeBatch::progress, this, [this](int current, int total) {
         m_intakeCurrent = current;
         m_intakeTotal = total;

@@ -76,6 +76,9 @@ void DesktopRunFeedback::jobEnded(qint32 id)
 
 void DesktopRunFeedback::runSummaryReady(int converted, int skipped, int failed)
 {
+    // Nothing is left to estimate once the summary is on screen.
+    if (m_runLabel)
+        m_runLabel->hide();
     if (windowIsActive && windowIsActive())
         return;
     m_services->notify(getLocalString("IDS_TXT_NOTIFY_RUN_OVER"),

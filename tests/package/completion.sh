@@ -36,7 +36,13 @@ expect() {
 cd "$dir"
 expect "reelvane-cli " "convert help probe"
 expect "reelvane-cli --" "--help --version"
-expect "reelvane-cli probe --" "--help --json"
+expect "reelvane-cli probe --" "--files-from --help --json --null"
+expect "reelvane-cli convert --j" "--jobs --json"
+expect "reelvane-cli convert --files" "--files-from"
+expect "reelvane-cli convert --files-from card/" "card/A.MP4 card/b.mp4 card/c.MOV card/notes.txt"
+expect "reelvane-cli probe --files-from " "- card out"
+# The list file is the option's value, not the command.
+expect "reelvane-cli --files-from list probe --j" "--json"
 expect "reelvane-cli convert --on-" "--on-conflict --on-error"
 expect "reelvane-cli convert --profile " "HQ Normal Pro"
 expect "reelvane-cli convert -p N" "Normal"
@@ -50,7 +56,7 @@ expect "reelvane-cli convert -o " "card out"
 expect "reelvane-cli convert -o out --profile HQ card/" "card/A.MP4 card/b.mp4 card/c.MOV"
 expect "reelvane-cli probe --json card/" "card/A.MP4 card/b.mp4 card/c.MOV"
 # A value that looks like a command word does not become the command.
-expect "reelvane-cli --output probe convert --" "--help --jobs --no-metadata --on-conflict --on-error --output --profile --resolution"
+expect "reelvane-cli --output probe convert --" "--files-from --help --jobs --json --no-metadata --null --on-conflict --on-error --output --profile --resolution"
 
 if ((failures)); then
     exit 1

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class ScriptedPrompter : public Prompter {
 public:
     struct Answer { qint64 code = 1000; bool ticked = false; };
@@ -18,6 +20,8 @@ public:
     // Number of boxes asked that had no scripted answer (answered with 1000).
     int unscripted = 0;
     int pending() const { return m_answers.size(); }
+    // Called as each box is asked, before it is answered: what was on screen then.
+    std::function<void()> onAsk;
 
     qint64 popUpMesg(const QStringList &request) override
     {
@@ -40,6 +44,8 @@ public:
 private:
     Answer next()
     {
+        if (onAsk)
+            onAsk();
         if (m_answers.isEmpty()) {
             ++unscripted;
             return {};

@@ -22,6 +22,7 @@ IntakeBatch::IntakeBatch(JobList &jobs, RunState &state, Prompter &prompter, con
                          QObject *parent)
     : QObject(parent), m_jobs(jobs), m_state(state), m_prompter(prompter), m_choices(choices)
 {
+    connect(&m_probes, &ParallelProbes::roomFreed, this, &IntakeBatch::fillAhead);
     volumeQuery = [](const QString &folder) { return VolumeInfo().query(folder); };
     encoderPath = &EncoderLocator::encoderPath;
 }
@@ -42,6 +43,14 @@ bool IntakeBatch::start(const QStringList &paths, Kind kind)
     m_encoderMessageShown = false;
     m_unreadable.clear();
     m_currentId = 0;
+    ++m_batch;
+    m_probes.clear();
+    m_probes.setLimit(ParallelProbes::defaultLimit()); // read per batch: tests and benchmarks set it
+    m_planned = QVector<Planned>(paths.size());
+    for (int i = 0; i < paths.size(); ++i)
+        m_planned[i].path = SourceFileCheck::absoluteSource(paths.at(i));
+    m_head = -1;
+    m_nextToPlan = 0;
     if (kind == Kind::AddFiles)
         m_state.checkStatusForSdCardDelay = false;
     QTimer::singleShot(0, this, &IntakeBatch::nextFile);
@@ -61,21 +70,32 @@ void IntakeBatch::nextFile()
         endBatch();
         return;
     }
-    const QString path = SourceFileCheck::absoluteSource(m_paths.at(m_next++));
+    const int index = m_next++;
+    m_head = index;
+    const QString path = m_planned.at(index).path;
     // The window's progress dialog updates here and may run the event loop:
     // a Cancel pressed meanwhile has already ended the batch.
     emit progress(m_next, m_paths.size());
     if (!m_running)
         return;
     ++m_state.itemId; // used up even if the file is refused or never looked at
-    if (const QString problem = SourceFileCheck::problem(path); !problem.isEmpty()) {
-        unreadable(path, problem);
+    Planned &file = m_planned[index];
+    if (!file.checked) {
+        file.problem = SourceFileCheck::problem(path);
+        file.checked = true;
+    }
+    if (!file.problem.isEmpty()) {
+        unreadable(path, file.problem);
+        m_nextToPlan = qMax(m_nextToPlan, index + 1);
+        fillAhead();
         QTimer::singleShot(0, this, &IntakeBatch::nextFile);
         return;
     }
-    const QString folder = QFileInfo(path).path();
-    const bool removable = volumeQuery(folder).removable;
-    if (removable) {
+    if (!file.looked) {
+        file.removable = volumeQuery(QFileInfo(path).path()).removable;
+        file.looked = true;
+    }
+    if (file.removable) {
         qint64 code = m_state.resultStoredForSdCardDelay;
         if (!m_state.checkStatusForSdCardDelay) {
             emit questionOpening();
@@ -89,11 +109,49 @@ void IntakeBatch::nextFile()
             return;
         }
     }
-    addOneFile(path, removable);
+    m_planned[index].cleared = true;
+    addOneFile(index);
 }
 
-void IntakeBatch::addOneFile(const QString &path, bool removable)
+bool IntakeBatch::answerReusable() const
 {
+    return m_state.checkStatusForSdCardDelay && m_state.resultStoredForSdCardDelay != 1000;
+}
+
+// Starts probes of the files after the current one while there is room. It
+// stops at a card file whose question has not been answered yet: such a file
+// is not read before, and the files after it wait with it.
+void IntakeBatch::fillAhead()
+{
+    if (!m_running || m_filling || m_head < 0)
+        return;
+    m_filling = true;
+    // Answers kept waiting are bounded: a few rounds of probes past the current file.
+    const int horizon = m_head + 4 * m_probes.limit();
+    while (m_running && m_probes.hasRoom() && !m_probes.encoderFailed() && m_nextToPlan < m_planned.size()
+           && m_nextToPlan <= horizon) {
+        Planned &file = m_planned[m_nextToPlan];
+        if (!file.looked) {
+            file.removable = volumeQuery(QFileInfo(file.path).path()).removable;
+            file.looked = true;
+        }
+        if (file.removable && !file.cleared && !answerReusable())
+            break;
+        if (!file.checked) {
+            file.problem = SourceFileCheck::problem(file.path);
+            file.checked = true;
+        }
+        const int index = m_nextToPlan++;
+        if (file.problem.isEmpty())
+            m_probes.start(index, encoderPath(), file.path);
+    }
+    m_filling = false;
+}
+
+void IntakeBatch::addOneFile(int index)
+{
+    const QString path = m_planned.at(index).path;
+    const bool removable = m_planned.at(index).removable;
     const QFileInfo info(path);
     JobRow row;
     row.check = 1;
@@ -116,12 +174,30 @@ void IntakeBatch::addOneFile(const QString &path, bool removable)
     m_currentRemovable = removable;
     m_notedVideo.clear();
 
-    delete m_probe;
-    m_probe = new MediaProbe(this);
-    connect(m_probe, &MediaProbe::finished, this, &IntakeBatch::collected);
-    connect(m_probe, &MediaProbe::failedToStart, this, &IntakeBatch::encoderMissing);
-    connect(m_probe, &MediaProbe::timedOut, this, &IntakeBatch::probeTimedOut);
-    m_probe->start(encoderPath(), path);
+    if (!m_probes.isStarted(index))
+        m_probes.start(index, encoderPath(), path);
+    m_nextToPlan = qMax(m_nextToPlan, index + 1);
+    fillAhead();
+    const quint64 batch = m_batch;
+    m_probes.collect(index, [this, batch](const ParallelProbes::Outcome &outcome) {
+        if (batch == m_batch && m_running)
+            delivered(outcome);
+    });
+}
+
+void IntakeBatch::delivered(const ParallelProbes::Outcome &outcome)
+{
+    switch (outcome.kind) {
+    case ParallelProbes::Outcome::Finished:
+        collected(outcome.text);
+        break;
+    case ParallelProbes::Outcome::FailedToStart:
+        encoderMissing(outcome.program, outcome.reason);
+        break;
+    case ParallelProbes::Outcome::TimedOut:
+        probeTimedOut();
+        break;
+    }
 }
 
 void IntakeBatch::collected(const QString &text)
@@ -148,7 +224,8 @@ void IntakeBatch::collected(const QString &text)
 
     // A card that answered slowly may not have shown the length yet: ask once more.
     if (m_currentRemovable && m_jobs.at(row).record.duration.size() < 8) {
-        m_probe->deleteLater();
+        if (m_probe)
+            m_probe->deleteLater();
         m_probe = new MediaProbe(this);
         connect(m_probe, &MediaProbe::block, this, &IntakeBatch::streamBlock);
         connect(m_probe, &MediaProbe::finished, this, &IntakeBatch::judge);
@@ -273,6 +350,7 @@ void IntakeBatch::endBatch()
         m_probe->deleteLater();
         m_probe = nullptr;
     }
+    m_probes.clear(); // probes of the files after this one end too
     dropCurrentRow(); // the file being examined, if any, is not added
     m_state.refreshCounter(m_jobs.size());
     emit counterChanged();

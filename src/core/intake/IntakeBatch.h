@@ -4,15 +4,22 @@
 // and the row kept only for HEVC video. Runs on the event loop: probes are
 // asynchronous, so the window repaints while a card is read.
 //
+// Several files are examined at once (ParallelProbes); their answers are
+// applied one file after another in the given order, so ids, rows, questions,
+// notices and signals come exactly as if each file were examined alone. A file
+// on a removable volume is not read before its slow-card question is answered.
+//
 // Whatever ends a batch (all files done, Cancel on the slow-card question or on
 // the progress dialog, the encoder missing) goes through endBatch(), which
 // takes out the row being examined and refreshes the counter.
 
+#include "intake/ParallelProbes.h"
 #include "platform/VolumeInfo.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 
 class JobList;
@@ -47,7 +54,7 @@ public:
 
 signals:
     void progress(int current, int total);   // examining file `current` (1-based) of `total`
-    void rowsChanged();                      // reload the table
+    void rowsChanged();                      // a row's record was filled in (views hear JobList's own row signals)
     void counterChanged();                   // the row count changed
     void finished();                         // batch over: rebuild the display, refresh select-all
     // A question of the batch is about to be shown / has been answered: nothing
@@ -59,8 +66,21 @@ signals:
     void fileUnreadable(const QString &path, const QString &reason);
 
 private:
+    // What is known about one file of the batch before its turn.
+    struct Planned {
+        QString path;          // absolute
+        bool checked = false;  // problem is known
+        QString problem;       // why it cannot be read at all, or empty
+        bool looked = false;   // removable is known
+        bool removable = false;
+        bool cleared = false;  // its slow-card question, if any, was answered to go on
+    };
+
     void nextFile();
-    void addOneFile(const QString &path, bool removable);
+    void addOneFile(int index);
+    void fillAhead();
+    bool answerReusable() const;
+    void delivered(const ParallelProbes::Outcome &outcome);
     void collected(const QString &text);
     void streamBlock(const QString &text);
     void judge();
@@ -88,5 +108,13 @@ private:
     qint32 m_currentId = 0;
     bool m_currentRemovable = false;
     QString m_notedVideo;
-    QPointer<MediaProbe> m_probe;
+    QPointer<MediaProbe> m_probe; // the second, streaming look at a card file
+
+    // Probes ahead of the file whose turn it is.
+    ParallelProbes m_probes;
+    QVector<Planned> m_planned;
+    int m_head = -1;        // index of the file whose turn it is
+    int m_nextToPlan = 0;   // first file not yet considered for a probe ahead
+    bool m_filling = false;
+    quint64 m_batch = 0;    // deliveries of an ended batch are dropped
 };

@@ -1,0 +1,17 @@
+#pragma once
+// Small pieces of the JSON output: one object as one line, and lengths as
+// numbers of seconds beside the "HH:MM:SS.xx" texts.
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+namespace JsonValues {
+
+// The object compact, on one line (no line end).
+QString line(const QJsonObject &object);
+
+// "00:01:02.50" as 62.5; null when the text is no length (an unknown one).
+QJsonValue seconds(const QString &durationText);
+
+}
