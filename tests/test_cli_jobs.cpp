@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -85,6 +87,7 @@ private slots:
     void memAvailableIsRead();
 
     void resultLinesFollowTheGivenOrder();
+    void jsonEventsFromEverySlot();
     void aQuestionHoldsOnlyItsFile();
     void signalRemovesEveryPartial_data();
     void signalRemovesEveryPartial();
@@ -263,6 +266,42 @@ void TestCliJobs::resultLinesFollowTheGivenOrder()
         QCOMPARE(streamField(probe, "video", "codec_name"), QStringLiteral("h264"));
         QCOMPARE(streamField(probe, "video", "width"), QStringLiteral("640"));
     }
+}
+
+// A list read from standard input feeds the slots; every slot's events are JSON lines,
+// the results in the order given.
+void TestCliJobs::jsonEventsFromEverySlot()
+{
+    QTemporaryDir out;
+    const QStringList files = clips({"late.MP4", "early.MP4"});
+    script("late.MP4", "banner\nstatus 00:00:01.00\nwaitfile " + out.filePath("early_HQ_640x480.mp4").toUtf8()
+                           + "\nstatus 00:00:01.50\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    script("early.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), {"convert", "--jobs", "2", "--json", "--files-from", "-", "-o", out.path()});
+    p.write((files.join('\n') + '\n').toUtf8());
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitCode(), 0);
+    QStringList results, progressed;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(line, &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
+        const QString event = o.value("event").toString();
+        if (event == "result") {
+            QCOMPARE(o.value("outcome").toString(), QStringLiteral("converted"));
+            results << o.value("name").toString() + " " + QFileInfo(o.value("output").toString()).fileName();
+        } else if (event == "progress" && !progressed.contains(o.value("name").toString())) {
+            progressed << o.value("name").toString();
+        }
+    }
+    QCOMPARE(results, (QStringList{"late.MP4 late_HQ_640x480.mp4", "early.MP4 early_HQ_640x480.mp4"}));
+    progressed.sort();
+    QCOMPARE(progressed, (QStringList{"early.MP4", "late.MP4"}));
 }
 
 // A taken name asks on the terminal; meanwhile the other slot converts its file.
