@@ -129,7 +129,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_CLI_JOBS_WAIT_MEMORY</source>
-        <translation>%1 wartet, bis genug Speicher für seinen Encoder frei ist</translation>
+        <translation>%1 wartet, bis genug Speicher für den Encoder frei ist</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_ANSWER</source>

@@ -3,16 +3,13 @@
 #include "Console.h"
 #include "LocalizedStrings.h"
 #include "ProgressLine.h"
-#include "ResolutionText.h"
 #include "TerminalPrompter.h"
 #include "platform/ShutdownSignals.h"
 
 #include <QThread>
-#include <QTimer>
 
 #include <csignal>
 #include <pthread.h>
-#include <unistd.h>
 
 namespace {
 SlotCount::Encode encodeOf(const JobRow &row)
