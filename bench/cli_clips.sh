@@ -18,6 +18,9 @@ make_clip() { # name size seconds [video options: filter, tags]
 }
 make_clip uhd_10s.MP4 3840x2160 10
 make_clip fhd_20s.MP4 1920x1080 20
+# The rest of the mixed batch for simultaneous conversions.
+make_clip qhd_15s.MP4 2560x1440 15
+make_clip hd_15s.MP4 1280x720 15
 # One picture three ways, for the cost of tone mapping: SDR 8-bit, SDR 10-bit,
 # and HLG 10-bit (BT.2020, SDR white at 203 cd/m2, as the test fixtures).
 make_clip fhd_10s_sdr.MP4 1920x1080 10 -vf format=yuv420p -color_primaries bt709 -color_trc bt709 -colorspace bt709
@@ -32,4 +35,9 @@ mkdir -p "$dir/intake"
 for i in $(seq -w 1 100); do
   src=probe_a.MP4; [ $((10#$i % 2)) -eq 0 ] && src=probe_b.MP4
   [ -s "$dir/intake/clip_$i.MP4" ] || cp "$dir/$src" "$dir/intake/clip_$i.MP4"
+done
+# Forty one-second clips, as a phone's card fills up.
+mkdir -p "$dir/short"
+for i in $(seq -w 1 40); do
+  [ -s "$dir/short/short_$i.MP4" ] || cp "$dir/probe_a.MP4" "$dir/short/short_$i.MP4"
 done

@@ -686,6 +686,11 @@ void TestCli::badInput_data()
                                      << text("IDS_CLI_ERR_ANSWER").arg("--on-conflict", "overwrite", "cancel, duplicate, skip, replace");
     QTest::newRow("error answer") << convert + QStringList{"--on-error", "retry", clip} << 2
                                   << text("IDS_CLI_ERR_ANSWER").arg("--on-error", "retry", "stop, skip");
+    for (const char *bad : {"0", "17", "-1", "two", "2.5", " 2", "autox"})
+        QTest::newRow(qPrintable(QStringLiteral("jobs %1").arg(bad)))
+            << convert + QStringList{"--jobs", bad, clip} << 2 << text("IDS_CLI_ERR_JOBS").arg(bad).arg(16);
+    QTest::newRow("jobs to probe") << QStringList{"probe", "--jobs", "2", clip} << 2
+                                   << text("IDS_CLI_ERR_OPTION_NOT_FOR").arg("--jobs", "probe");
     QTest::newRow("output folder missing") << QStringList{"convert", "-o", "{out}/gone", clip} << 1
                                            << text("IDS_CLI_ERR_OUTPUT_MISSING").arg("{out}/gone");
     QTest::newRow("output folder is a file") << QStringList{"convert", "-o", "{file}", clip} << 1

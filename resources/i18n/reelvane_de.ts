@@ -23,7 +23,8 @@ Befehle:
   probe DATEI...         Zeigt für jede Datei, was ihre Zeile im Fenster zeigen
                          würde: Name, Dauer, Ton, Video, Bildgröße, Auflösungs-Nr.,
                          Standardauflösung und Auswahl; oder warum sie abgelehnt wird.
-  convert DATEI...       Wandelt die Dateien nacheinander in den Ausgabeordner um.
+  convert DATEI...       Wandelt die Dateien in den Ausgabeordner um, nacheinander
+                         oder mehrere zugleich (--jobs).
 
 Optionen:
       --json             Ein JSON-Objekt pro Zeile auf der Standardausgabe:
@@ -46,6 +47,10 @@ Optionen:
                          oder replace. Ohne die Option fragt ein Terminal, sonst: cancel.
       --on-error ANTWORT Wenn der Encoder einen Fehler meldet: stop oder skip.
                          Ohne die Option fragt ein Terminal, sonst: stop.
+  -j, --jobs N|auto      convert: N Dateien zugleich, jede mit eigenem Encoder
+                         (1 bis 16; Standard 1). auto: so viele, wie Kerne und
+                         freier Speicher tragen; die Zahl wird angezeigt. Die
+                         Ergebnisse stehen weiter in der angegebenen Reihenfolge.
       --no-metadata      convert: lässt die Metadaten der Quelle weg (Aufnahme-
                          datum, Ort, Kamera, Titel); die Ausgabe trägt die Zeit
                          ihrer Umwandlung. Standard: beides bleibt (Einstellung
@@ -55,7 +60,7 @@ Optionen:
 
 Fortschritt und Fragen gehen auf die Standardfehlerausgabe, Ergebnisse auf die
 Standardausgabe.
-Strg+C oder SIGTERM hält einen Lauf an: der Encoder endet, seine halbe Ausgabe wird gelöscht.
+Strg+C oder SIGTERM hält einen Lauf an: die Encoder enden, ihre halben Ausgaben werden gelöscht.
 
 Rückgabewert: 0 jede Datei umgewandelt (probe: angenommen); 1 eine Datei wurde
 abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
@@ -113,6 +118,18 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_CLI_ERR_RESOLUTION</source>
         <translation>ungültige Auflösung: %1 (BREITExHÖHE mit geraden Zahlen von 64 bis 8192, z. B. 1920x1080)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_JOBS</source>
+        <translation>ungültiger Wert für --jobs: %1 (erlaubt: eine Zahl von 1 bis %2 oder auto)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_JOBS_AUTO</source>
+        <translation>%1 Dateien werden zugleich umgewandelt (%2 Kerne, %3 MB Speicher frei)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_JOBS_WAIT_MEMORY</source>
+        <translation>%1 wartet, bis genug Speicher für den Encoder frei ist</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_ANSWER</source>

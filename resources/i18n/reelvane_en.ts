@@ -23,7 +23,8 @@ Commands:
   probe FILE...          Show for each file what the window's row would show:
                          name, duration, audio, video, frame size, resolution id,
                          default resolution and choices; or why it is refused.
-  convert FILE...        Convert the files one after another into the output folder.
+  convert FILE...        Convert the files into the output folder, one after
+                         another or several at once (--jobs).
 
 Options:
       --json             Print one JSON object per line on standard output:
@@ -45,6 +46,10 @@ Options:
                          replace. Without it a terminal asks; otherwise: cancel.
       --on-error ANSWER  When the encoder reports an error: stop or skip.
                          Without it a terminal asks; otherwise: stop.
+  -j, --jobs N|auto      convert: N files at once, each by its own encoder
+                         (1 to 16; default 1). auto: as many as the cores and
+                         the memory available carry; the number is shown.
+                         Results are still listed in the order given.
       --no-metadata      convert: leave out the source's metadata (recording
                          date, place, camera, title) and give the output the
                          time of its conversion. Default: both kept (setting
@@ -53,7 +58,7 @@ Options:
       --version          Show the version.
 
 Progress and questions go to standard error, results to standard output.
-Ctrl+C or SIGTERM stops a run: the encoder ends and its partial output is deleted.
+Ctrl+C or SIGTERM stops a run: the encoders end and their partial outputs are deleted.
 
 Exit status: 0 every file converted (probe: accepted); 1 a file was refused,
 skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
@@ -111,6 +116,18 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_CLI_ERR_RESOLUTION</source>
         <translation>malformed resolution: %1 (use WIDTHxHEIGHT with even numbers from 64 to 8192, e.g. 1920x1080)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_JOBS</source>
+        <translation>invalid value for --jobs: %1 (allowed: a number from 1 to %2, or auto)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_JOBS_AUTO</source>
+        <translation>converting %1 files at once (%2 cores, %3 MB of memory available)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_JOBS_WAIT_MEMORY</source>
+        <translation>%1 waits until enough memory is free for its encoder</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_ANSWER</source>

@@ -30,6 +30,7 @@ const QList<OptionSpec> &optionSpecs()
         {{QStringLiteral("on-conflict")}, "ANSWER", Command::Convert, &CliArguments::onConflict},
         {{QStringLiteral("on-error")}, "ANSWER", Command::Convert, &CliArguments::onError},
         {{QStringLiteral("no-metadata")}, nullptr, Command::Convert, nullptr, &CliArguments::noMetadata},
+        {{QStringLiteral("j"), QStringLiteral("jobs")}, "N", Command::Convert, &CliArguments::jobs},
     };
     return specs;
 }
@@ -204,6 +205,17 @@ std::optional<qint64> errorCode(const QString &word)
     if (word.compare(QLatin1String("skip"), Qt::CaseInsensitive) == 0)
         return 1001;
     return std::nullopt;
+}
+
+std::optional<int> jobsCount(const QString &text)
+{
+    if (text.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0)
+        return 0;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1 || n > kMaxJobs || text.trimmed() != text)
+        return std::nullopt;
+    return n;
 }
 
 }

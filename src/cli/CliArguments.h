@@ -18,6 +18,7 @@ struct CliArguments {
     QString onError;
     QString filesFrom;          // a list of files, "-" for standard input; empty: none
     bool nullSeparated = false; // the list's names end in NUL bytes, not in line ends
+    QString jobs;    // --jobs as given: a number or "auto"; empty: one at a time
     QStringList files;
     QString error;   // the usage error, empty when the line is fine
 
@@ -35,5 +36,8 @@ bool isValidResolution(const QString &text);
 std::optional<qint64> conflictCode(const QString &word);
 // Button codes of the encoder-error question: stop 1000, skip 1001.
 std::optional<qint64> errorCode(const QString &word);
+// --jobs: a number from 1 to kMaxJobs, or "auto" (any case), which is 0.
+constexpr int kMaxJobs = 16;
+std::optional<int> jobsCount(const QString &text);
 
 }

@@ -2,6 +2,7 @@
 
 #include "CliChecks.h"
 #include "Console.h"
+#include "ConversionSlots.h"
 #include "FileReport.h"
 #include "JsonValues.h"
 #include "LocalizedStrings.h"
@@ -54,6 +55,7 @@ ConvertCommand::ConvertCommand(QStringList files, Settings settings, TerminalPro
 
 ConvertCommand::~ConvertCommand()
 {
+    delete m_slots;
     delete m_engine;
     delete m_intake;
 }
@@ -280,12 +282,16 @@ void ConvertCommand::intakeFinished()
         finish();
         return;
     }
+    if (m_settings.jobs != 1) {
+        startSlots();
+        return;
+    }
     startRun();
 }
 
 // ---- the run -----------------------------------------------------------------
 
-void ConvertCommand::startRun()
+void ConvertCommand::applyChosenProfile()
 {
     if (m_settings.profileIndex || !m_settings.resolution.isEmpty()) {
         const int k = m_settings.profileIndex.value_or(-1);
@@ -302,7 +308,11 @@ void ConvertCommand::startRun()
             }
         });
     }
+}
 
+void ConvertCommand::startRun()
+{
+    applyChosenProfile();
     EngineHost host;
     const QString folder = m_settings.outputFolder;
     host.outputFolderFieldText = [folder] { return folder; };
@@ -320,6 +330,42 @@ void ConvertCommand::startRun()
         m_endCode = QStringLiteral("folder-gone");
         finish();
     }
+}
+
+void ConvertCommand::startSlots()
+{
+    applyChosenProfile();
+    QList<ConversionSlots::Job> jobs;
+    for (int i = 0; i < m_files.size(); ++i) {
+        const File &f = m_files.at(i);
+        const int row = f.number > 0 ? m_jobs.indexOfId(f.id) : -1;
+        if (row >= 0)
+            jobs.append({i, label(f), m_jobs.at(row)});
+    }
+    m_slots = new ConversionSlots(jobs, {m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata}, m_prompter);
+    connect(m_slots, &ConversionSlots::fileSettled, this,
+            [this](int index, SlotOutcome outcome, const QString &detail, const QString &code, const QString &output) {
+                static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
+                                                   Outcome::Interrupted, Outcome::NotConverted};
+                m_files[index].output = output;
+                settle(m_files[index], outcomes[int(outcome)], detail, code);
+            });
+    connect(m_slots, &ConversionSlots::fileProgress, this, [this](int index, qint64 percent, double position, double total) {
+        if (!m_settings.json)
+            return; // the slots draw their own lines
+        QJsonObject o = fileObject("progress", m_files.at(index));
+        o.insert(QStringLiteral("of"), m_accepted);
+        o.insert(QStringLiteral("percent"), percent);
+        o.insert(QStringLiteral("positionSeconds"), position);
+        o.insert(QStringLiteral("durationSeconds"), total);
+        Console::outLine(JsonValues::line(o));
+    });
+    connect(m_slots, &ConversionSlots::finished, this, [this](const QString &reason, const QString &code) {
+        m_endReason = reason;
+        m_endCode = code;
+        finish();
+    });
+    m_slots->start();
 }
 
 void ConvertCommand::rowChanged(int row)
@@ -428,6 +474,10 @@ void ConvertCommand::interrupt(int signalNumber)
     if (m_finished || m_signal)
         return;
     m_signal = signalNumber;
+    if (m_slots) {
+        m_slots->interrupt(); // every slot's encoder ends and its partial output goes; then finish()
+        return;
+    }
     if (m_intake && m_intake->isRunning()) {
         m_prompter.abortQuestions();
         m_intake->cancel(); // finishes the batch, which ends the command

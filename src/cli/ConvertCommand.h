@@ -19,6 +19,7 @@
 #include <optional>
 
 class ConversionEngine;
+class ConversionSlots;
 class IntakeBatch;
 class ProgressLine;
 class TerminalPrompter;
@@ -33,6 +34,7 @@ public:
         QString resolution;             // empty: each file's default
         bool keepMetadata = true;       // metadata and file time of the source kept
         bool json = false;              // events as JSON lines instead of text lines
+        int jobs = 1;                   // files converted at once; 0: chosen by the machine
     };
 
     ConvertCommand(QStringList files, Settings settings, TerminalPrompter &prompter, QObject *parent = nullptr);
@@ -64,6 +66,8 @@ private:
 
     void intakeFinished();
     void startRun();
+    void applyChosenProfile();
+    void startSlots(); // several files at once
     void rowChanged(int row);
     void rowLeaving(int row);
     void questionAnswered(int question, qint64 code, const QString &message);
@@ -91,6 +95,7 @@ private:
     ProfileChoices m_choices;
     IntakeBatch *m_intake = nullptr;
     ConversionEngine *m_engine = nullptr;
+    ConversionSlots *m_slots = nullptr;
     std::unique_ptr<ProgressLine> m_progress;
 
     QList<File> m_files;

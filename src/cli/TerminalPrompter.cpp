@@ -73,8 +73,9 @@ QStringList TerminalPrompter::popUpMesgWithCheckBoxAndExtras(const QStringList &
 void TerminalPrompter::abortQuestions()
 {
     m_aborted = true;
-    if (m_loop)
-        m_loop->exit();
+    QMutexLocker lock(&m_loopMutex);
+    if (m_loop) // quit() posted: the loop may run on another thread
+        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
 TerminalPrompter::Answer TerminalPrompter::ask(const QStringList &request, bool withCheckBox)
@@ -221,12 +222,18 @@ std::optional<QString> TerminalPrompter::readLine()
         if (line.contains('\n'))
             loop.exit();
     });
-    m_loop = &loop;
+    {
+        QMutexLocker lock(&m_loopMutex);
+        m_loop = &loop;
+    }
     // The engine's questions are asked inside its steps, as a message box is;
     // the loop keeps signals and timers going while the user thinks.
     if (!m_aborted)
         loop.exec();
-    m_loop = nullptr;
+    {
+        QMutexLocker lock(&m_loopMutex);
+        m_loop = nullptr;
+    }
     if (m_aborted || (ended && line.isEmpty()))
         return std::nullopt;
     return QString::fromUtf8(line.left(line.indexOf('\n') < 0 ? line.size() : line.indexOf('\n')));

@@ -9,7 +9,9 @@
 
 #include "Prompter.h"
 
+#include <QMutex>
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -34,7 +36,9 @@ public:
     std::function<void(Question, qint64 code)> answered;
 
     // Ends an open question (with its first button) and answers every later one so.
+    // Any thread: a question may be open on a conversion slot's thread.
     void abortQuestions();
+    bool isAborted() const { return m_aborted; }
 
     qint64 popUpMesg(const QStringList &request) override;
     QStringList popUpMesgWithCheckBox(const QStringList &request) override;
@@ -51,7 +55,8 @@ private:
 
     int m_terminal = -1;
     std::optional<qint64> m_slowCardAnswer;
-    bool m_aborted = false;
+    std::atomic_bool m_aborted{false};
     Extras m_extras; // of the question being asked
+    QMutex m_loopMutex; // guards m_loop, which lives on the asking thread
     QEventLoop *m_loop = nullptr;
 };

@@ -92,6 +92,12 @@ int main(int argc, char *argv[])
             Console::error(problem);
             return 1;
         }
+        if (!args.jobs.isEmpty()) {
+            const std::optional<int> jobs = CliValues::jobsCount(args.jobs);
+            if (!jobs)
+                return usageError(getLocalString("IDS_CLI_ERR_JOBS").arg(args.jobs).arg(CliValues::kMaxJobs));
+            settings.jobs = *jobs;
+        }
         settings.outputFolder = QDir::cleanPath(QFileInfo(args.output).absoluteFilePath());
     }
 

@@ -8,9 +8,11 @@
 
 namespace {
 int g_fds[2] = {-1, -1};
+volatile std::sig_atomic_t g_pending = 0;
 
 void onSignal(int number)
 {
+    g_pending = 1;
     const char byte = char(number);
     [[maybe_unused]] auto n = ::write(g_fds[0], &byte, 1);
 }
@@ -33,6 +35,11 @@ ShutdownSignals::ShutdownSignals(QObject *parent)
     action.sa_flags = SA_RESTART;
     for (int number : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(number, &action, nullptr);
+}
+
+bool ShutdownSignals::pending()
+{
+    return g_pending != 0;
 }
 
 ShutdownSignals::~ShutdownSignals()

@@ -11,6 +11,9 @@ class ShutdownSignals : public QObject {
 public:
     explicit ShutdownSignals(QObject *parent = nullptr);
     ~ShutdownSignals() override;
+    // A signal has arrived, even if received() has not been emitted yet. Any
+    // thread: an encoder that the same Ctrl+C ended may be noticed first.
+    static bool pending();
 signals:
     void received(int signalNumber);
 private:

@@ -1,0 +1,244 @@
+#include "ConversionSlot.h"
+
+#include "LocalizedStrings.h"
+#include "engine/ConversionEngine.h"
+#include "engine/JobFailure.h"
+#include "engine/SecondsRule.h"
+#include "platform/ShutdownSignals.h"
+
+#include <QTimer>
+
+namespace {
+const char *cliFailureKey(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::Encoder: return "IDS_CLI_FAILED_ENCODER";
+    case FailureKind::DiskFull: return "IDS_CLI_FAILED_DISKFULL";
+    case FailureKind::FolderGone: return "IDS_CLI_FAILED_FOLDER_GONE";
+    case FailureKind::SourceGone: return "IDS_CLI_FAILED_SOURCE";
+    case FailureKind::Unverified: return "IDS_CLI_FAILED_UNVERIFIED";
+    case FailureKind::NotPlaced: return "IDS_CLI_FAILED_NOT_PLACED";
+    case FailureKind::NoLength: return "IDS_CLI_FAILED_LENGTH";
+    case FailureKind::EncoderMissing: return "IDS_CLI_FAILED_ENCODER_MISSING";
+    }
+    return "IDS_CLI_FAILED_ENCODER";
+}
+}
+
+ConversionSlot::ConversionSlot(int number, Setup setup, SharedPrompter &shared)
+    : m_number(number), m_setup(std::move(setup)), m_shared(shared),
+      m_prompter(shared, [this](TerminalPrompter::Question q, qint64 code) { answered(q, code); }),
+      m_jobs(new JobList(this))
+{
+    connect(m_jobs, &JobList::rowChanged, this, &ConversionSlot::rowChanged);
+    connect(m_jobs, &JobList::aboutToRemove, this, &ConversionSlot::rowLeaving);
+}
+
+ConversionSlot::~ConversionSlot()
+{
+    delete m_engine;
+}
+
+QString ConversionSlot::failedText(const char *fallbackKey) const
+{
+    const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(m_id) : std::nullopt;
+    if (!failure)
+        return getLocalString(fallbackKey);
+    const QString text = getLocalString(cliFailureKey(failure->kind));
+    return failure->finding.isEmpty() ? text : getLocalString("IDS_CLI_FAILED_DETAIL").arg(text, failure->finding);
+}
+
+QString ConversionSlot::failedCode(const QString &fallback) const
+{
+    const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(m_id) : std::nullopt;
+    if (!failure)
+        return fallback;
+    switch (failure->kind) {
+    case FailureKind::Encoder: return QStringLiteral("encoder-error");
+    case FailureKind::DiskFull: return QStringLiteral("drive-full");
+    case FailureKind::FolderGone: return QStringLiteral("folder-gone");
+    case FailureKind::SourceGone: return QStringLiteral("source-gone");
+    case FailureKind::Unverified: return QStringLiteral("verify-failed");
+    case FailureKind::NotPlaced: return QStringLiteral("not-placed");
+    case FailureKind::NoLength: return QStringLiteral("length-unknown");
+    case FailureKind::EncoderMissing: return QStringLiteral("encoder-missing");
+    }
+    return fallback;
+}
+
+void ConversionSlot::endEngine()
+{
+    delete m_engine; // its destructor ends the encoder and deletes the partial output
+    m_engine = nullptr;
+}
+
+void ConversionSlot::stopEngine()
+{
+    // Only stopped, not freed: this may run inside one of the engine's own
+    // questions (a nested event loop), whose steps go on after it.
+    if (m_engine)
+        m_engine->shutdown(); // waits for the encoder; its partial output is deleted
+}
+
+void ConversionSlot::convert(int fileIndex, const JobRow &row)
+{
+    if (m_closing)
+        return;
+    endEngine();
+    m_jobs->clear();
+    m_state = RunState{};
+    m_state.fileListStr = getLocalString("IDS_TXT_FILELIST");
+    m_state.outputFolder = m_setup.outputFolder;
+    m_state.itemId = row.record.id;
+    m_file = fileIndex;
+    m_id = row.record.id;
+    m_started = false;
+    m_settled = false;
+    m_jobs->append(row);
+
+    EngineHost host;
+    const QString folder = m_setup.outputFolder;
+    host.outputFolderFieldText = [folder] { return folder; };
+    host.outputFolderPath = [folder] { return folder; };
+    host.openFolderWhenFinished = [] { return false; };
+    const bool keep = m_setup.keepMetadata;
+    host.keepMetadata = [keep] { return keep; };
+    m_engine = new ConversionEngine(*m_jobs, m_state, m_choices, m_prompter, host);
+    connect(m_engine, &ConversionEngine::runEnded, this, &ConversionSlot::runEnded);
+    m_engine->convert();
+    if (!m_state.isConversionRunning && m_file >= 0) // the folder vanished since it was checked
+        runEnded();
+}
+
+void ConversionSlot::settle(SlotOutcome outcome, QString detail, QString code, const QString &output)
+{
+    if (m_settled || m_file < 0)
+        return;
+    // Ctrl+C reaches the encoders too: one that ended of it did not fail, it was interrupted.
+    if (ShutdownSignals::pending() && outcome != SlotOutcome::Converted && outcome != SlotOutcome::Skipped) {
+        outcome = m_started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
+        detail = m_started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
+        code = m_started ? QStringLiteral("interrupted") : QString();
+    }
+    m_settled = true;
+    emit settled(m_number, m_file, int(outcome), detail, code, output);
+}
+
+void ConversionSlot::rowChanged(int row)
+{
+    if (m_closing || m_file < 0 || m_settled || row < 0 || row >= m_jobs->size())
+        return;
+    const JobRow &r = m_jobs->at(row);
+    if (r.record.id != m_id)
+        return;
+    if (r.record.status == STATCO) {
+        settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(r.record.path), QString(), r.record.path);
+        return;
+    }
+    if (r.progress.statusString == STATFL) {
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_LENGTH"), failedCode(QStringLiteral("length-unknown")));
+        return;
+    }
+    if (r.record.status == STATPR && !m_started) {
+        m_started = true;
+        emit started(m_number, m_file);
+    }
+    // Sent when the bar has taken the row's new percentage, so the position
+    // and the percentage come from the same report of the encoder.
+    if (m_started && r.progress.showsBar() && r.record.progressValue == r.progress.barText && m_engine) {
+        const QList<qint64> pids = m_engine->encoderPids();
+        emit position(m_number, m_file, r.progress.currentStep, SecondsRule::secondsOf(m_state.duration),
+                      SecondsRule::secondsOf(r.record.duration), pids.value(0));
+    }
+}
+
+void ConversionSlot::rowLeaving(int row)
+{
+    // The end-of-run summary takes the converted row out of the list.
+    const JobRow &r = m_jobs->at(row);
+    if (r.record.id == m_id && r.record.status == STATCO && !m_closing)
+        settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(r.record.path), QString(), r.record.path);
+}
+
+void ConversionSlot::answered(TerminalPrompter::Question q, qint64 code)
+{
+    using Q = TerminalPrompter::Question;
+    // A question ended by a signal or a stop was not answered by anyone.
+    if (m_closing || m_file < 0 || m_shared.aborted() || ShutdownSignals::pending())
+        return;
+    switch (q) {
+    case Q::NameConflict:
+        if (code == 1002) {
+            settle(SlotOutcome::Skipped, getLocalString("IDS_CLI_SKIPPED_EXISTS"), QStringLiteral("name-taken"));
+        } else if (code == 1000) {
+            settle(SlotOutcome::NotConverted, getLocalString("IDS_CLI_CANCELLED_EXISTS"), QStringLiteral("name-taken"));
+            emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_CANCEL"), QStringLiteral("cancelled"));
+        }
+        break;
+    case Q::EncoderError:
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_ENCODER"), failedCode(QStringLiteral("encoder-error")));
+        if (code == 1000)
+            emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+        break;
+    case Q::SourceUnavailable:
+        if (code == 1000)
+            settle(SlotOutcome::Failed, getLocalString("IDS_CLI_FAILED_SOURCE"), QStringLiteral("source-gone"));
+        break;
+    case Q::UnexpectedRemove:
+        if (code == 1000) {
+            settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_SOURCE"), failedCode(QStringLiteral("source-gone")));
+            emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+        }
+        break;
+    case Q::DiskFull:
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_DISKFULL"), failedCode(QStringLiteral("drive-full")));
+        emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+        break;
+    case Q::EncoderMissing:
+        settle(SlotOutcome::Failed, getLocalString("IDS_CLI_FAILED_ENCODER_MISSING"), QStringLiteral("encoder-missing"));
+        emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+        break;
+    default:
+        break;
+    }
+}
+
+void ConversionSlot::runEnded()
+{
+    // After the engine's own step has returned: the next file may replace it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_closing || m_file < 0)
+            return;
+        settle(SlotOutcome::NotConverted, QString());
+        m_file = -1;
+        emit idle(m_number);
+    });
+}
+
+void ConversionSlot::abandon()
+{
+    if (m_closing || m_file < 0)
+        return;
+    m_closing = true; // the engine's last signals during its shutdown say nothing about the file
+    stopEngine();
+    m_closing = false;
+    settle(SlotOutcome::NotConverted, QString());
+    m_file = -1;
+    emit idle(m_number);
+}
+
+void ConversionSlot::shutdown(bool bySignal)
+{
+    if (m_file >= 0 && !m_settled) {
+        // A file whose encoder had started was cut short; one still being
+        // named or asked about had not begun.
+        if (bySignal && m_started)
+            settle(SlotOutcome::Interrupted, getLocalString("IDS_CLI_INTERRUPTED_FILE"), QStringLiteral("interrupted"));
+        else
+            settle(SlotOutcome::NotConverted, QString());
+    }
+    m_closing = true;
+    stopEngine();
+    m_file = -1;
+    emit shutDown(m_number);
+}

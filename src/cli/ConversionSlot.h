@@ -1,0 +1,76 @@
+#pragma once
+// One of the encoders of `convert --jobs N`: a conversion engine of its own
+// with its own job list and run state, living on its own thread, that converts
+// the one file it is handed and tells the scheduler how that file ended.
+// Everything here runs on the slot's thread; the signals cross to the
+// scheduler queued.
+
+#include "JobList.h"
+#include "ProfileChoices.h"
+#include "RunState.h"
+#include "SlotPrompter.h"
+
+#include <QObject>
+
+class ConversionEngine;
+
+// How a file of a slot ended; NotConverted carries no text of its own (the
+// run's reason for stopping is filled in by the scheduler).
+enum class SlotOutcome { Converted, Skipped, Failed, Interrupted, NotConverted };
+
+class ConversionSlot : public QObject {
+    Q_OBJECT
+public:
+    struct Setup {
+        QString outputFolder;
+        bool keepMetadata = true;
+    };
+    ConversionSlot(int number, Setup setup, SharedPrompter &shared);
+    ~ConversionSlot() override;
+
+    // The file's row as the intake made it (profile and resolution chosen).
+    void convert(int fileIndex, const JobRow &row);
+    // The run was stopped by another slot's answer: this file's encoder ends
+    // and its partial output goes; the file counts as not converted.
+    void abandon();
+    // The last step on this thread: the encoder ends, its partial output goes
+    // (a file cut short by a signal counts as interrupted).
+    void shutdown(bool bySignal);
+
+signals:
+    void started(int slot, int fileIndex);
+    void position(int slot, int fileIndex, qint64 percent, double seconds, double totalSeconds, qint64 encoderPid);
+    // code: the stable code of the outcome (empty for a plain conversion); output: the converted file.
+    void settled(int slot, int fileIndex, int outcome, const QString &detail, const QString &code,
+                 const QString &output);
+    // An answer stopped the run (cancel, stop, a full disk): no file is to start any more.
+    void runStopRequested(const QString &reason, const QString &code);
+    void idle(int slot);
+    void shutDown(int slot);
+
+private:
+    void rowChanged(int row);
+    void rowLeaving(int row);
+    void answered(TerminalPrompter::Question q, qint64 code);
+    void runEnded();
+    void settle(SlotOutcome outcome, QString detail, QString code = QString(), const QString &output = QString());
+    void endEngine();
+    void stopEngine();
+    QString failedText(const char *fallbackKey) const;
+    QString failedCode(const QString &fallback) const;
+
+    const int m_number;
+    const Setup m_setup;
+    SharedPrompter &m_shared;
+    SlotPrompter m_prompter;
+    JobList *m_jobs;
+    RunState m_state;
+    ProfileChoices m_choices;
+    ConversionEngine *m_engine = nullptr;
+
+    int m_file = -1;       // the file being converted, -1 when idle
+    qint32 m_id = 0;
+    bool m_started = false;
+    bool m_settled = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,281 @@
+#include "ConversionSlots.h"
+
+#include "Console.h"
+#include "LocalizedStrings.h"
+#include "ProgressLine.h"
+#include "TerminalPrompter.h"
+#include "platform/ShutdownSignals.h"
+
+#include <QThread>
+
+#include <csignal>
+#include <pthread.h>
+
+namespace {
+SlotCount::Encode encodeOf(const JobRow &row)
+{
+    SlotCount::Encode e;
+    e.sourcePixels = row.record.geometry.frameWidth * row.record.geometry.frameHeight;
+    const QStringList size = row.record.resolution.split(QLatin1Char('x'));
+    e.outputPixels = size.size() == 2 ? size.at(0).toLongLong() * size.at(1).toLongLong() : 0;
+    if (e.outputPixels <= 0)
+        e.outputPixels = e.sourcePixels;
+    return e;
+}
+}
+
+ConversionSlots::ConversionSlots(QList<Job> jobs, Setup setup, TerminalPrompter &prompter, QObject *parent)
+    : QObject(parent), m_setup(std::move(setup)), m_prompter(prompter)
+{
+    QList<SlotCount::Encode> batch;
+    for (Job &job : jobs) {
+        Entry e;
+        e.encode = encodeOf(job.row);
+        e.job = std::move(job);
+        batch.append(e.encode);
+        m_entries.append(std::move(e));
+    }
+    int n = m_setup.jobs;
+    if (n <= 0) {
+        const int cores = QThread::idealThreadCount();
+        const qint64 available = SlotCount::memAvailableNow();
+        n = SlotCount::chooseAuto(cores, available, batch);
+        Console::error(getLocalString("IDS_CLI_JOBS_AUTO")
+                           .arg(n)
+                           .arg(cores)
+                           .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
+    }
+    n = std::clamp(n, 1, std::max(1, int(m_entries.size())));
+
+    m_progress = std::make_unique<SlotProgress>(n, ProgressLine::standardErrorRedraws());
+    m_shared = std::make_unique<SharedPrompter>(m_prompter, *m_progress);
+    // The slots report their own questions; the command's listeners are for one engine.
+    m_prompter.answered = nullptr;
+    m_prompter.beforePrint = nullptr;
+    const ConversionSlot::Setup slotSetup{m_setup.outputFolder, m_setup.keepMetadata};
+    for (int i = 0; i < n; ++i) {
+        auto *thread = new QThread;
+        // Shutdown signals go to the main thread only, so their handler has run
+        // before the main thread hears of an encoder that the same Ctrl+C ended.
+        connect(thread, &QThread::started, thread, [] {
+            sigset_t set;
+            sigemptyset(&set);
+            for (int number : {SIGINT, SIGTERM, SIGHUP})
+                sigaddset(&set, number);
+            pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        }, Qt::DirectConnection);
+        thread->setObjectName(QStringLiteral("slot %1").arg(i + 1));
+        auto *slot = new ConversionSlot(i, slotSetup, *m_shared);
+        slot->moveToThread(thread);
+        connect(slot, &ConversionSlot::started, this, &ConversionSlots::onStarted);
+        connect(slot, &ConversionSlot::position, this, &ConversionSlots::onPosition);
+        connect(slot, &ConversionSlot::settled, this, &ConversionSlots::onSettled);
+        connect(slot, &ConversionSlot::runStopRequested, this, &ConversionSlots::onStop);
+        connect(slot, &ConversionSlot::idle, this, &ConversionSlots::onIdle);
+        connect(slot, &ConversionSlot::shutDown, this, &ConversionSlots::onShutDown);
+        m_slots.append(slot);
+        m_threads.append(thread);
+        m_busy.append(false);
+        thread->start();
+    }
+}
+
+ConversionSlots::~ConversionSlots()
+{
+    for (int i = 0; i < m_threads.size(); ++i) {
+        m_threads[i]->quit();
+        m_threads[i]->wait();
+        delete m_slots[i]; // its thread has ended: nothing of it runs any more
+        delete m_threads[i];
+    }
+}
+
+ConversionSlots::Entry *ConversionSlots::entryOf(int fileIndex)
+{
+    for (Entry &e : m_entries)
+        if (e.job.fileIndex == fileIndex)
+            return &e;
+    return nullptr;
+}
+
+void ConversionSlots::start()
+{
+    startMore();
+}
+
+bool ConversionSlots::memoryAllows(const Entry &entry) const
+{
+    if (m_setup.jobs > 0)
+        return true; // a number given: the user's choice
+    // What the running encoders will still grow by, beyond what they hold now
+    // (MemAvailable already counts that out).
+    qint64 committed = 0;
+    int running = 0;
+    for (const Entry &e : m_entries) {
+        if (e.state != State::Running)
+            continue;
+        ++running;
+        committed += std::max<qint64>(0, SlotCount::memoryEstimate(e.encode) - SlotCount::residentBytesOf(e.pid));
+    }
+    return SlotCount::mayStart(SlotCount::memAvailableNow(), committed, entry.encode, running);
+}
+
+void ConversionSlots::startMore()
+{
+    while (!m_stopping && m_next < m_entries.size()) {
+        const int slot = int(m_busy.indexOf(false));
+        if (slot < 0)
+            return;
+        Entry &e = m_entries[m_next];
+        if (!memoryAllows(e)) {
+            if (!m_waitingForMemory) {
+                m_waitingForMemory = true;
+                m_progress->clear();
+                Console::error(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(e.job.label));
+                m_progress->redraw();
+            }
+            return; // tried again when a slot ends
+        }
+        m_waitingForMemory = false;
+        ++m_next;
+        e.state = State::Running;
+        e.slot = slot;
+        m_busy[slot] = true;
+        ConversionSlot *s = m_slots[slot];
+        const int fileIndex = e.job.fileIndex;
+        const JobRow row = e.job.row;
+        QMetaObject::invokeMethod(s, [s, fileIndex, row] { s->convert(fileIndex, row); }, Qt::QueuedConnection);
+    }
+    if (!m_busy.contains(true) && (m_stopping || m_next >= m_entries.size()))
+        endSlots();
+}
+
+void ConversionSlots::onStarted(int slot, int fileIndex)
+{
+    if (Entry *e = entryOf(fileIndex)) {
+        e->started = true;
+        m_progress->begin(slot, e->job.label);
+    }
+}
+
+void ConversionSlots::onPosition(int slot, int fileIndex, qint64 percent, double seconds, double total, qint64 pid)
+{
+    if (Entry *e = entryOf(fileIndex)) {
+        e->pid = pid;
+        m_progress->update(slot, percent, seconds, total);
+        if (!e->sinceProgressEvent.isValid() || e->sinceProgressEvent.elapsed() >= 1000) {
+            e->sinceProgressEvent.start();
+            // Standard output and error may share one terminal: the lines are drawn again below.
+            m_progress->clear();
+            emit fileProgress(fileIndex, percent, seconds, total);
+            m_progress->redraw();
+        }
+    }
+}
+
+void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QString &detail, const QString &code,
+                                const QString &output)
+{
+    Entry *e = entryOf(fileIndex);
+    if (!e || e->state == State::Done)
+        return;
+    e->state = State::Done;
+    e->outcome = SlotOutcome(outcome);
+    e->detail = detail;
+    e->code = code;
+    e->output = output;
+    // An encoder ended by the Ctrl+C that also reached us did not fail: it was interrupted.
+    if (ShutdownSignals::pending() && e->outcome != SlotOutcome::Converted && e->outcome != SlotOutcome::Skipped) {
+        e->outcome = e->started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
+        e->detail = e->started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
+        e->code = e->started ? QStringLiteral("interrupted") : QString();
+    }
+    m_progress->end(slot);
+    reportInOrder(false);
+}
+
+void ConversionSlots::onStop(const QString &reason, const QString &code)
+{
+    if (ShutdownSignals::pending())
+        return; // the signal's own end is under way
+    if (m_reason.isEmpty()) {
+        m_reason = reason;
+        m_reasonCode = code;
+    }
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    // Later questions are not asked; the other running files end with the run.
+    m_shared->abort();
+    for (int i = 0; i < m_slots.size(); ++i) {
+        if (!m_busy[i])
+            continue;
+        ConversionSlot *s = m_slots[i];
+        QMetaObject::invokeMethod(s, [s] { s->abandon(); }, Qt::QueuedConnection);
+    }
+}
+
+void ConversionSlots::onIdle(int slot)
+{
+    m_busy[slot] = false;
+    m_progress->end(slot);
+    startMore();
+}
+
+void ConversionSlots::interrupt()
+{
+    if (m_bySignal)
+        return;
+    m_bySignal = true;
+    m_stopping = true;
+    m_reason = getLocalString("IDS_CLI_NOT_CONVERTED_SIGNAL");
+    m_reasonCode = QStringLiteral("interrupted");
+    m_shared->abort();
+    endSlots(); // when the slots are already ending, all of them were idle: no encoder runs
+
+}
+
+void ConversionSlots::endSlots()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    m_shutDown = 0;
+    const bool bySignal = m_bySignal;
+    for (ConversionSlot *s : std::as_const(m_slots))
+        QMetaObject::invokeMethod(s, [s, bySignal] { s->shutdown(bySignal); }, Qt::QueuedConnection);
+}
+
+void ConversionSlots::onShutDown(int)
+{
+    // Each slot's results were sent before its shutDown: all are in once every slot has ended.
+    if (++m_shutDown < m_slots.size())
+        return;
+    reportInOrder(true);
+    m_progress->clear();
+    emit finished(m_reason, m_reasonCode);
+}
+
+void ConversionSlots::reportInOrder(bool final)
+{
+    m_progress->clear();
+    while (m_reported < m_entries.size()) {
+        Entry &e = m_entries[m_reported];
+        if (e.state != State::Done) {
+            if (!final)
+                break;
+            if (e.state == State::Waiting)
+                break; // never started: neither has any later file; the caller names them
+        }
+        ++m_reported;
+        QString detail = e.detail;
+        QString code = e.code;
+        if (e.outcome == SlotOutcome::NotConverted && detail.isEmpty()) {
+            detail = m_reason.isEmpty() ? getLocalString("IDS_CLI_NOT_CONVERTED") : m_reason;
+            code = m_reasonCode.isEmpty() ? QStringLiteral("not-reached") : m_reasonCode;
+        }
+        e.reported = true;
+        emit fileSettled(e.job.fileIndex, e.outcome, detail, code, e.output);
+    }
+    m_progress->redraw();
+}

@@ -1,0 +1,429 @@
+// reelvane-cli convert --jobs: several files at once. The fake encoder decides
+// which file finishes first (and keeps encoders running until a signal); the
+// real encoder answers the probes and the output checks, so every output is a
+// real H.264 file. The choice of --jobs auto is checked as the pure function it is.
+
+#include "EngineHarness.h"
+#include "LocalizedStrings.h"
+#include "MediaCheck.h"
+#include "SlotCount.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace TestSupport;
+
+namespace {
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kGiB = 1024 * kMiB;
+
+QString cliPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane-cli");
+}
+
+QString text(const char *key)
+{
+    return getLocalString(key);
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Processes other than this test whose command line names the text.
+QStringList processesNaming(const QString &needle)
+{
+    QStringList found;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0 || pid.toInt() == int(::getpid()))
+            continue;
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(needle.toUtf8()))
+            found << pid;
+    }
+    return found;
+}
+
+// The result lines of the files, in the order they were printed.
+QStringList resultLines(const QString &out)
+{
+    QStringList lines;
+    for (const QString &line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1Char('[')) && !line.endsWith(QLatin1String(" %")) && !line.contains(QLatin1String(" %  ")))
+            lines << line;
+    return lines;
+}
+}
+
+class TestCliJobs : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void autoChoices_data();
+    void autoChoices();
+    void memoryGateBeforeEachStart_data();
+    void memoryGateBeforeEachStart();
+    void memAvailableIsRead();
+
+    void resultLinesFollowTheGivenOrder();
+    void jsonEventsFromEverySlot();
+    void aQuestionHoldsOnlyItsFile();
+    void signalRemovesEveryPartial_data();
+    void signalRemovesEveryPartial();
+    void realEncoderTwoAtOnce();
+
+private:
+    QProcessEnvironment environment(bool fake) const;
+    // Copies of the small fixture named as given, each with the H.264 file the fake encoder "makes" of it.
+    QStringList clips(const QStringList &names);
+    void script(const QString &clip, const QByteArray &commands);
+
+    QTemporaryDir m_home, m_work;
+    QString m_h264;
+};
+
+void TestCliJobs::initTestCase()
+{
+    QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
+    QVERIFY(QFileInfo(fakeEncoderPath()).isExecutable());
+    useScratchHome(m_home.path());
+    installTexts();
+    QDir(m_work.path()).mkpath("clips");
+    QDir(m_work.path()).mkpath("scripts");
+    // What the fake encoder puts out: a real H.264 movie of the fixture, so the output check passes.
+    m_h264 = m_work.filePath("fixture.h264.mp4");
+    QProcess p;
+    p.start("ffmpeg", {"-nostdin", "-v", "error", "-i", fixture("hevc_640x480.MP4"), "-c:v", "libx264", "-preset",
+                       "ultrafast", "-c:a", "copy", m_h264});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+QProcessEnvironment TestCliJobs::environment(bool fake) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", m_home.path());
+    env.insert("XDG_CONFIG_HOME", m_home.path() + "/config");
+    env.insert("LANG", "C.UTF-8");
+    env.remove("LC_ALL");
+    env.remove("LANGUAGE");
+    env.remove("REELVANE_FFMPEG");
+    if (fake) {
+        env.insert("REELVANE_FFMPEG", fakeEncoderPath());
+        env.insert("FAKE_FFMPEG_SCRIPT_DIR", m_work.filePath("scripts"));
+        env.insert("FAKE_FFMPEG_SCRIPT", m_work.filePath("scripts/none"));
+        env.insert("FAKE_FFMPEG_REAL", QStandardPaths::findExecutable("ffmpeg"));
+    }
+    return env;
+}
+
+QStringList TestCliJobs::clips(const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names) {
+        const QString path = m_work.filePath("clips/" + name);
+        QFile::remove(path);
+        QFile::remove(path + ".h264.mp4");
+        QFile::copy(fixture("hevc_640x480.MP4"), path);
+        QFile::copy(m_h264, path + ".h264.mp4");
+        paths << path;
+    }
+    return paths;
+}
+
+void TestCliJobs::script(const QString &clip, const QByteArray &commands)
+{
+    putFile(m_work.filePath("scripts/" + clip + ".script"), commands);
+}
+
+// ---- the choice of auto -------------------------------------------------------------
+
+void TestCliJobs::autoChoices_data()
+{
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<qint64>("memAvailable");
+    QTest::addColumn<QList<QSize>>("outputs"); // each file converted at its own size
+    QTest::addColumn<int>("expected");
+
+    const QSize uhd(3840, 2160), qhd(2560, 1440), fhd(1920, 1080), hd(1280, 720);
+    const QList<QSize> mixed{uhd, qhd, fhd, hd};
+    QList<QSize> forty;
+    for (int i = 0; i < 40; ++i)
+        forty << fhd;
+    QList<QSize> smallForty;
+    for (int i = 0; i < 40; ++i)
+        smallForty << hd;
+    QTest::newRow("one file") << 16 << 32 * kGiB << QList<QSize>{fhd} << 1;
+    QTest::newRow("16 cores, mixed batch") << 16 << 32 * kGiB << mixed << 3;
+    QTest::newRow("16 cores, 1080p clips") << 16 << 32 * kGiB << forty << 4;
+    QTest::newRow("16 cores, 720p clips") << 16 << 32 * kGiB << smallForty << 6;
+    QTest::newRow("2 cores") << 2 << 32 * kGiB << forty << 1;
+    QTest::newRow("64 cores: at most 16") << 64 << 256 * kGiB << smallForty << 16;
+    QTest::newRow("fewer files than cores allow") << 32 << 32 * kGiB << QList<QSize>{fhd, fhd} << 2;
+    // Three 4K encodes (about 2.9 GiB each) do not fit into 8 GiB less the reserve; two do.
+    QTest::newRow("memory: 4K") << 32 << 8 * kGiB << QList<QSize>{uhd, uhd, uhd, uhd, uhd} << 2;
+    QTest::newRow("memory: not even two") << 32 << 3 * kGiB << QList<QSize>{uhd, uhd} << 1;
+    QTest::newRow("memory unknown: cores decide") << 16 << qint64(-1) << forty << 4;
+}
+
+void TestCliJobs::autoChoices()
+{
+    QFETCH(int, cores);
+    QFETCH(qint64, memAvailable);
+    QFETCH(QList<QSize>, outputs);
+    QFETCH(int, expected);
+    QList<SlotCount::Encode> batch;
+    for (const QSize &s : outputs)
+        batch.append({qint64(s.width()) * s.height(), qint64(s.width()) * s.height()});
+    QCOMPARE(SlotCount::chooseAuto(cores, memAvailable, batch), expected);
+}
+
+void TestCliJobs::memoryGateBeforeEachStart_data()
+{
+    QTest::addColumn<qint64>("memAvailable");
+    QTest::addColumn<qint64>("committed"); // what running encoders will still grow by
+    QTest::addColumn<int>("running");
+    QTest::addColumn<bool>("starts");
+
+    // A 4K encode is estimated at about 2.9 GiB; the reserve is a tenth of what is available, at least 512 MiB.
+    QTest::newRow("room") << 16 * kGiB << qint64(0) << 1 << true;
+    QTest::newRow("the running encoders' growth fills it") << 6 * kGiB << 3 * kGiB << 1 << false;
+    QTest::newRow("only the reserve is short") << 3 * kGiB + 300 * kMiB << qint64(0) << 1 << false;
+    QTest::newRow("nothing running: always starts") << 1 * kGiB << qint64(0) << 0 << true;
+    QTest::newRow("unknown memory") << qint64(-1) << qint64(0) << 3 << true;
+}
+
+void TestCliJobs::memoryGateBeforeEachStart()
+{
+    QFETCH(qint64, memAvailable);
+    QFETCH(qint64, committed);
+    QFETCH(int, running);
+    QFETCH(bool, starts);
+    const SlotCount::Encode uhd{3840LL * 2160, 3840LL * 2160};
+    QCOMPARE(SlotCount::mayStart(memAvailable, committed, uhd, running), starts);
+}
+
+void TestCliJobs::memAvailableIsRead()
+{
+    QCOMPARE(SlotCount::memAvailableOf("MemTotal:       32000000 kB\nMemFree:  100 kB\nMemAvailable:   23956952 kB\n"),
+             23956952LL * 1024);
+    QCOMPARE(SlotCount::memAvailableOf("MemTotal:       32000000 kB\nMemFree:  100 kB\n"), qint64(-1));
+    QVERIFY(SlotCount::memAvailableNow() > 0);
+}
+
+// ---- runs with the fake encoder -------------------------------------------------------
+
+// The first file finishes only after the second: its line still comes first.
+void TestCliJobs::resultLinesFollowTheGivenOrder()
+{
+    QTemporaryDir out;
+    const QStringList files = clips({"first.MP4", "second.MP4", "third.MP4"});
+    const QByteArray convert = "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n";
+    script("first.MP4", "banner\nstatus 00:00:01.00\nwaitfile " + out.filePath("second_HQ_640x480.mp4").toUtf8()
+                            + "\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    script("second.MP4", convert);
+    script("third.MP4", convert);
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), QStringList{"convert", "--jobs", "2", "-o", out.path()} + files);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(120000));
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(resultLines(stdoutText),
+             (QStringList{"[1/3] first.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("first_HQ_640x480.mp4")),
+                          "[2/3] second.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("second_HQ_640x480.mp4")),
+                          "[3/3] third.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("third_HQ_640x480.mp4"))}));
+    QVERIFY(stdoutText.endsWith(text("IDS_CLI_SUMMARY").arg(3).arg(3).arg(0).arg(0).arg(0).arg(0) + "\n"));
+    // Progress goes to standard error, one line per file start (no terminal).
+    for (const char *name : {"[1/3] first.MP4  0 %", "[2/3] second.MP4  0 %", "[3/3] third.MP4  0 %"})
+        QVERIFY2(stderrText.contains(name), qPrintable(stderrText));
+    QVERIFY(!stdoutText.contains(" 0 %"));
+    for (const char *name : {"first_HQ_640x480.mp4", "second_HQ_640x480.mp4", "third_HQ_640x480.mp4"}) {
+        const QJsonObject probe = probeJson(out.filePath(name));
+        QCOMPARE(streamField(probe, "video", "codec_name"), QStringLiteral("h264"));
+        QCOMPARE(streamField(probe, "video", "width"), QStringLiteral("640"));
+    }
+}
+
+// A list read from standard input feeds the slots; every slot's events are JSON lines,
+// the results in the order given.
+void TestCliJobs::jsonEventsFromEverySlot()
+{
+    QTemporaryDir out;
+    const QStringList files = clips({"late.MP4", "early.MP4"});
+    script("late.MP4", "banner\nstatus 00:00:01.00\nwaitfile " + out.filePath("early_HQ_640x480.mp4").toUtf8()
+                           + "\nstatus 00:00:01.50\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    script("early.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), {"convert", "--jobs", "2", "--json", "--files-from", "-", "-o", out.path()});
+    p.write((files.join('\n') + '\n').toUtf8());
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitCode(), 0);
+    QStringList results, progressed;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(line, &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
+        const QString event = o.value("event").toString();
+        if (event == "result") {
+            QCOMPARE(o.value("outcome").toString(), QStringLiteral("converted"));
+            results << o.value("name").toString() + " " + QFileInfo(o.value("output").toString()).fileName();
+        } else if (event == "progress" && !progressed.contains(o.value("name").toString())) {
+            progressed << o.value("name").toString();
+        }
+    }
+    QCOMPARE(results, (QStringList{"late.MP4 late_HQ_640x480.mp4", "early.MP4 early_HQ_640x480.mp4"}));
+    progressed.sort();
+    QCOMPARE(progressed, (QStringList{"early.MP4", "late.MP4"}));
+}
+
+// A taken name asks on the terminal; meanwhile the other slot converts its file.
+// The answer for all files holds for the later conflict in the other slot too.
+void TestCliJobs::aQuestionHoldsOnlyItsFile()
+{
+    const QString scriptTool = QStandardPaths::findExecutable("script");
+    if (scriptTool.isEmpty())
+        QSKIP("script(1) is not installed");
+    QTemporaryDir out;
+    const QStringList files = clips({"asks.MP4", "free.MP4", "asks too.MP4"});
+    const QByteArray convert = "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n";
+    for (const char *name : {"asks.MP4", "free.MP4", "asks too.MP4"})
+        script(name, convert);
+    putFile(out.filePath("asks_HQ_640x480.mp4"), "taken");
+    putFile(out.filePath("asks too_HQ_640x480.mp4"), "taken");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    QStringList command = QStringList{cliPath(), "convert", "--jobs", "2", "-o", out.path()} + files;
+    for (QString &word : command)
+        word = "'" + word + "'";
+    p.start(scriptTool, {"-qec", "exec " + command.join(' '), "/dev/null"});
+    QVERIFY(p.waitForStarted());
+    QByteArray screen;
+    QTRY_VERIFY_WITH_TIMEOUT((screen += p.readAll()).contains("4) Replace"), 60000);
+    // The question is open: the other slot's file is converted all the same.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out.filePath("free_HQ_640x480.mp4")), 60000);
+    QVERIFY(!QFileInfo::exists(out.filePath("asks_HQ(1)_640x480.mp4")));
+    p.write("2*\n"); // keep both, for every file
+    QVERIFY(p.waitForFinished(60000));
+    screen += p.readAll();
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(screen.count(text("IDS_TXT_POPUP_SAMENAME").section('\n', 0, 0).toUtf8()), 1);
+    const QString s = QString::fromUtf8(screen);
+    const qsizetype first = s.indexOf("[1/3] asks.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("asks_HQ(1)_640x480.mp4")));
+    const qsizetype second = s.indexOf("[2/3] free.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("free_HQ_640x480.mp4")));
+    const qsizetype third = s.indexOf("[3/3] asks too.MP4  "
+                                      + text("IDS_CLI_CONVERTED").arg(out.filePath("asks too_HQ(1)_640x480.mp4")));
+    QVERIFY2(first >= 0 && second > first && third > second, screen.constData());
+    QCOMPARE(filesIn(out.path()), (QStringList{"asks too_HQ(1)_640x480.mp4", "asks too_HQ_640x480.mp4",
+                                               "asks_HQ(1)_640x480.mp4", "asks_HQ_640x480.mp4", "free_HQ_640x480.mp4"}));
+    QCOMPARE(streamField(probeJson(out.filePath("asks too_HQ(1)_640x480.mp4")), "video", "codec_name"), QStringLiteral("h264"));
+}
+
+void TestCliJobs::signalRemovesEveryPartial_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("wholeGroup");
+    // Ctrl+C reaches every process of the terminal's foreground group, the encoders too.
+    QTest::newRow("Ctrl+C") << int(SIGINT) << true;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+}
+
+void TestCliJobs::signalRemovesEveryPartial()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(bool, wholeGroup);
+    QTemporaryDir out;
+    const QStringList files = clips({"one.MP4", "two.MP4", "three.MP4"});
+    for (const char *name : {"one.MP4", "two.MP4", "three.MP4"})
+        script(name, "banner\nwrite 4096\nkeep 00:00:01.00\n");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
+    p.start(cliPath(), QStringList{"convert", "--jobs", "2", "-o", out.path()} + files);
+    QVERIFY(p.waitForStarted());
+    p.closeWriteChannel();
+    const QString partialOne = out.filePath("one_HQ_640x480.partial.mp4");
+    const QString partialTwo = out.filePath("two_HQ_640x480.partial.mp4");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partialOne).size() > 0 && QFileInfo(partialTwo).size() > 0, 60000);
+    QCOMPARE(processesNaming(partialOne).size(), 1);
+    QCOMPARE(processesNaming(partialTwo).size(), 1);
+    const pid_t pid = pid_t(p.processId());
+    QCOMPARE(::kill(wholeGroup ? -pid : pid, signalNumber), 0);
+    QVERIFY(p.waitForFinished(60000));
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + signalNumber); // as shells report a program ended by a signal
+    QCOMPARE(filesIn(out.path()), QStringList{});
+    QCOMPARE(processesNaming(out.path()), QStringList{});
+    QCOMPARE(resultLines(stdoutText), (QStringList{"[1/3] one.MP4  " + text("IDS_CLI_INTERRUPTED_FILE"),
+                                                   "[2/3] two.MP4  " + text("IDS_CLI_INTERRUPTED_FILE"),
+                                                   "[3/3] three.MP4  " + text("IDS_CLI_NOT_CONVERTED_SIGNAL")}));
+    QVERIFY(stdoutText.endsWith(text("IDS_CLI_SUMMARY").arg(0).arg(3).arg(0).arg(0).arg(0).arg(1) + "; "
+                                + text("IDS_CLI_SUMMARY_SIGNAL").arg(2) + "\n"));
+}
+
+// ---- the real encoder -----------------------------------------------------------------
+
+void TestCliJobs::realEncoderTwoAtOnce()
+{
+    QTemporaryDir out;
+    const QStringList files{fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_silent.MP4")};
+    QProcess p;
+    p.setProcessEnvironment(environment(false));
+    p.start(cliPath(), QStringList{"convert", "--jobs", "2", "-o", out.path()} + files);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(180000));
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 0);
+    const struct { const char *name, *output, *width, *height, *duration; bool audio; } expected[] = {
+        {"hevc_640x480.MP4", "hevc_640x480_HQ_640x480.mp4", "640", "480", "2.0", true},
+        {"hevc_1280x720.MP4", "hevc_1280x720_HQ_1280x720.mp4", "1280", "720", "1.0", true},
+        {"hevc_silent.MP4", "hevc_silent_HQ_640x480.mp4", "640", "480", "2.0", false},
+    };
+    QStringList lines;
+    for (int i = 0; i < 3; ++i)
+        lines << QStringLiteral("[%1/3] %2  ").arg(i + 1).arg(expected[i].name)
+                     + text("IDS_CLI_CONVERTED").arg(out.filePath(expected[i].output));
+    QCOMPARE(resultLines(stdoutText), lines);
+    QCOMPARE(filesIn(out.path()).size(), 3);
+    for (const auto &e : expected) {
+        const QJsonObject probe = probeJson(out.filePath(e.output));
+        QCOMPARE(streamField(probe, "video", "codec_name"), QStringLiteral("h264"));
+        QCOMPARE(streamField(probe, "video", "width"), QString(e.width));
+        QCOMPARE(streamField(probe, "video", "height"), QString(e.height));
+        QCOMPARE(streamField(probe, "video", "pix_fmt"), QStringLiteral("yuv420p"));
+        QCOMPARE(streamField(probe, "audio", "codec_name").isEmpty(), !e.audio);
+        const double duration = streamField(probe, "video", "duration").toDouble();
+        QVERIFY2(qAbs(duration - QString(e.duration).toDouble()) < 0.1, qPrintable(QString::number(duration)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCliJobs)
+#include "test_cli_jobs.moc"
