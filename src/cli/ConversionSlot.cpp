@@ -1,5 +1,6 @@
 #include "ConversionSlot.h"
 
+#include "FailureWording.h"
 #include "LocalizedStrings.h"
 #include "engine/ConversionEngine.h"
 #include "engine/JobFailure.h"
@@ -7,23 +8,6 @@
 #include "platform/ShutdownSignals.h"
 
 #include <QTimer>
-
-namespace {
-const char *cliFailureKey(FailureKind kind)
-{
-    switch (kind) {
-    case FailureKind::Encoder: return "IDS_CLI_FAILED_ENCODER";
-    case FailureKind::DiskFull: return "IDS_CLI_FAILED_DISKFULL";
-    case FailureKind::FolderGone: return "IDS_CLI_FAILED_FOLDER_GONE";
-    case FailureKind::SourceGone: return "IDS_CLI_FAILED_SOURCE";
-    case FailureKind::Unverified: return "IDS_CLI_FAILED_UNVERIFIED";
-    case FailureKind::NotPlaced: return "IDS_CLI_FAILED_NOT_PLACED";
-    case FailureKind::NoLength: return "IDS_CLI_FAILED_LENGTH";
-    case FailureKind::EncoderMissing: return "IDS_CLI_FAILED_ENCODER_MISSING";
-    }
-    return "IDS_CLI_FAILED_ENCODER";
-}
-}
 
 ConversionSlot::ConversionSlot(int number, Setup setup, SharedPrompter &shared)
     : m_number(number), m_setup(std::move(setup)), m_shared(shared),
@@ -41,29 +25,12 @@ ConversionSlot::~ConversionSlot()
 
 QString ConversionSlot::failedText(const char *fallbackKey) const
 {
-    const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(m_id) : std::nullopt;
-    if (!failure)
-        return getLocalString(fallbackKey);
-    const QString text = getLocalString(cliFailureKey(failure->kind));
-    return failure->finding.isEmpty() ? text : getLocalString("IDS_CLI_FAILED_DETAIL").arg(text, failure->finding);
+    return FailureWording::text(m_engine ? m_engine->failureOf(m_id) : std::nullopt, fallbackKey);
 }
 
 QString ConversionSlot::failedCode(const QString &fallback) const
 {
-    const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(m_id) : std::nullopt;
-    if (!failure)
-        return fallback;
-    switch (failure->kind) {
-    case FailureKind::Encoder: return QStringLiteral("encoder-error");
-    case FailureKind::DiskFull: return QStringLiteral("drive-full");
-    case FailureKind::FolderGone: return QStringLiteral("folder-gone");
-    case FailureKind::SourceGone: return QStringLiteral("source-gone");
-    case FailureKind::Unverified: return QStringLiteral("verify-failed");
-    case FailureKind::NotPlaced: return QStringLiteral("not-placed");
-    case FailureKind::NoLength: return QStringLiteral("length-unknown");
-    case FailureKind::EncoderMissing: return QStringLiteral("encoder-missing");
-    }
-    return fallback;
+    return FailureWording::code(m_engine ? m_engine->failureOf(m_id) : std::nullopt, fallback);
 }
 
 void ConversionSlot::endEngine()

@@ -3,6 +3,7 @@
 #include "CliChecks.h"
 #include "Console.h"
 #include "ConversionSlots.h"
+#include "FailureWording.h"
 #include "FileReport.h"
 #include "JsonValues.h"
 #include "LocalizedStrings.h"
@@ -81,48 +82,14 @@ QJsonObject ConvertCommand::fileObject(const char *event, const File &f) const
     return o;
 }
 
-namespace {
-const char *cliFailureKey(FailureKind kind)
-{
-    switch (kind) {
-    case FailureKind::Encoder: return "IDS_CLI_FAILED_ENCODER";
-    case FailureKind::DiskFull: return "IDS_CLI_FAILED_DISKFULL";
-    case FailureKind::FolderGone: return "IDS_CLI_FAILED_FOLDER_GONE";
-    case FailureKind::SourceGone: return "IDS_CLI_FAILED_SOURCE";
-    case FailureKind::Unverified: return "IDS_CLI_FAILED_UNVERIFIED";
-    case FailureKind::NotPlaced: return "IDS_CLI_FAILED_NOT_PLACED";
-    case FailureKind::NoLength: return "IDS_CLI_FAILED_LENGTH";
-    case FailureKind::EncoderMissing: return "IDS_CLI_FAILED_ENCODER_MISSING";
-    }
-    return "IDS_CLI_FAILED_ENCODER";
-}
-}
-
 QString ConvertCommand::failedText(qint32 id, const char *fallbackKey) const
 {
-    const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(id) : std::nullopt;
-    if (!failure)
-        return getLocalString(fallbackKey);
-    const QString text = getLocalString(cliFailureKey(failure->kind));
-    return failure->finding.isEmpty() ? text : getLocalString("IDS_CLI_FAILED_DETAIL").arg(text, failure->finding);
+    return FailureWording::text(m_engine ? m_engine->failureOf(id) : std::nullopt, fallbackKey);
 }
 
 QString ConvertCommand::failedCode(qint32 id, const QString &fallback) const
 {
-    const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(id) : std::nullopt;
-    if (!failure)
-        return fallback;
-    switch (failure->kind) {
-    case FailureKind::Encoder: return QStringLiteral("encoder-error");
-    case FailureKind::DiskFull: return QStringLiteral("drive-full");
-    case FailureKind::FolderGone: return QStringLiteral("folder-gone");
-    case FailureKind::SourceGone: return QStringLiteral("source-gone");
-    case FailureKind::Unverified: return QStringLiteral("verify-failed");
-    case FailureKind::NotPlaced: return QStringLiteral("not-placed");
-    case FailureKind::NoLength: return QStringLiteral("length-unknown");
-    case FailureKind::EncoderMissing: return QStringLiteral("encoder-missing");
-    }
-    return fallback;
+    return FailureWording::code(m_engine ? m_engine->failureOf(id) : std::nullopt, fallback);
 }
 
 ConvertCommand::File *ConvertCommand::fileOfId(qint32 id)
