@@ -56,13 +56,5 @@ trap 'rm -f "$section"' EXIT
   echo "| HLG 10-bit (BT.2020), tone-mapped | $m_hlg | $(list "${speeds[hlg]}") | $(printf '%.2f' "$(echo "scale=6; $m_hlg / $m_sdr" | bc)") |"
   echo "$end_mark"
 } > "$section"
-if [ -f "$results" ] && grep -qF "$begin_mark" "$results"; then
-  awk -v b="$begin_mark" -v e="$end_mark" -v f="$section" '
-    $0 == b { while ((getline line < f) > 0) print line; skip = 1; next }
-    $0 == e { skip = 0; next }
-    !skip { print }' "$results" > "$results.new"
-  mv "$results.new" "$results"
-else
-  { [ -s "$results" ] && echo; cat "$section"; } >> "$results"
-fi
-cat "$section"
+# RESULTS.md is shared by the benchmarks: only this section changes.
+bash "$here/results-section.sh" "$results" "$section" "$begin_mark" "$end_mark"

@@ -113,14 +113,5 @@ verdict() { # value goal comparison
   echo "$end_mark"
 } > "$section"
 
-# RESULTS.md is shared with the window's benchmarks: only this section changes.
-if [ -f "$results" ] && grep -qF "$begin_mark" "$results"; then
-  awk -v b="$begin_mark" -v e="$end_mark" -v f="$section" '
-    $0 == b { while ((getline line < f) > 0) print line; skip = 1; next }
-    $0 == e { skip = 0; next }
-    !skip { print }' "$results" > "$results.new"
-  mv "$results.new" "$results"
-else
-  { [ -s "$results" ] && echo; cat "$section"; } >> "$results"
-fi
-cat "$section"
+# RESULTS.md is shared by the benchmarks: only this section changes.
+bash "$here/results-section.sh" "$results" "$section" "$begin_mark" "$end_mark"
