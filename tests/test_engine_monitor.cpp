@@ -262,6 +262,8 @@ void TestEngineMonitor::rowButtonRemovals()
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(h.outputFiles(), (QStringList{"quick_HQ_640x480.mp4", "slow_HQ_640x480.mp4"}));
     QCOMPARE(h.jobs.size(), 0);
+    // Both files were made: the summary counts the one whose row was removed too.
+    QCOMPARE(h.prompter.asked.last().at(0), summaryMessage(2, 0, 0));
 }
 
 // The orderly end of the application, mid-run and while a file is paused.

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 class TestEngineTables : public QObject {
     Q_OBJECT
 private slots:
@@ -36,6 +39,7 @@ private slots:
     void logFolder_data();
     void logFolder();
     void logsKeepTheNewest();
+    void logsOfOneMomentKeepTheirOwnNames();
 };
 
 void TestEngineTables::seconds_data()
@@ -306,6 +310,28 @@ void TestEngineTables::logsKeepTheNewest()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     QVERIFY2(text.contains("command: ffmpeg -i /card/C0001.MP4 'a b.mp4'"), qPrintable(text));
+}
+
+// Conversions started together (several at once from the command line) with
+// the same clip name each get a log of their own.
+void TestEngineTables::logsOfOneMomentKeepTheirOwnNames()
+{
+    QTemporaryDir state;
+    const QByteArray old = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+    const QString dir = ConversionLog::folder();
+    std::vector<std::unique_ptr<ConversionLog>> logs;
+    for (int i = 0; i < 5; ++i)
+        logs.push_back(std::make_unique<ConversionLog>(QStringLiteral("/card%1/C0001.MP4").arg(i), QStringLiteral("ffmpeg"),
+                                                       QStringList{}));
+    qputenv("XDG_STATE_HOME", old);
+    QSet<QString> paths;
+    for (const auto &log : logs) {
+        QVERIFY(!log->path().isEmpty());
+        paths.insert(log->path());
+    }
+    QCOMPARE(paths.size(), 5);
+    QCOMPARE(QDir(dir).entryList({"*.log"}, QDir::Files).size(), 5);
 }
 
 void TestEngineTables::markers()

@@ -41,7 +41,8 @@ Optionen:
   -p, --profile NAME     Pro, HQ oder Normal oder ein interner Profilname
                          (Standard: HQ, wie eine neue Zeile im Fenster).
   -r, --resolution BxH   Ausgabegröße für jede Datei, z. B. 1920x1080; gerade Zahlen
-                         von 64 bis 8192 (Standard: die eigene Größe jeder Datei).
+                         von 64 bis 8192 (Standard: die Vorgabegröße jeder Datei,
+                         wie probe sie zeigt).
       --on-conflict ANTWORT
                          Wenn ein Ausgabename vergeben ist: cancel, duplicate, skip
                          oder replace. Ohne die Option fragt ein Terminal, sonst: cancel.

@@ -40,7 +40,8 @@ Options:
   -p, --profile NAME     Pro, HQ or Normal, or an internal profile name
                          (default: HQ, as a new row in the window).
   -r, --resolution WxH   Output frame size for every file, e.g. 1920x1080; even
-                         numbers from 64 to 8192 (default: each file's size).
+                         numbers from 64 to 8192 (default: each file's default
+                         size, as probe shows it).
       --on-conflict ANSWER
                          When an output name is taken: cancel, duplicate, skip or
                          replace. Without it a terminal asks; otherwise: cancel.

@@ -170,6 +170,7 @@ private:
     QSet<qint32> m_resumePending;   // paused rows whose resume waits its second
     QSet<qint32> m_resetPending;    // paused rows being stopped, reset after their second
     QHash<qint32, JobFailure> m_failures;
+    QList<qint32> m_convertedIds;   // since the last summary; unlike noOfConvertedFile, kept when a row goes
     QList<qint32> m_skippedIds;     // since the last summary, like noOfConvertedFile
     QList<qint32> m_failedIds;
 };

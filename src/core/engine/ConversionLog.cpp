@@ -48,12 +48,21 @@ ConversionLog::ConversionLog(const QString &sourcePath, const QString &program, 
     }
     QString base = QFileInfo(sourcePath).completeBaseName().left(80);
     base.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString name = QStringLiteral("%1-%2-%3.log")
+    const QString stem = QStringLiteral("%1-%2-%3")
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
                              .arg(::getpid())
                              .arg(base);
-    m_file.setFileName(dir + QLatin1Char('/') + name);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // Several conversions of one process can start in the same millisecond with
+    // the same source name: the next free numbered name, never another's log.
+    bool opened = false;
+    for (int n = 1; n <= 100 && !opened; ++n) {
+        const QString name = n == 1 ? stem + QStringLiteral(".log") : QStringLiteral("%1-%2.log").arg(stem).arg(n);
+        m_file.setFileName(dir + QLatin1Char('/') + name);
+        opened = m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        if (!opened && !QFileInfo::exists(m_file.fileName()))
+            break; // not a name taken: another reason, which a new name will not mend
+    }
+    if (!opened) {
         qCWarning(lcLog) << "cannot write the log" << m_file.fileName() << m_file.errorString();
         return;
     }

@@ -95,6 +95,7 @@ void ConversionEngine::popUpForNoOfConvertedfiles()
         emit openFolderRequested(folder);
     }
     s.noOfConvertedFile = 0;
+    m_convertedIds.clear();
     m_skippedIds.clear();
     m_failedIds.clear();
     s.noOfconvertingFileList.clear();

@@ -8,7 +8,9 @@ void ConversionEngine::noteOutcome(qint32 id, JobOutcome outcome)
 {
     // The last ending of a job counts: skipped in one run and converted in the next is converted.
     forgetOutcome(id);
-    if (outcome == JobOutcome::Skipped)
+    if (outcome == JobOutcome::Converted && !m_convertedIds.contains(id))
+        m_convertedIds.append(id);
+    else if (outcome == JobOutcome::Skipped)
         m_skippedIds.append(id);
     else if (outcome == JobOutcome::Failed)
         m_failedIds.append(id);
@@ -17,6 +19,7 @@ void ConversionEngine::noteOutcome(qint32 id, JobOutcome outcome)
 
 void ConversionEngine::forgetOutcome(qint32 id)
 {
+    // A converted job stays counted when its row goes: its file was made.
     m_skippedIds.removeAll(id);
     m_failedIds.removeAll(id);
 }
@@ -24,7 +27,7 @@ void ConversionEngine::forgetOutcome(qint32 id)
 ConversionEngine::RunCounts ConversionEngine::runCounts() const
 {
     RunCounts counts;
-    counts.converted = qMax(0, int(m_state.noOfConvertedFile));
+    counts.converted = int(m_convertedIds.size());
     counts.skipped = int(m_skippedIds.size());
     counts.failed = int(m_failedIds.size());
     return counts;
