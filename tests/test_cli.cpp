@@ -35,16 +35,6 @@ struct Run {
     QString err;
 };
 
-QString cliPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane-cli");
-}
-
-QString text(const char *key)
-{
-    return getLocalString(key);
-}
-
 // What the encoder says about a file (a converted output, for instance).
 QString describe(const QString &path)
 {

@@ -24,16 +24,6 @@ struct Run {
     QString err;
 };
 
-QString cliPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane-cli");
-}
-
-QString text(const char *key)
-{
-    return getLocalString(key);
-}
-
 QString describe(const QString &path)
 {
     QProcess p;

@@ -28,16 +28,6 @@ namespace {
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kGiB = 1024 * kMiB;
 
-QString cliPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane-cli");
-}
-
-QString text(const char *key)
-{
-    return getLocalString(key);
-}
-
 QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);

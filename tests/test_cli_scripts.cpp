@@ -30,16 +30,6 @@ struct Run {
     QString err;
 };
 
-QString cliPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane-cli");
-}
-
-QString text(const char *key)
-{
-    return getLocalString(key);
-}
-
 // Every line of standard output as a JSON object; a line that is not one fails.
 QList<QJsonObject> jsonLines(const QByteArray &out)
 {

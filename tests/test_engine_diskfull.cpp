@@ -18,11 +18,6 @@
 using namespace TestSupport;
 
 namespace {
-QString cliPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane-cli");
-}
-
 qint64 freeBytes(const QString &folder)
 {
     struct statvfs st {};

@@ -29,13 +29,7 @@ struct Window {
         boxes.setParent(app.window());
         app.window()->resize(1024, 640);
         app.window()->show();
-        app.volumeQuery = [this](const QString &folder) {
-            VolumeQueryResult r;
-            r.success = true;
-            r.removable = !removableFolder.isEmpty() && folder.startsWith(removableFolder);
-            r.type = QStringLiteral("ext4");
-            return r;
-        };
+        app.volumeQuery = TestSupport::cardsBelow(removableFolder);
         app.intake()->encoderPath = [] { return QStringLiteral("ffmpeg"); };
     }
     bool add(const QStringList &files)

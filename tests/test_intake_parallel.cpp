@@ -63,13 +63,7 @@ struct Window {
         app.applicationDidFinishLaunching();
         app.window()->resize(1024, 640);
         app.window()->show();
-        app.volumeQuery = [this](const QString &folder) {
-            VolumeQueryResult r;
-            r.success = true;
-            r.removable = !removableFolder.isEmpty() && folder.startsWith(removableFolder);
-            r.type = QStringLiteral("ext4");
-            return r;
-        };
+        app.volumeQuery = TestSupport::cardsBelow(removableFolder);
         app.intake()->encoderPath = [this] { return encoder; };
     }
     JobList &jobs() { return app.fileInfoArr(); }

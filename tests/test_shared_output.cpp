@@ -28,11 +28,6 @@ using namespace TestSupport;
 
 namespace {
 
-QString cliPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane-cli");
-}
-
 QByteArray contentOf(const QString &path)
 {
     QFile f(path);

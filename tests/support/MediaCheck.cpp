@@ -16,14 +16,12 @@ QJsonObject probeJson(const QString &path)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-namespace {
 QJsonObject firstStream(const QJsonObject &probe, const QString &type)
 {
     for (const QJsonValue &s : probe.value(QStringLiteral("streams")).toArray())
         if (s.toObject().value(QStringLiteral("codec_type")).toString() == type)
             return s.toObject();
     return {};
-}
 }
 
 QString formatTag(const QJsonObject &probe, const QString &key)

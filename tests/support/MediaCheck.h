@@ -9,6 +9,8 @@ namespace TestSupport {
 // ffprobe -show_format -show_streams as JSON; empty when the file is no movie.
 QJsonObject probeJson(const QString &path);
 // A tag of the container, or of the first stream of that type ("video", "audio"); empty when absent.
+// The first stream of the type ("video", "audio"); empty when there is none.
+QJsonObject firstStream(const QJsonObject &probe, const QString &type);
 QString formatTag(const QJsonObject &probe, const QString &key);
 QString streamTag(const QJsonObject &probe, const QString &type, const QString &key);
 // A field of the first stream of that type, as text ("color_transfer", "pix_fmt", "width").

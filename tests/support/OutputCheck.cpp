@@ -1,7 +1,8 @@
 #include "OutputCheck.h"
 
+#include "MediaCheck.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
@@ -9,28 +10,20 @@ namespace TestSupport {
 
 VideoFacts videoFacts(const QString &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                                        QStringLiteral("-of"), QStringLiteral("json"), path});
-    p.waitForFinished(20000);
-    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonObject s = firstStream(probeJson(path), QStringLiteral("video"));
     VideoFacts facts;
-    for (const QJsonValue &v : root.value(QStringLiteral("streams")).toArray()) {
-        const QJsonObject s = v.toObject();
-        if (s.value(QStringLiteral("codec_type")).toString() != QLatin1String("video"))
-            continue;
-        facts.found = true;
-        facts.width = s.value(QStringLiteral("width")).toInt();
-        facts.height = s.value(QStringLiteral("height")).toInt();
-        facts.duration = s.value(QStringLiteral("duration")).toString().toDouble();
-        facts.sampleAspectRatio = s.value(QStringLiteral("sample_aspect_ratio")).toString();
-        facts.rotateTag = s.value(QStringLiteral("tags")).toObject().value(QStringLiteral("rotate")).toString();
-        for (const QJsonValue &sd : s.value(QStringLiteral("side_data_list")).toArray()) {
-            const QJsonObject o = sd.toObject();
-            if (o.contains(QStringLiteral("rotation")))
-                facts.rotations << o.value(QStringLiteral("rotation")).toDouble();
-        }
-        break;
+    if (s.isEmpty())
+        return facts;
+    facts.found = true;
+    facts.width = s.value(QStringLiteral("width")).toInt();
+    facts.height = s.value(QStringLiteral("height")).toInt();
+    facts.duration = s.value(QStringLiteral("duration")).toString().toDouble();
+    facts.sampleAspectRatio = s.value(QStringLiteral("sample_aspect_ratio")).toString();
+    facts.rotateTag = s.value(QStringLiteral("tags")).toObject().value(QStringLiteral("rotate")).toString();
+    for (const QJsonValue &sd : s.value(QStringLiteral("side_data_list")).toArray()) {
+        const QJsonObject o = sd.toObject();
+        if (o.contains(QStringLiteral("rotation")))
+            facts.rotations << o.value(QStringLiteral("rotation")).toDouble();
     }
     return facts;
 }

@@ -5,6 +5,27 @@
 #include <QCoreApplication>
 
 namespace TestSupport {
+QString cliPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane-cli");
+}
+
+QString text(const char *key)
+{
+    return getLocalString(key);
+}
+
+std::function<VolumeQueryResult(const QString &)> cardsBelow(const QString &removableFolder)
+{
+    return [&removableFolder](const QString &folder) {
+        VolumeQueryResult r;
+        r.success = true;
+        r.removable = !removableFolder.isEmpty() && folder.startsWith(removableFolder);
+        r.type = QStringLiteral("ext4");
+        return r;
+    };
+}
+
 void installTexts()
 {
     static bool done = false;

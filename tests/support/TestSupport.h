@@ -1,11 +1,23 @@
 #pragma once
 // Shared helpers for the test programs.
 
+#include "platform/VolumeInfo.h"
+
 #include <QString>
+
+#include <functional>
 
 namespace TestSupport {
 // Path of a generated clip in the build's fixture folder.
 inline QString fixture(const QString &name) { return QStringLiteral(FIXTURE_DIR "/") + name; }
+// The built reelvane-cli, beside the test programs.
+QString cliPath();
+// The text of an IDS_ key in the tables installed.
+QString text(const char *key);
+// A volume query for the window's intake: a fixed ext4 disk, except that
+// folders below removableFolder (when it is set, at the time of asking) count
+// as a memory card. The folder is read through the reference each time.
+std::function<VolumeQueryResult(const QString &)> cardsBelow(const QString &removableFolder);
 // Installs the text tables once (English unless the environment asks otherwise).
 void installTexts();
 // Points HOME and the settings folder at a scratch folder, so remembered paths
