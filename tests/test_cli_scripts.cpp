@@ -3,6 +3,7 @@
 // parallel running several conversions at once. The built program, the real
 // encoder (the fake one only for failures the real one cannot be made to show).
 
+#include "EngineHarness.h"
 #include "LocalizedStrings.h"
 #include "OutputCheck.h"
 #include "TestSupport.h"
@@ -272,7 +273,7 @@ void TestCliScripts::convertJsonFailureCodes()
     QFETCH(QString, reasonKey);
     QFETCH(QString, nextOutcome);
     QFETCH(QString, nextCode);
-    // The real encoder examines the clips; the fake one converts them.
+    // The real encoder examines the clips and checks the outputs (FAKE_FFMPEG_REAL); the fake one converts them.
     const QString bin = newFolder();
     const QString scriptPath = bin + "/convert.script";
     {
@@ -280,21 +281,14 @@ void TestCliScripts::convertJsonFailureCodes()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(script.toUtf8());
     }
-    const QString encoder = bin + "/ffmpeg";
-    {
-        QFile f(encoder);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\ncase \" $* \" in *\" libx264 \"*) exec '"
-                + (QCoreApplication::applicationDirPath() + "/fake_ffmpeg").toUtf8() + "' \"$@\";; esac\n"
-                "exec ffmpeg \"$@\"\n");
-    }
-    QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_env.insert("REELVANE_FFMPEG", encoder);
+    m_env.insert("REELVANE_FFMPEG", fakeEncoderPath());
+    m_env.insert("FAKE_FFMPEG_REAL", QStandardPaths::findExecutable("ffmpeg"));
     m_env.insert("FAKE_FFMPEG_SCRIPT", scriptPath);
     const QString out = newFolder();
     const Run r = run(QStringList{"convert", "--json", "-o", out} + options
                       + QStringList{fixture("hevc_640x480.MP4"), fixture("hevc_silent.MP4")});
     m_env.remove("REELVANE_FFMPEG");
+    m_env.remove("FAKE_FFMPEG_REAL");
     m_env.remove("FAKE_FFMPEG_SCRIPT");
     QCOMPARE(r.code, 1);
     const QList<QJsonObject> results = eventsOf(jsonLines(r.out), "result");
@@ -612,17 +606,9 @@ void TestCliScripts::gnuParallelTimeoutStopsAJobInOrder()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("banner\nwrite 4000\nkeep 00:00:00.50\n");
     }
-    const QString encoder = bin + "/ffmpeg";
-    {
-        QFile f(encoder);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\ncase \" $* \" in *\" libx264 \"*) exec '"
-                + (QCoreApplication::applicationDirPath() + "/fake_ffmpeg").toUtf8() + "' \"$@\";; esac\n"
-                "exec ffmpeg \"$@\"\n");
-    }
-    QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = m_env;
-    env.insert("REELVANE_FFMPEG", encoder);
+    env.insert("REELVANE_FFMPEG", fakeEncoderPath());
+    env.insert("FAKE_FFMPEG_REAL", QStandardPaths::findExecutable("ffmpeg"));
     env.insert("FAKE_FFMPEG_SCRIPT", scriptPath);
     const QString out = newFolder();
     const QString work = newFolder();
