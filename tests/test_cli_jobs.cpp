@@ -266,16 +266,24 @@ void TestCliJobs::jsonEventsFromEverySlot()
     const QStringList files = clips({"late.MP4", "early.MP4"});
     script("late.MP4", "banner\nstatus 00:00:01.00\nwaitfile " + out.filePath("early_HQ_640x480.mp4").toUtf8()
                            + "\nstatus 00:00:01.50\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
-    script("early.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    // The early file ends only once its progress event is out: a status line and the end
+    // read in one go would give none.
+    const QString go = out.filePath("go");
+    script("early.MP4", "banner\nstatus 00:00:01.00\nwaitfile " + go.toUtf8()
+                            + "\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
     QProcess p;
     p.setProcessEnvironment(environment(true));
     p.start(cliPath(), {"convert", "--jobs", "2", "--json", "--files-from", "-", "-o", out.path()});
     p.write((files.join('\n') + '\n').toUtf8());
     p.closeWriteChannel();
+    QByteArray all;
+    QTRY_VERIFY_WITH_TIMEOUT((all += p.readAllStandardOutput()).contains("\"event\":\"progress\",\"name\":\"early.MP4\""), 60000);
+    QFile(go).open(QIODevice::WriteOnly);
     QVERIFY(p.waitForFinished(120000));
     QCOMPARE(p.exitCode(), 0);
+    all += p.readAllStandardOutput();
     QStringList results, progressed;
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : all.split('\n')) {
         if (line.isEmpty())
             continue;
         QJsonParseError error;
@@ -362,6 +370,10 @@ void TestCliJobs::signalRemovesEveryPartial()
     const QString partialOne = out.filePath("one_HQ_640x480.partial.mp4");
     const QString partialTwo = out.filePath("two_HQ_640x480.partial.mp4");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partialOne).size() > 0 && QFileInfo(partialTwo).size() > 0, 60000);
+    // The start lines carry the counter once every file has been examined: the third is
+    // then waiting for a slot (a signal before would find it not yet examined).
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors += p.readAllStandardError()).contains("[2/3] two.MP4  0 %"), 60000);
     QCOMPARE(processesNaming(partialOne).size(), 1);
     QCOMPARE(processesNaming(partialTwo).size(), 1);
     const pid_t pid = pid_t(p.processId());

@@ -72,6 +72,10 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
     host.keepMetadata = [keep] { return keep; };
     m_engine = new ConversionEngine(*m_jobs, m_state, m_choices, m_prompter, host);
     connect(m_engine, &ConversionEngine::runEnded, this, &ConversionSlot::runEnded);
+    connect(m_engine, &ConversionEngine::outputCheckStarted, this, [this](qint32 id) {
+        if (id == m_id && m_file >= 0 && !m_closing)
+            emit encoderDone(m_number, m_file);
+    });
     m_engine->convert();
     if (!m_state.isConversionRunning && m_file >= 0) // the folder vanished since it was checked
         runEnded();

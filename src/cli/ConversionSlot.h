@@ -40,6 +40,8 @@ public:
 signals:
     void started(int slot, int fileIndex);
     void position(int slot, int fileIndex, qint64 percent, double seconds, double totalSeconds, qint64 encoderPid);
+    // The file's encoder ended well; its output is being checked before it is named.
+    void encoderDone(int slot, int fileIndex);
     // code: the stable code of the outcome (empty for a plain conversion); output: the converted file.
     void settled(int slot, int fileIndex, int outcome, const QString &detail, const QString &code,
                  const QString &output);

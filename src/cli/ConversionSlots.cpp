@@ -4,9 +4,13 @@
 #include "LocalizedStrings.h"
 #include "ProgressLine.h"
 #include "TerminalPrompter.h"
+#include "engine/OutputNaming.h"
 #include "platform/ShutdownSignals.h"
 
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <csignal>
 #include <pthread.h>
@@ -24,60 +28,12 @@ SlotCount::Encode encodeOf(const JobRow &row)
 }
 }
 
-ConversionSlots::ConversionSlots(QList<Job> jobs, Setup setup, TerminalPrompter &prompter, QObject *parent)
+ConversionSlots::ConversionSlots(Setup setup, TerminalPrompter &prompter, QObject *parent)
     : QObject(parent), m_setup(std::move(setup)), m_prompter(prompter)
 {
-    QList<SlotCount::Encode> batch;
-    for (Job &job : jobs) {
-        Entry e;
-        e.encode = encodeOf(job.row);
-        e.job = std::move(job);
-        batch.append(e.encode);
-        m_entries.append(std::move(e));
-    }
-    int n = m_setup.jobs;
-    if (n <= 0) {
-        const int cores = QThread::idealThreadCount();
-        const qint64 available = SlotCount::memAvailableNow();
-        n = SlotCount::chooseAuto(cores, available, batch);
-        Console::error(getLocalString("IDS_CLI_JOBS_AUTO")
-                           .arg(n)
-                           .arg(cores)
-                           .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
-    }
-    n = std::clamp(n, 1, std::max(1, int(m_entries.size())));
-
-    m_progress = std::make_unique<SlotProgress>(n, ProgressLine::standardErrorRedraws());
+    m_limit = std::max(1, m_setup.jobs);
+    m_progress = std::make_unique<SlotProgress>(m_limit, ProgressLine::standardErrorRedraws());
     m_shared = std::make_unique<SharedPrompter>(m_prompter, *m_progress);
-    // The slots report their own questions; the command's listeners are for one engine.
-    m_prompter.answered = nullptr;
-    m_prompter.beforePrint = nullptr;
-    const ConversionSlot::Setup slotSetup{m_setup.outputFolder, m_setup.keepMetadata};
-    for (int i = 0; i < n; ++i) {
-        auto *thread = new QThread;
-        // Shutdown signals go to the main thread only, so their handler has run
-        // before the main thread hears of an encoder that the same Ctrl+C ended.
-        connect(thread, &QThread::started, thread, [] {
-            sigset_t set;
-            sigemptyset(&set);
-            for (int number : {SIGINT, SIGTERM, SIGHUP})
-                sigaddset(&set, number);
-            pthread_sigmask(SIG_BLOCK, &set, nullptr);
-        }, Qt::DirectConnection);
-        thread->setObjectName(QStringLiteral("slot %1").arg(i + 1));
-        auto *slot = new ConversionSlot(i, slotSetup, *m_shared);
-        slot->moveToThread(thread);
-        connect(slot, &ConversionSlot::started, this, &ConversionSlots::onStarted);
-        connect(slot, &ConversionSlot::position, this, &ConversionSlots::onPosition);
-        connect(slot, &ConversionSlot::settled, this, &ConversionSlots::onSettled);
-        connect(slot, &ConversionSlot::runStopRequested, this, &ConversionSlots::onStop);
-        connect(slot, &ConversionSlot::idle, this, &ConversionSlots::onIdle);
-        connect(slot, &ConversionSlot::shutDown, this, &ConversionSlots::onShutDown);
-        m_slots.append(slot);
-        m_threads.append(thread);
-        m_busy.append(false);
-        thread->start();
-    }
 }
 
 ConversionSlots::~ConversionSlots()
@@ -90,17 +46,100 @@ ConversionSlots::~ConversionSlots()
     }
 }
 
+int ConversionSlots::freeSlot()
+{
+    if (const int idle = int(m_busy.indexOf(false)); idle >= 0)
+        return idle;
+    // Each encoder may leave a file behind whose output is still checked.
+    if (m_slots.size() >= 2 * m_limit)
+        return -1;
+    const int i = int(m_slots.size());
+    auto *thread = new QThread;
+    // Shutdown signals go to the main thread only, so their handler has run
+    // before the main thread hears of an encoder that the same Ctrl+C ended.
+    connect(thread, &QThread::started, thread, [] {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int number : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&set, number);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    }, Qt::DirectConnection);
+    thread->setObjectName(QStringLiteral("slot %1").arg(i + 1));
+    auto *slot = new ConversionSlot(i, {m_setup.outputFolder, m_setup.keepMetadata}, *m_shared);
+    slot->moveToThread(thread);
+    connect(slot, &ConversionSlot::started, this, &ConversionSlots::onStarted);
+    connect(slot, &ConversionSlot::position, this, &ConversionSlots::onPosition);
+    connect(slot, &ConversionSlot::encoderDone, this, &ConversionSlots::onEncoderDone);
+    connect(slot, &ConversionSlot::settled, this, &ConversionSlots::onSettled);
+    connect(slot, &ConversionSlot::runStopRequested, this, &ConversionSlots::onStop);
+    connect(slot, &ConversionSlot::idle, this, &ConversionSlots::onIdle);
+    connect(slot, &ConversionSlot::shutDown, this, &ConversionSlots::onShutDown);
+    m_slots.append(slot);
+    m_threads.append(thread);
+    m_busy.append(false);
+    thread->start();
+    return i;
+}
+
+void ConversionSlots::addJob(Job job)
+{
+    Entry e;
+    e.encode = encodeOf(job.row);
+    e.nameKey = OutputNaming::basePath(m_setup.outputFolder, job.row.record.srcpath);
+    e.job = std::move(job);
+    m_entries.append(std::move(e));
+    startMore();
+}
+
+void ConversionSlots::endOfJobs()
+{
+    if (m_jobsEnded)
+        return;
+    m_jobsEnded = true;
+    if (m_setup.jobs <= 0 && !m_stopping && !m_entries.isEmpty()) {
+        QList<SlotCount::Encode> batch;
+        for (const Entry &e : std::as_const(m_entries))
+            batch.append(e.encode);
+        const int cores = QThread::idealThreadCount();
+        const qint64 available = SlotCount::memAvailableNow();
+        m_limit = std::max(1, SlotCount::chooseAuto(cores, available, batch));
+        m_progress->clear();
+        Console::error(getLocalString("IDS_CLI_JOBS_AUTO")
+                           .arg(m_limit)
+                           .arg(cores)
+                           .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
+        m_progress->redraw();
+    }
+    startMore();
+}
+
+void ConversionSlots::setLabel(int fileIndex, const QString &label)
+{
+    Entry *e = entryOf(fileIndex);
+    if (!e)
+        return;
+    e->job.label = label;
+    if (e->started && !e->job.labelFinal)
+        m_progress->startLine(label); // it began while its counter was not known
+    e->job.labelFinal = true;
+    if (e->state == State::Encoding && e->started)
+        m_progress->relabel(e->slot, label);
+}
+
+void ConversionSlots::printAbove(const QStringList &lines)
+{
+    m_progress->clear();
+    for (const QString &line : lines)
+        Console::outLine(line);
+    m_progress->redraw();
+}
+
 ConversionSlots::Entry *ConversionSlots::entryOf(int fileIndex)
 {
     for (Entry &e : m_entries)
         if (e.job.fileIndex == fileIndex)
             return &e;
     return nullptr;
-}
-
-void ConversionSlots::start()
-{
-    startMore();
 }
 
 bool ConversionSlots::memoryAllows(const Entry &entry) const
@@ -112,7 +151,7 @@ bool ConversionSlots::memoryAllows(const Entry &entry) const
     qint64 committed = 0;
     int running = 0;
     for (const Entry &e : m_entries) {
-        if (e.state != State::Running)
+        if (e.state != State::Encoding)
             continue;
         ++running;
         committed += std::max<qint64>(0, SlotCount::memoryEstimate(e.encode) - SlotCount::residentBytesOf(e.pid));
@@ -120,13 +159,24 @@ bool ConversionSlots::memoryAllows(const Entry &entry) const
     return SlotCount::mayStart(SlotCount::memAvailableNow(), committed, entry.encode, running);
 }
 
+int ConversionSlots::encodingCount() const
+{
+    return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry &e) { return e.state == State::Encoding; }));
+}
+
+bool ConversionSlots::nameInFlight(const Entry &entry) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry &e) {
+        return (e.state == State::Encoding || e.state == State::Checking) && e.nameKey == entry.nameKey;
+    });
+}
+
 void ConversionSlots::startMore()
 {
-    while (!m_stopping && m_next < m_entries.size()) {
-        const int slot = int(m_busy.indexOf(false));
-        if (slot < 0)
-            return;
+    while (!m_stopping && !m_ending && m_next < m_entries.size() && encodingCount() < m_limit) {
         Entry &e = m_entries[m_next];
+        if (nameInFlight(e))
+            break; // tried again when that file has settled
         if (!memoryAllows(e)) {
             if (!m_waitingForMemory) {
                 m_waitingForMemory = true;
@@ -136,9 +186,12 @@ void ConversionSlots::startMore()
             }
             return; // tried again when a slot ends
         }
+        const int slot = freeSlot();
+        if (slot < 0)
+            break;
         m_waitingForMemory = false;
         ++m_next;
-        e.state = State::Running;
+        e.state = State::Encoding;
         e.slot = slot;
         m_busy[slot] = true;
         ConversionSlot *s = m_slots[slot];
@@ -146,7 +199,7 @@ void ConversionSlots::startMore()
         const JobRow row = e.job.row;
         QMetaObject::invokeMethod(s, [s, fileIndex, row] { s->convert(fileIndex, row); }, Qt::QueuedConnection);
     }
-    if (!m_busy.contains(true) && (m_stopping || m_next >= m_entries.size()))
+    if (!m_busy.contains(true) && (m_stopping || (m_jobsEnded && m_next >= m_entries.size())))
         endSlots();
 }
 
@@ -154,7 +207,7 @@ void ConversionSlots::onStarted(int slot, int fileIndex)
 {
     if (Entry *e = entryOf(fileIndex)) {
         e->started = true;
-        m_progress->begin(slot, e->job.label);
+        m_progress->begin(slot, e->job.label, e->job.labelFinal);
     }
 }
 
@@ -165,12 +218,19 @@ void ConversionSlots::onPosition(int slot, int fileIndex, qint64 percent, double
         m_progress->update(slot, percent, seconds, total);
         if (!e->sinceProgressEvent.isValid() || e->sinceProgressEvent.elapsed() >= 1000) {
             e->sinceProgressEvent.start();
-            // Standard output and error may share one terminal: the lines are drawn again below.
-            m_progress->clear();
-            emit fileProgress(fileIndex, percent, seconds, total);
-            m_progress->redraw();
+            emit fileProgress(fileIndex, percent, seconds, total); // printed above the progress lines
         }
     }
+}
+
+void ConversionSlots::onEncoderDone(int slot, int fileIndex)
+{
+    Entry *e = entryOf(fileIndex);
+    if (!e || e->state != State::Encoding)
+        return;
+    e->state = State::Checking;
+    m_progress->end(slot);
+    startMore();
 }
 
 void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QString &detail, const QString &code,
@@ -192,6 +252,7 @@ void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QStr
     }
     m_progress->end(slot);
     reportInOrder(false);
+    startMore(); // a file of the same name may go now
 }
 
 void ConversionSlots::onStop(const QString &reason, const QString &code)
@@ -207,10 +268,11 @@ void ConversionSlots::onStop(const QString &reason, const QString &code)
     m_stopping = true;
     // Later questions are not asked; the other running files end with the run.
     m_shared->abort();
-    for (int i = 0; i < m_slots.size(); ++i) {
-        if (!m_busy[i])
+    // A file whose output is being checked was encoded before the stop: it ends as it would have.
+    for (const Entry &e : std::as_const(m_entries)) {
+        if (e.state != State::Encoding || e.slot < 0)
             continue;
-        ConversionSlot *s = m_slots[i];
+        ConversionSlot *s = m_slots[e.slot];
         QMetaObject::invokeMethod(s, [s] { s->abandon(); }, Qt::QueuedConnection);
     }
 }
@@ -241,6 +303,10 @@ void ConversionSlots::endSlots()
         return;
     m_ending = true;
     m_shutDown = 0;
+    if (m_slots.isEmpty()) { // no file was started
+        QTimer::singleShot(0, this, [this] { emit finished(m_reason, m_reasonCode); });
+        return;
+    }
     const bool bySignal = m_bySignal;
     for (ConversionSlot *s : std::as_const(m_slots))
         QMetaObject::invokeMethod(s, [s, bySignal] { s->shutdown(bySignal); }, Qt::QueuedConnection);
@@ -258,7 +324,18 @@ void ConversionSlots::onShutDown(int)
 
 void ConversionSlots::reportInOrder(bool final)
 {
-    m_progress->clear();
+    if (!final && m_progress->isHeld()) {
+        // A question is on the terminal: its line is not to be broken by a result.
+        if (!m_reportPending) {
+            m_reportPending = true;
+            QTimer::singleShot(50, this, [this] {
+                m_reportPending = false;
+                if (!m_ending || m_shutDown < m_slots.size())
+                    reportInOrder(false);
+            });
+        }
+        return;
+    }
     while (m_reported < m_entries.size()) {
         Entry &e = m_entries[m_reported];
         if (e.state != State::Done) {
@@ -274,8 +351,6 @@ void ConversionSlots::reportInOrder(bool final)
             detail = m_reason.isEmpty() ? getLocalString("IDS_CLI_NOT_CONVERTED") : m_reason;
             code = m_reasonCode.isEmpty() ? QStringLiteral("not-reached") : m_reasonCode;
         }
-        e.reported = true;
-        emit fileSettled(e.job.fileIndex, e.outcome, detail, code, e.output);
+        emit fileSettled(e.job.fileIndex, e.outcome, detail, code, e.output); // printed above the progress lines
     }
-    m_progress->redraw();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // reelvane-cli convert: the files taken in by the window's intake, converted
-// one after another by the window's engine into the output folder, with one
-// result line per file and a summary (or, with json, one JSON object per event).
-// A signal ends the run the orderly way: the encoder ends and its partial
-// output is deleted.
+// by the window's engine (one or more files at once, see ConversionSlots) into
+// the output folder, with one result line per file and a summary (or, with
+// json, one JSON object per event). A file is converted as soon as it has been
+// examined, while the files after it are examined. A signal ends the run the
+// orderly way: every encoder ends and its partial output is deleted.
 
 #include "JobList.h"
 #include "ProfileChoices.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -18,11 +20,11 @@
 #include <memory>
 #include <optional>
 
-class ConversionEngine;
 class ConversionSlots;
 class IntakeBatch;
-class ProgressLine;
+class SlotPrompter;
 class TerminalPrompter;
+enum class SlotOutcome;
 struct VolumeQueryResult;
 
 class ConvertCommand : public QObject {
@@ -59,31 +61,38 @@ private:
         QString reason;     // why it was refused, as the probe tells it
         QString code;       // the stable code of a refusal or failure
         QString output;     // the converted file
-        bool started = false;
         bool printed = false;
+        bool handedOver = false; // given to the slots to convert
         int number = 0;  // 1-based among the accepted files
     };
+    // A result of the slots that came before the intake's own lines were printed.
+    struct HeldResult {
+        int fileIndex = 0;
+        SlotOutcome outcome;
+        QString detail, code, output;
+    };
 
+    struct HeldProgress {
+        int fileIndex = 0;
+        qint64 percent = 0;
+        double position = 0, total = 0;
+    };
+
+    void startSlots();
+    // The file has been judged by the intake: an accepted one goes to the slots.
+    void admit(int fileIndex);
     void intakeFinished();
-    void startRun();
-    void applyChosenProfile();
-    void startSlots(); // several files at once
-    void rowChanged(int row);
-    void rowLeaving(int row);
-    void questionAnswered(int question, qint64 code, const QString &message);
-    void runEnded();
+    void applyChosenProfile(JobRow &row) const;
+    void settleFromSlot(const HeldResult &result);
+    void reportProgress(const HeldProgress &progress);
     void finish();
-    // The "failed: ..." text of a job: the engine's reason for it, else the fallback.
-    QString failedText(qint32 id, const char *fallbackKey) const;
-    // The stable JSON code of the job's failure, from the engine's record of it.
-    QString failedCode(qint32 id, const QString &fallback) const;
 
-    File *fileOfId(qint32 id);
-    File *headFile();
     void settle(File &f, Outcome outcome, const QString &detail, const QString &code = QString());
     void refuse(File &f, const QString &reason, const QString &code = QString());
     void reportIntake(const File &f);
-    void reportProgress(const File &f, qint64 percent, double position, double total);
+    // A line for standard output; held while a question is on the terminal.
+    void print(const QString &line);
+    void flushOutbox();
     QString counter(const File &f) const;
     QString label(const File &f) const;
     QJsonObject fileObject(const char *event, const File &f) const;
@@ -94,19 +103,23 @@ private:
     RunState m_state;
     ProfileChoices m_choices;
     IntakeBatch *m_intake = nullptr;
-    ConversionEngine *m_engine = nullptr;
     ConversionSlots *m_slots = nullptr;
-    std::unique_ptr<ProgressLine> m_progress;
+    std::unique_ptr<SlotPrompter> m_intakePrompter;
 
     QList<File> m_files;
     QList<int> m_intakeIndex;   // file index of each path handed to the intake
     int m_examining = -1;       // file index the intake is looking at
     int m_accepted = 0;
-    bool m_runStarted = false;
+    bool m_runStarted = false;  // a file was handed to the slots
+    bool m_intakeDone = false;
+    bool m_slotsDone = false;
     bool m_finished = false;
+    bool m_flushPending = false;
+    QStringList m_outbox;       // lines not printed yet
+    QList<HeldResult> m_heldResults;
+    QMap<int, HeldProgress> m_heldProgress; // the latest of each file, by file index
     bool m_encoderMissing = false;
     int m_signal = 0;
     QString m_endReason;        // why files not reached were not converted
     QString m_endCode;
-    QElapsedTimer m_sinceProgressEvent;
 };

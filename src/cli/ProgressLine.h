@@ -30,10 +30,10 @@ public:
     // "counter name tail" in fewer than width columns, the name shortened in
     // its middle when it does not fit.
     static QString fitted(const QString &counter, const QString &name, const QString &tail, int width);
-
-private:
+    // The columns of the terminal on standard error (COLUMNS, else 80, when it tells none).
     static int terminalWidth();
 
+private:
     bool m_terminal;
     bool m_drawn = false;
     QString m_counter;

@@ -4,69 +4,93 @@
 #include "LocalizedStrings.h"
 #include "ProgressLine.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 namespace {
-// A line longer than the terminal would wrap and leave the block taller than counted.
-int terminalWidth()
+const QString kEraseLine = QStringLiteral("\r\x1b[K");
+
+QString fittedLine(const QString &label, const QString &tail, int width)
 {
-    winsize size{};
-    return ::ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col : 80;
+    const qsizetype space = label.indexOf(QLatin1Char(' '));
+    if (space < 0)
+        return (label + tail).left(width - 1);
+    return ProgressLine::fitted(label.left(space), label.mid(space + 1), tail, width);
 }
 }
 
 SlotProgress::SlotProgress(int slotCount, bool terminal) : m_terminal(terminal), m_lines(slotCount) {}
 
-void SlotProgress::begin(int slot, const QString &label)
+void SlotProgress::begin(int slot, const QString &label, bool labelFinal)
 {
     QMutexLocker lock(&m_mutex);
+    if (slot >= m_lines.size())
+        m_lines.resize(slot + 1); // slots are made as the run needs them
     Line &line = m_lines[slot];
     line.label = label;
-    line.text = label + QStringLiteral("  0 %");
+    line.tail = QStringLiteral("  0 %");
+    line.labelFinal = labelFinal;
     line.clock.start();
     line.lastQuarter = 0;
-    if (m_terminal) {
+    if (m_terminal)
         drawLocked();
-        return;
-    }
-    if (!m_held)
-        Console::errLine(line.text);
+    else if (!m_held && labelFinal)
+        plainLineLocked(line);
 }
 
 void SlotProgress::update(int slot, qint64 percent, double positionSeconds, double totalSeconds)
 {
     QMutexLocker lock(&m_mutex);
+    if (slot >= m_lines.size())
+        return;
     Line &line = m_lines[slot];
     if (line.label.isEmpty())
         return;
     const double elapsed = line.clock.elapsed() / 1000.0;
-    QString text = line.label + QStringLiteral("  %1 %").arg(percent);
+    QString tail = QStringLiteral("  %1 %").arg(percent);
     if (positionSeconds > 0 && elapsed > 0.2) {
         const double speed = positionSeconds / elapsed; // seconds of movie per second of wall time
-        text += QStringLiteral("  %1x").arg(speed, 0, 'f', 2);
+        tail += QStringLiteral("  %1x").arg(speed, 0, 'f', 2);
         if (totalSeconds > positionSeconds)
-            text += QStringLiteral("  ")
+            tail += QStringLiteral("  ")
                     + getLocalString("IDS_CLI_TIME_LEFT").arg(ProgressLine::clockText((totalSeconds - positionSeconds) / speed));
     }
-    line.text = text;
+    line.tail = tail;
     if (m_terminal) {
         drawLocked();
         return;
     }
     const qint64 quarter = percent / 25;
-    if (quarter > line.lastQuarter && percent < 100 && !m_held) {
+    if (quarter > line.lastQuarter && percent < 100 && !m_held && line.labelFinal) {
         line.lastQuarter = quarter;
-        Console::errLine(text);
+        plainLineLocked(line);
     }
 }
 
 void SlotProgress::end(int slot)
 {
     QMutexLocker lock(&m_mutex);
+    if (slot >= m_lines.size())
+        return;
     m_lines[slot] = Line{};
     if (m_terminal)
         drawLocked();
+}
+
+void SlotProgress::relabel(int slot, const QString &label)
+{
+    QMutexLocker lock(&m_mutex);
+    if (slot >= m_lines.size() || m_lines[slot].label.isEmpty())
+        return;
+    Line &line = m_lines[slot];
+    line.label = label;
+    line.labelFinal = true;
+    if (m_terminal)
+        drawLocked();
+}
+
+void SlotProgress::startLine(const QString &label)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_terminal)
+        Console::errLine(label + QStringLiteral("  0 %"));
 }
 
 void SlotProgress::clear()
@@ -95,28 +119,56 @@ void SlotProgress::release()
     drawLocked();
 }
 
+bool SlotProgress::isHeld()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_held;
+}
+
+void SlotProgress::plainLineLocked(const Line &line)
+{
+    Console::errLine(line.label + line.tail);
+}
+
 void SlotProgress::clearLocked()
 {
-    if (!m_terminal || m_drawn == 0)
+    if (!m_terminal)
         return;
-    // Up to the first progress line, then erase everything below.
-    Console::err(QStringLiteral("\x1b[%1A\r\x1b[J").arg(m_drawn));
-    m_drawn = 0;
+    if (m_single) {
+        Console::err(kEraseLine);
+        m_single = false;
+        m_singleText.clear();
+    }
+    if (m_blockLines > 0) {
+        // Up to the first progress line, then erase everything below.
+        Console::err(QStringLiteral("\x1b[%1A\r\x1b[J").arg(m_blockLines));
+        m_blockLines = 0;
+    }
 }
 
 void SlotProgress::drawLocked()
 {
     if (!m_terminal || m_held)
         return;
-    clearLocked();
-    QString block;
-    const int width = terminalWidth() - 1;
-    for (const Line &line : m_lines) {
-        if (line.label.isEmpty())
-            continue;
-        block += line.text.left(width) + QLatin1Char('\n');
-        ++m_drawn;
+    const int width = ProgressLine::terminalWidth();
+    QStringList texts;
+    for (const Line &line : std::as_const(m_lines))
+        if (!line.label.isEmpty())
+            texts.append(fittedLine(line.label, line.tail, width));
+    if (texts.size() == 1) {
+        // One running file: its line is redrawn in place, only when it changes.
+        if (m_single && texts.first() == m_singleText)
+            return;
+        if (m_blockLines > 0)
+            clearLocked();
+        Console::err(kEraseLine + texts.first());
+        m_single = true;
+        m_singleText = texts.first();
+        return;
     }
-    if (!block.isEmpty())
-        Console::err(block);
+    clearLocked();
+    if (texts.isEmpty())
+        return;
+    Console::err(texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    m_blockLines = int(texts.size());
 }

@@ -2,6 +2,10 @@
 
 #include "SlotProgress.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <mutex>
+
 namespace {
 qint64 codeOf(qint64 code) { return code; }
 qint64 codeOf(const QStringList &answer) { return answer.value(0).toLongLong(); }
@@ -9,7 +13,12 @@ qint64 codeOf(const QStringList &answer) { return answer.value(0).toLongLong(); 
 
 template <typename Ask> auto SlotPrompter::asked(const QStringList &request, Ask ask)
 {
-    QMutexLocker lock(&m_shared.m_mutex);
+    if (m_waiting == Waiting::RunningEvents)
+        while (!m_shared.m_mutex.tryLock(10))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    else
+        m_shared.m_mutex.lock();
+    std::unique_lock<QMutex> lock(m_shared.m_mutex, std::adopt_lock);
     m_shared.m_progress.hold();
     const auto answer = ask();
     m_shared.m_progress.release();

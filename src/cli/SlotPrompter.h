@@ -30,7 +30,12 @@ private:
 class SlotPrompter : public Prompter {
 public:
     using Answered = std::function<void(TerminalPrompter::Question, qint64 code)>;
-    SlotPrompter(SharedPrompter &shared, Answered answered) : m_shared(shared), m_answered(std::move(answered)) {}
+    // Blocking: a slot's thread simply waits for the terminal. RunningEvents:
+    // the main thread keeps handling its events (a signal, the slots' results)
+    // while another question is open.
+    enum class Waiting { Blocking, RunningEvents };
+    SlotPrompter(SharedPrompter &shared, Answered answered, Waiting waiting = Waiting::Blocking)
+        : m_shared(shared), m_answered(std::move(answered)), m_waiting(waiting) {}
 
     qint64 popUpMesg(const QStringList &request) override;
     QStringList popUpMesgWithCheckBox(const QStringList &request) override;
@@ -41,4 +46,5 @@ private:
 
     SharedPrompter &m_shared;
     Answered m_answered;
+    Waiting m_waiting;
 };

@@ -107,6 +107,9 @@ signals:
     void jobEnded(qint32 id, ConversionEngine::JobOutcome outcome);
     // The end-of-run summary is about to be shown, with these counts.
     void runSummaryReady(int converted, int skipped, int failed);
+    // The job's encoder has ended well and its output is being checked: the
+    // encoder no longer holds the machine, the job is not settled yet.
+    void outputCheckStarted(qint32 id);
 
 private:
     friend class ConversionMonitor;

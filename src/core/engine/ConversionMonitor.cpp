@@ -554,6 +554,7 @@ void ConversionMonitor::verifyOutput()
         outputChecked(verdict.ok(), verdict.detail);
     });
     m_verifier->start();
+    emit m_engine.outputCheckStarted(m_launch.jobId);
 }
 
 void ConversionMonitor::outputChecked(bool ok, const QString &finding)
