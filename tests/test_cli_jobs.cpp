@@ -82,6 +82,8 @@ private slots:
     void signalRemovesEveryPartial_data();
     void signalRemovesEveryPartial();
     void realEncoderTwoAtOnce();
+    void nextEncoderStartsDuringTheOutputCheck();
+    void aNameOfThisRunWaitsForItsFile();
 
 private:
     QProcessEnvironment environment(bool fake) const;
@@ -145,6 +147,56 @@ QStringList TestCliJobs::clips(const QStringList &names)
 void TestCliJobs::script(const QString &clip, const QByteArray &commands)
 {
     putFile(m_work.filePath("scripts/" + clip + ".script"), commands);
+}
+
+// ---- one encoder at a time, overlapped with the output checks -----------------------
+
+// The check of the first output waits until the second file's partial output exists:
+// one after another, that would never come.
+void TestCliJobs::nextEncoderStartsDuringTheOutputCheck()
+{
+    QTemporaryDir out;
+    const QStringList files = clips({"first.MP4", "second.MP4"});
+    const QByteArray convert = "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n";
+    script("first.MP4", convert);
+    script("second.MP4", convert);
+    putFile(m_work.filePath("scripts/first_HQ_640x480.partial.mp4.lookwait"),
+            out.filePath("second_HQ_640x480.partial.mp4").toUtf8());
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), QStringList{"convert", "-o", out.path()} + files);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(120000));
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(resultLines(stdoutText),
+             (QStringList{"[1/2] first.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("first_HQ_640x480.mp4")),
+                          "[2/2] second.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("second_HQ_640x480.mp4"))}));
+    QCOMPARE(filesIn(out.path()), (QStringList{"first_HQ_640x480.mp4", "second_HQ_640x480.mp4"}));
+    for (const char *name : {"first_HQ_640x480.mp4", "second_HQ_640x480.mp4"})
+        QCOMPARE(streamField(probeJson(out.filePath(name)), "video", "codec_name"), QStringLiteral("h264"));
+}
+
+// Two cards' C0001.MP4 in one run: the second starts only once the first has its name,
+// so it meets that name taken (and is skipped, as asked) instead of slipping past it.
+void TestCliJobs::aNameOfThisRunWaitsForItsFile()
+{
+    QTemporaryDir out;
+    QDir(m_work.path()).mkpath("clips/cardA");
+    QDir(m_work.path()).mkpath("clips/cardB");
+    const QStringList files = clips({"cardA/C0001.MP4", "cardB/C0001.MP4"});
+    script("C0001.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), QStringList{"convert", "--on-conflict", "skip", "-o", out.path()} + files);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(120000));
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(resultLines(stdoutText),
+             (QStringList{"[1/2] C0001.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("C0001_HQ_640x480.mp4")),
+                          "[2/2] C0001.MP4  " + text("IDS_CLI_SKIPPED_EXISTS")}));
+    QCOMPARE(filesIn(out.path()), QStringList{"C0001_HQ_640x480.mp4"});
 }
 
 // ---- the choice of auto -------------------------------------------------------------

@@ -24,6 +24,8 @@
 // FAKE_FFMPEG_REAL, if set, names the real encoder, which then answers the
 // probes and looks at files ("-i FILE", "-hide_banner -i FILE"), so the intake
 // and the output check read real files.
+// A look at FILE waits first, while "<script dir>/<FILE's name>.lookwait" names a
+// path that does not exist yet (so a test can hold an output check).
 // FAKE_FFMPEG_LOG, if set, gets one line per conversion: the arguments joined by tabs;
 // FAKE_FFMPEG_LOOK_LOG, if set, one line "-i<tab>FILE" per look at a file.
 // A finished conversion ("final" with an existing output) notes what it made
@@ -182,6 +184,13 @@ int main(int argc, char **argv)
     // A probe or a look at a finished output: what the real encoder says of the file.
     const bool look = (args.size() == 2 && args[0] == "-i")
         || (args.size() == 3 && args[0] == "-hide_banner" && args[1] == "-i");
+    if (const char *dir = std::getenv("FAKE_FFMPEG_SCRIPT_DIR"); dir && look) {
+        const std::string &file = args.back();
+        std::string until;
+        std::ifstream(std::string(dir) + "/" + file.substr(file.find_last_of('/') + 1) + ".lookwait") >> until;
+        while (!until.empty() && ::access(until.c_str(), F_OK) != 0)
+            sleepMs(20);
+    }
     if (const char *real = std::getenv("FAKE_FFMPEG_REAL"); real && look) {
         ::execv(real, argv);
         put(std::string("fake_ffmpeg: cannot run ") + real + "\n");
