@@ -84,6 +84,7 @@ private slots:
     void realEncoderTwoAtOnce();
     void nextEncoderStartsDuringTheOutputCheck();
     void aNameOfThisRunWaitsForItsFile();
+    void firstEncodeBeforeTheLastFileIsExamined();
 
 private:
     QProcessEnvironment environment(bool fake) const;
@@ -197,6 +198,35 @@ void TestCliJobs::aNameOfThisRunWaitsForItsFile()
              (QStringList{"[1/2] C0001.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("C0001_HQ_640x480.mp4")),
                           "[2/2] C0001.MP4  " + text("IDS_CLI_SKIPPED_EXISTS")}));
     QCOMPARE(filesIn(out.path()), QStringList{"C0001_HQ_640x480.mp4"});
+}
+
+// The look at the second file waits until the first file's partial output exists: the
+// first encode has to start while the intake is still examining.
+void TestCliJobs::firstEncodeBeforeTheLastFileIsExamined()
+{
+    QTemporaryDir out;
+    const QStringList files = clips({"first.MP4", "second.MP4"});
+    const QByteArray convert = "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n";
+    script("first.MP4", convert);
+    script("second.MP4", convert);
+    putFile(m_work.filePath("scripts/second.MP4.lookwait"), out.filePath("first_HQ_640x480.partial.mp4").toUtf8());
+    for (const QString &jobs : {"1", "2"}) {
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+        QProcess p;
+        p.setProcessEnvironment(environment(true));
+        p.start(cliPath(), QStringList{"convert", "--jobs", jobs, "-o", out.path()} + files);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(120000));
+        const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(resultLines(stdoutText),
+                 (QStringList{"[1/2] first.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("first_HQ_640x480.mp4")),
+                              "[2/2] second.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("second_HQ_640x480.mp4"))}));
+        // The start lines, written once the count of files is known, carry it.
+        const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(stderrText.contains("[1/2] first.MP4  0 %\n") && !stderrText.contains(QChar(0x2026)), qPrintable(stderrText));
+    }
 }
 
 // ---- the choice of auto -------------------------------------------------------------
