@@ -79,6 +79,7 @@ private slots:
     void resultLinesFollowTheGivenOrder();
     void jsonEventsFromEverySlot();
     void aQuestionHoldsOnlyItsFile();
+    void noLineIntoAnOpenQuestion();
     void signalRemovesEveryPartial_data();
     void signalRemovesEveryPartial();
     void realEncoderTwoAtOnce();
@@ -148,6 +149,54 @@ QStringList TestCliJobs::clips(const QStringList &names)
 void TestCliJobs::script(const QString &clip, const QByteArray &commands)
 {
     putFile(m_work.filePath("scripts/" + clip + ".script"), commands);
+}
+
+// The first file is converted while the second's question is open: its result line
+// comes after the answer, not into the question's line.
+void TestCliJobs::noLineIntoAnOpenQuestion()
+{
+    const QString scriptTool = QStandardPaths::findExecutable("script");
+    if (scriptTool.isEmpty())
+        QSKIP("script(1) is not installed");
+    QTemporaryDir out;
+    const QStringList files = clips({"free.MP4", "asks.MP4"});
+    const QString go = out.filePath("go");
+    script("free.MP4", "banner\nstatus 00:00:01.00\nwaitfile " + go.toUtf8()
+                           + "\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    script("asks.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    putFile(out.filePath("asks_HQ_640x480.mp4"), "taken");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    QStringList command = QStringList{cliPath(), "convert", "--jobs", "2", "-o", out.path()} + files;
+    for (QString &word : command)
+        word = "'" + word + "'";
+    p.start(scriptTool, {"-qec", "exec " + command.join(' '), "/dev/null"});
+    QVERIFY(p.waitForStarted());
+    QByteArray screen;
+    QTRY_VERIFY_WITH_TIMEOUT((screen += p.readAll()).contains("4) Replace"), 60000);
+    QFile(go).open(QIODevice::WriteOnly);
+    // The first file has its name and its log its verdict: its result is due.
+    const QString logs = m_home.path() + "/.local/state/reelvane/logs";
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out.filePath("free_HQ_640x480.mp4")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QString &log : QDir(logs).entryList({"*free.log"}, QDir::Files)) {
+                QFile f(logs + "/" + log);
+                if (f.open(QIODevice::ReadOnly) && f.readAll().contains("verdict: converted"))
+                    return true;
+            }
+            return false;
+        }(),
+        60000);
+    screen += p.readAll();
+    const qsizetype asked = screen.size();
+    p.write("3\n"); // skip
+    QVERIFY(p.waitForFinished(60000));
+    screen += p.readAll();
+    QCOMPARE(p.exitCode(), 1);
+    const QString freeLine = "[1/2] free.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("free_HQ_640x480.mp4"));
+    QVERIFY2(screen.indexOf(freeLine.toUtf8()) > asked, screen.constData());
+    QVERIFY2(screen.contains("[2/2] asks.MP4  " + text("IDS_CLI_SKIPPED_EXISTS").toUtf8()), screen.constData());
 }
 
 // ---- one encoder at a time, overlapped with the output checks -----------------------
