@@ -76,7 +76,8 @@ fresh
 jobs=$(sed -n 's/.*converting \([0-9]*\) files at once.*/\1/p' "$work/auto.err")
 echo "auto chose $jobs ($(grep -m1 'at once' "$work/auto.err"))"
 
-names=(auto jobsN parallel handbrake short1 shortff)
+# CLI_JOBS_MEASURES picks some of them (default: all).
+read -r -a names <<< "${CLI_JOBS_MEASURES:-auto jobsN parallel handbrake short1 shortff}"
 for r in $(seq 1 "$rounds"); do
   for k in $(seq 0 $((${#names[@]} - 1))); do
     name=${names[$(( (k + r - 1) % ${#names[@]} ))]}

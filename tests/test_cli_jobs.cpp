@@ -268,12 +268,12 @@ void TestCliJobs::firstEncodeBeforeTheLastFileIsExamined()
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished(120000));
         const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
-        QCOMPARE(p.exitCode(), 0);
+        const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 0, qPrintable(stdoutText + stderrText));
         QCOMPARE(resultLines(stdoutText),
                  (QStringList{"[1/2] first.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("first_HQ_640x480.mp4")),
                               "[2/2] second.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("second_HQ_640x480.mp4"))}));
         // The start lines, written once the count of files is known, carry it.
-        const QString stderrText = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(stderrText.contains("[1/2] first.MP4  0 %\n") && !stderrText.contains(QChar(0x2026)), qPrintable(stderrText));
     }
 }

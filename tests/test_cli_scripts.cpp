@@ -8,6 +8,7 @@
 #include "OutputCheck.h"
 #include "TestSupport.h"
 
+#include <QMap>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -209,11 +210,12 @@ void TestCliScripts::convertJsonEvents()
     // Progress of the long clip, then one result per accepted file, then the summary.
     const QList<QJsonObject> progress = eventsOf(events, "progress");
     QVERIFY(!progress.isEmpty());
-    double lastPosition = -1;
+    QMap<QString, double> lastPosition; // of each file
     for (const QJsonObject &p : progress) {
         QVERIFY(p.value("percent").toInt() >= 0 && p.value("percent").toInt() <= 100);
-        QVERIFY(p.value("positionSeconds").toDouble() >= lastPosition);
-        lastPosition = p.value("positionSeconds").toDouble();
+        const QString path = p.value("path").toString();
+        QVERIFY(p.value("positionSeconds").toDouble() >= lastPosition.value(path, -1));
+        lastPosition[path] = p.value("positionSeconds").toDouble();
     }
     const QList<QJsonObject> results = eventsOf(events, "result");
     QCOMPARE(results.size(), 2);

@@ -539,6 +539,8 @@ void ConversionMonitor::completeOrFail()
 void ConversionMonitor::verifyOutput()
 {
     moveTo(State::Verifying);
+    // Said first: whoever waits for the encoder to be done need not wait for the check to start.
+    emit m_engine.outputCheckStarted(m_launch.jobId);
     m_verifier = new OutputVerifier(m_launch.program, m_launch.partialPath,
                                     {m_launch.resolution, m_launch.totalSeconds}, this);
     connect(m_verifier, &OutputVerifier::finished, this, [this](const OutputVerifier::Verdict &verdict) {
@@ -554,7 +556,6 @@ void ConversionMonitor::verifyOutput()
         outputChecked(verdict.ok(), verdict.detail);
     });
     m_verifier->start();
-    emit m_engine.outputCheckStarted(m_launch.jobId);
 }
 
 void ConversionMonitor::outputChecked(bool ok, const QString &finding)
