@@ -294,6 +294,7 @@ void ConvertCommand::startRun()
     m_runStarted = true;
     m_engine->convert();
     if (!m_state.isConversionRunning && !m_finished) { // the folder vanished since it was checked
+        m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_FOLDER_GONE");
         m_endCode = QStringLiteral("folder-gone");
         finish();
     }
@@ -349,7 +350,12 @@ void ConvertCommand::rowChanged(int row)
         return;
     }
     if (r.progress.statusString == STATFL) {
-        settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_LENGTH"), failedCode(f->id, QStringLiteral("length-unknown")));
+        const QString code = failedCode(f->id, QStringLiteral("length-unknown"));
+        settle(*f, Outcome::Failed, failedText(f->id, "IDS_CLI_FAILED_LENGTH"), code);
+        if (code == QLatin1String("folder-gone")) { // the run ends: no later file has a folder to go to
+            m_endReason = getLocalString("IDS_CLI_NOT_CONVERTED_FOLDER_GONE");
+            m_endCode = code;
+        }
         return;
     }
     if (r.record.status == STATPR && !f->started) {

@@ -162,6 +162,16 @@ bool ConversionMonitor::isLive() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
+std::optional<JobFailure> ConversionMonitor::diskFullNotActedOn()
+{
+    if (!isFollowing())
+        return std::nullopt;
+    absorbPending();
+    if (!m_seen.diskFull)
+        return std::nullopt;
+    return failureOf(FailureKind::DiskFull);
+}
+
 // ---- reading -------------------------------------------------------------------
 
 void ConversionMonitor::onOutput()
