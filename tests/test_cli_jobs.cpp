@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -103,6 +104,8 @@ private slots:
     void folderGoneEndsTheRun_data();
     void folderGoneEndsTheRun();
     void slotFindsTheFolderGone();
+    void sourceRenamedMidRun_data();
+    void sourceRenamedMidRun();
     void realEncoderTwoAtOnce();
 
 private:
@@ -497,6 +500,47 @@ void TestCliJobs::slotFindsTheFolderGone()
     QCOMPARE(result.at(4).toString(), QStringLiteral("folder-gone"));
     QCOMPARE(stop.size(), 1);
     QCOMPARE(stop.at(0), (QList<QVariant>{text("IDS_CLI_NOT_CONVERTED_FOLDER_GONE"), QStringLiteral("folder-gone")}));
+}
+
+void TestCliJobs::sourceRenamedMidRun_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("one at a time") << QStringLiteral("1");
+    QTest::newRow("in a slot") << QStringLiteral("2");
+}
+
+// The source is renamed while it is converted: the output is made all the
+// same, but cannot get the source's time. Standard error says that in the
+// program's own words; no log line of the engine reaches it.
+void TestCliJobs::sourceRenamedMidRun()
+{
+    QFETCH(QString, jobs);
+    QTemporaryDir out;
+    const QString go = m_work.filePath("renamed.go");
+    QFile::remove(go);
+    const QString source = clips({"renamed.MP4"}).first();
+    const QString moved = m_work.filePath("clips/renamed-later.MP4");
+    QFile::remove(moved);
+    script("renamed.MP4", "banner\nstatus 00:00:01.00\nwrite 100\nwaitfile " + go.toUtf8()
+                              + "\ncopy " + m_h264.toUtf8() + "\nfinal 00:00:02.00\nexit 0\n");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), {"convert", "--jobs", jobs, "-o", out.path(), source});
+    p.closeWriteChannel();
+    const QString output = out.filePath("renamed_HQ_640x480.mp4");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out.filePath("renamed_HQ_640x480.partial.mp4")), 60000);
+    QVERIFY(QFile::rename(source, moved));
+    putFile(go, "");
+    QVERIFY(p.waitForFinished(60000));
+    const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(resultLines(QString::fromUtf8(p.readAllStandardOutput())),
+             QStringList{"[1/1] renamed.MP4  " + text("IDS_CLI_CONVERTED").arg(output)});
+    QCOMPARE(streamField(probeJson(output), "video", "codec_name"), QStringLiteral("h264"));
+    QVERIFY2(stderrText.contains("reelvane-cli: " + text("IDS_CLI_TIME_NOT_KEPT").arg(output, source + ": No such file or directory") + "\n"),
+             qPrintable(stderrText));
+    static const QRegularExpression logLine(QStringLiteral("^reelvane(\\.\\w+)+: "), QRegularExpression::MultilineOption);
+    QVERIFY2(!stderrText.contains(logLine), qPrintable(stderrText));
 }
 
 // ---- the real encoder -----------------------------------------------------------------

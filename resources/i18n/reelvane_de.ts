@@ -241,6 +241,10 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>nicht umgewandelt: der Zielordner ist verschwunden</translation>
     </message>
     <message>
+        <source>IDS_CLI_TIME_NOT_KEPT</source>
+        <translation>%1 trägt die Zeit seiner Umwandlung, nicht die Änderungszeit der Quelldatei (%2)</translation>
+    </message>
+    <message>
         <source>IDS_CLI_TIME_LEFT</source>
         <translation>noch %1</translation>
     </message>

@@ -73,6 +73,10 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
     host.keepMetadata = [keep] { return keep; };
     m_engine = new ConversionEngine(*m_jobs, m_state, m_choices, m_prompter, host);
     connect(m_engine, &ConversionEngine::runEnded, this, &ConversionSlot::runEnded);
+    connect(m_engine, &ConversionEngine::outputTimeNotKept, this,
+            [this](qint32, const QString &output, const QString &problem) {
+                m_prompter.popUpMesg({FailureWording::timeNotKept(output, problem), getLocalString("IDS_BTN_POPUP_OK")});
+            });
     m_engine->convert();
     if (!m_state.isConversionRunning && m_file >= 0) {
         if (!QFileInfo(folder).isDir()) // it vanished since the run began: this file is the one that finds it gone

@@ -291,6 +291,9 @@ void ConvertCommand::startRun()
     connect(&m_jobs, &JobList::rowChanged, this, &ConvertCommand::rowChanged);
     connect(&m_jobs, &JobList::aboutToRemove, this, &ConvertCommand::rowLeaving);
     connect(m_engine, &ConversionEngine::runEnded, this, &ConvertCommand::runEnded);
+    connect(m_engine, &ConversionEngine::outputTimeNotKept, this, [this](qint32, const QString &output, const QString &problem) {
+        m_prompter.popUpMesg({FailureWording::timeNotKept(output, problem), getLocalString("IDS_BTN_POPUP_OK")});
+    });
     m_runStarted = true;
     m_engine->convert();
     if (!m_state.isConversionRunning && !m_finished) { // the folder vanished since it was checked

@@ -608,7 +608,12 @@ void ConversionMonitor::endOfFile()
     m_converted = true;
     if (m_log)
         m_log->note(QStringLiteral("verdict: converted to ") + finalPath);
-    FileTimes::copyModificationTime(m_launch.timeSourcePath, finalPath);
+    QString timeProblem;
+    if (!FileTimes::copyModificationTime(m_launch.timeSourcePath, finalPath, &timeProblem)) {
+        if (m_log)
+            m_log->note(QStringLiteral("the output keeps the time of its conversion: ") + timeProblem);
+        emit m_engine.outputTimeNotKept(m_launch.jobId, finalPath, timeProblem);
+    }
     moveTo(State::Detached);
     ++s.noOfConvertedFile;
     m_engine.jobs().modify(myRow(), [&](JobRow &row) {
