@@ -630,9 +630,13 @@ void TestCli::ctrlCWhileAQuestionIsOpen()
     QVERIFY(p.waitForFinished(30000));
     screen += p.readAll();
     QCOMPARE(p.exitCode(), 130);
+    // The second file may still have been examined when the signal came.
     const QString stopped = text("IDS_CLI_NOT_CONVERTED_SIGNAL");
-    QVERIFY2(screen.contains(("[1/2] hevc_640x480.MP4  " + stopped).toUtf8())
-                 && screen.contains(("[2/2] hevc_1280x720.MP4  " + stopped).toUtf8()),
+    const QString notExamined = text("IDS_CLI_REFUSED").arg(text("IDS_CLI_NOT_EXAMINED_SIGNAL"));
+    const bool secondExamined = screen.contains(("[2/2] hevc_1280x720.MP4  " + stopped).toUtf8());
+    QVERIFY2(secondExamined ? screen.contains(("[1/2] hevc_640x480.MP4  " + stopped).toUtf8())
+                            : screen.contains(("hevc_1280x720.MP4  " + notExamined).toUtf8())
+                                  && screen.contains(("[1/1] hevc_640x480.MP4  " + stopped).toUtf8()),
              screen.constData());
     QCOMPARE(filesIn(out), QStringList{"hevc_640x480_HQ_640x480.mp4"});
 }

@@ -1,12 +1,16 @@
 // reelvane-cli convert --jobs: several files at once. The fake encoder decides
 // which file finishes first (and keeps encoders running until a signal); the
 // real encoder answers the probes and the output checks, so every output is a
-// real H.264 file. The choice of --jobs auto is checked as the pure function it is.
+// real H.264 file. The choice of --jobs auto is checked as the pure function it is,
+// and one slot is driven directly where no run can be steered to the moment.
 
+#include "ConversionSlot.h"
 #include "EngineHarness.h"
 #include "LocalizedStrings.h"
 #include "MediaCheck.h"
 #include "SlotCount.h"
+#include "SlotProgress.h"
+#include "SlotPrompter.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -15,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +60,19 @@ QStringList processesNaming(const QString &needle)
     return found;
 }
 
+// The JSON result events of a run: "name outcome code reason", in the order printed.
+QStringList jsonResults(const QByteArray &out)
+{
+    QStringList results;
+    for (const QByteArray &line : out.split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.value("event").toString() == "result")
+            results << QStringList{o.value("name").toString(), o.value("outcome").toString(),
+                                   o.value("code").toString(), o.value("reason").toString()}.join(" | ");
+    }
+    return results;
+}
+
 // The result lines of the files, in the order they were printed.
 QStringList resultLines(const QString &out)
 {
@@ -68,6 +87,7 @@ QStringList resultLines(const QString &out)
 class TestCliJobs : public QObject {
     Q_OBJECT
 private slots:
+    void init();
     void initTestCase();
 
     void autoChoices_data();
@@ -82,6 +102,12 @@ private slots:
     void noLineIntoAnOpenQuestion();
     void signalRemovesEveryPartial_data();
     void signalRemovesEveryPartial();
+    void driveFullInBothSlots();
+    void folderGoneEndsTheRun_data();
+    void folderGoneEndsTheRun();
+    void slotFindsTheFolderGone();
+    void sourceRenamedMidRun_data();
+    void sourceRenamedMidRun();
     void realEncoderTwoAtOnce();
     void nextEncoderStartsDuringTheOutputCheck();
     void aNameOfThisRunWaitsForItsFile();
@@ -130,6 +156,14 @@ QProcessEnvironment TestCliJobs::environment(bool fake) const
         env.insert("FAKE_FFMPEG_REAL", QStandardPaths::findExecutable("ffmpeg"));
     }
     return env;
+}
+
+void TestCliJobs::init()
+{
+    // A held look belongs to the test that set it up.
+    QDir scripts(m_work.filePath("scripts"));
+    for (const QString &name : scripts.entryList({"*.lookwait"}, QDir::Files))
+        scripts.remove(name);
 }
 
 QStringList TestCliJobs::clips(const QStringList &names)
@@ -520,6 +554,145 @@ void TestCliJobs::signalRemovesEveryPartial()
                                                    "[3/3] three.MP4  " + text("IDS_CLI_NOT_CONVERTED_SIGNAL")}));
     QVERIFY(stdoutText.endsWith(text("IDS_CLI_SUMMARY").arg(0).arg(3).arg(0).arg(0).arg(0).arg(1) + "; "
                                 + text("IDS_CLI_SUMMARY_SIGNAL").arg(2) + "\n"));
+}
+
+// Both encoders report the full drive, some hundred milliseconds apart: the
+// answer of one stops the run while the other's monitor still waits for the
+// rest of its encoder's output. Both files failed of the full drive, the third
+// never started, no partial is left.
+// (With a real full drive: test_engine_diskfull.)
+void TestCliJobs::driveFullInBothSlots()
+{
+    QTemporaryDir out;
+    const QStringList files = clips({"first.MP4", "second.MP4", "third.MP4"});
+    const QByteArray full = "say av_interleaved_write_frame(): No space left on device\\n\nhold\n";
+    script("first.MP4", "banner\nstatus 00:00:01.00\nwrite 100\n" + full);
+    script("second.MP4", "banner\nwaitfile " + out.filePath("first_HQ_640x480.partial.mp4").toUtf8()
+                             + "\nsleep 400\nstatus 00:00:01.00\nwrite 100\n" + full);
+    script("third.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), QStringList{"convert", "--jobs", "2", "--json", "-o", out.path()} + files);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString failed = " | failed | drive-full | "
+        + text("IDS_CLI_FAILED_DETAIL").arg(text("IDS_CLI_FAILED_DISKFULL"), "av_interleaved_write_frame(): No space left on device");
+    QCOMPARE(jsonResults(p.readAllStandardOutput()),
+             (QStringList{"first.MP4" + failed, "second.MP4" + failed,
+                          "third.MP4 | not-converted | stopped | " + text("IDS_CLI_NOT_CONVERTED_STOP")}));
+    QCOMPARE(filesIn(out.path()), QStringList{});
+    QCOMPARE(processesNaming(out.path()), QStringList{});
+}
+
+void TestCliJobs::folderGoneEndsTheRun_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<int>("running"); // encoders running when the folder goes
+    QTest::newRow("one at a time") << QStringLiteral("1") << 1;
+    QTest::newRow("two at once") << QStringLiteral("2") << 2;
+}
+
+// The output folder goes while encoders write into it: the file whose encoder
+// ends first fails of it, and the run ends there, with the same codes whether
+// one file or several are converted at once.
+void TestCliJobs::folderGoneEndsTheRun()
+{
+    QFETCH(QString, jobs);
+    QFETCH(int, running);
+    QTemporaryDir parent;
+    const QString out = parent.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    const QString go = m_work.filePath("folder-gone.go");
+    QFile::remove(go);
+    const QStringList files = clips({"first.MP4", "second.MP4", "third.MP4"});
+    script("first.MP4", "banner\nstatus 00:00:01.00\nwrite 100\nwaitfile " + go.toUtf8()
+                            + "\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    // Still encoding when the first one fails of the missing folder: the stop ends it.
+    script("second.MP4", "banner\nstatus 00:00:01.00\nwrite 100\nsleep 20000\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    script("third.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), QStringList{"convert", "--jobs", jobs, "--json", "-o", out} + files);
+    p.closeWriteChannel();
+    QTRY_COMPARE_WITH_TIMEOUT(int(QDir(out).entryList({"*.partial.mp4"}, QDir::Files).size()), running, 60000);
+    QVERIFY(QDir(out).removeRecursively());
+    putFile(go, "");
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString notConverted = " | not-converted | folder-gone | " + text("IDS_CLI_NOT_CONVERTED_FOLDER_GONE");
+    QCOMPARE(jsonResults(p.readAllStandardOutput()),
+             (QStringList{"first.MP4 | failed | folder-gone | " + text("IDS_CLI_FAILED_DETAIL").arg(text("IDS_CLI_FAILED_FOLDER_GONE"), out),
+                          "second.MP4" + notConverted, "third.MP4" + notConverted}));
+    QVERIFY(!QFileInfo::exists(out)); // nothing made it again
+    QCOMPARE(processesNaming(out), QStringList{});
+}
+
+// A slot handed its next file after the folder went is the one that finds it
+// gone: that file fails of it and the slot stops the run, as an encoder's end would.
+void TestCliJobs::slotFindsTheFolderGone()
+{
+    QTemporaryDir parent;
+    const QString folder = parent.filePath("gone");
+    TerminalPrompter terminal(-1);
+    SlotProgress progress(1, false);
+    SharedPrompter shared(terminal, progress);
+    ConversionSlot slot(0, {folder, true}, shared);
+    QSignalSpy settled(&slot, &ConversionSlot::settled);
+    QSignalSpy stop(&slot, &ConversionSlot::runStopRequested);
+    QSignalSpy idle(&slot, &ConversionSlot::idle);
+    const ProfileChoices choices;
+    slot.convert(4, makeJobRow(choices, 9, clips({"late.MP4"}).first(), folder, "00:00:02.00", "AAC", "640x480", 1));
+    QTRY_COMPARE(idle.size(), 1);
+    QCOMPARE(settled.size(), 1);
+    const QList<QVariant> result = settled.at(0);
+    QCOMPARE(result.at(1).toInt(), 4);
+    QCOMPARE(SlotOutcome(result.at(2).toInt()), SlotOutcome::Failed);
+    QCOMPARE(result.at(3).toString(), text("IDS_CLI_FAILED_DETAIL").arg(text("IDS_CLI_FAILED_FOLDER_GONE"), folder));
+    QCOMPARE(result.at(4).toString(), QStringLiteral("folder-gone"));
+    QCOMPARE(stop.size(), 1);
+    QCOMPARE(stop.at(0), (QList<QVariant>{text("IDS_CLI_NOT_CONVERTED_FOLDER_GONE"), QStringLiteral("folder-gone")}));
+}
+
+void TestCliJobs::sourceRenamedMidRun_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("one at a time") << QStringLiteral("1");
+    QTest::newRow("in a slot") << QStringLiteral("2");
+}
+
+// The source is renamed while it is converted: the output is made all the
+// same, but cannot get the source's time. Standard error says that in the
+// program's own words; no log line of the engine reaches it.
+void TestCliJobs::sourceRenamedMidRun()
+{
+    QFETCH(QString, jobs);
+    QTemporaryDir out;
+    const QString go = m_work.filePath("renamed.go");
+    QFile::remove(go);
+    const QString source = clips({"renamed.MP4"}).first();
+    const QString moved = m_work.filePath("clips/renamed-later.MP4");
+    QFile::remove(moved);
+    script("renamed.MP4", "banner\nstatus 00:00:01.00\nwrite 100\nwaitfile " + go.toUtf8()
+                              + "\ncopy " + m_h264.toUtf8() + "\nfinal 00:00:02.00\nexit 0\n");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), {"convert", "--jobs", jobs, "-o", out.path(), source});
+    p.closeWriteChannel();
+    const QString output = out.filePath("renamed_HQ_640x480.mp4");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out.filePath("renamed_HQ_640x480.partial.mp4")), 60000);
+    QVERIFY(QFile::rename(source, moved));
+    putFile(go, "");
+    QVERIFY(p.waitForFinished(60000));
+    const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(resultLines(QString::fromUtf8(p.readAllStandardOutput())),
+             QStringList{"[1/1] renamed.MP4  " + text("IDS_CLI_CONVERTED").arg(output)});
+    QCOMPARE(streamField(probeJson(output), "video", "codec_name"), QStringLiteral("h264"));
+    QVERIFY2(stderrText.contains("reelvane-cli: " + text("IDS_CLI_TIME_NOT_KEPT").arg(output, source + ": No such file or directory") + "\n"),
+             qPrintable(stderrText));
+    static const QRegularExpression logLine(QStringLiteral("^reelvane(\\.\\w+)+: "), QRegularExpression::MultilineOption);
+    QVERIFY2(!stderrText.contains(logLine), qPrintable(stderrText));
 }
 
 // ---- the real encoder -----------------------------------------------------------------

@@ -1,6 +1,6 @@
 // A full output disk for real: tmpfs mounts as the output folder (root only),
 // with the real encoder. Once the index of the file cannot be written, once
-// the drive is full before the file starts.
+// the drive is full before the file starts, once two encoders fill it together.
 
 #include "EngineHarness.h"
 #include "LocalizedStrings.h"
@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -53,6 +55,7 @@ private slots:
     void cleanup();
     void indexCannotBeWritten();
     void driveFullBeforeTheFileStarts();
+    void twoEncodersFillTheDrive();
 
 private:
     bool mount(const QString &size);
@@ -167,6 +170,56 @@ void TestEngineDiskFull::driveFullBeforeTheFileStarts()
     QCOMPARE(cli.exitCode(), 1);
     QVERIFY2(out.contains("hevc_640x480.MP4  " + getLocalString("IDS_CLI_FAILED_DISKFULL") + " ("), qPrintable(out));
     QCOMPARE(QDir(m_mount.path()).entryList(QDir::Files), QStringList{"fill"});
+}
+
+// reelvane-cli --jobs 2: both encoders meet the full drive at about the same
+// time; the answer of the first stops the run. Each file keeps its own failure,
+// the file not started says why, and no partial is left.
+void TestEngineDiskFull::twoEncodersFillTheDrive()
+{
+    // Less than one output of this clip (about 320 KiB): neither encoder can finish.
+    if (!mount(QStringLiteral("192k")))
+        QSKIP("Could not mount a tmpfs here (no permission in this container?)");
+    QTemporaryDir clips;
+    QStringList files;
+    for (const char *name : {"one.MP4", "two.MP4", "three.MP4"}) {
+        files << clips.filePath(name);
+        QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), files.last()));
+    }
+    const QString logs = m_home.filePath(".local/state/reelvane/logs");
+    QDir(logs).removeRecursively();
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_STATE_HOME"); // the logs go under the scratch home
+    cli.setProcessEnvironment(env);
+    cli.start(cliPath(), QStringList{"convert", "--jobs", "2", "--json", "-o", m_mount.path()} + files);
+    cli.closeWriteChannel();
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 1);
+    QStringList results;
+    for (const QByteArray &line : cli.readAllStandardOutput().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.value("event").toString() != "result")
+            continue;
+        QString reason = o.value("reason").toString();
+        const QString diskFull = getLocalString("IDS_CLI_FAILED_DISKFULL") + " (";
+        if (reason.startsWith(diskFull) && reason.endsWith(')'))
+            reason = diskFull + "...)";
+        results << QStringList{o.value("name").toString(), o.value("outcome").toString(), o.value("code").toString(),
+                               reason}.join(" | ");
+    }
+    const QString failed = " | failed | drive-full | " + getLocalString("IDS_CLI_FAILED_DISKFULL") + " (...)";
+    QCOMPARE(results, (QStringList{"one.MP4" + failed, "two.MP4" + failed,
+                                   "three.MP4 | not-converted | stopped | " + getLocalString("IDS_CLI_NOT_CONVERTED_STOP")}));
+    QCOMPARE(QDir(m_mount.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    // Both encoders did meet the full drive: their logs say so.
+    const QStringList written = QDir(logs).entryList(QDir::Files);
+    QCOMPARE(written.size(), 2);
+    for (const QString &log : written) {
+        QFile f(QDir(logs).filePath(log));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(f.readAll().contains("No space left on device"), qPrintable(log));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngineDiskFull)

@@ -237,6 +237,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>nicht umgewandelt: durch ein Signal angehalten</translation>
     </message>
     <message>
+        <source>IDS_CLI_NOT_CONVERTED_FOLDER_GONE</source>
+        <translation>nicht umgewandelt: der Zielordner ist verschwunden</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_TIME_NOT_KEPT</source>
+        <translation>%1 trägt die Zeit seiner Umwandlung, nicht die Änderungszeit der Quelldatei (%2)</translation>
+    </message>
+    <message>
         <source>IDS_CLI_TIME_LEFT</source>
         <translation>noch %1</translation>
     </message>

@@ -235,6 +235,14 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>not converted: stopped by a signal</translation>
     </message>
     <message>
+        <source>IDS_CLI_NOT_CONVERTED_FOLDER_GONE</source>
+        <translation>not converted: the output folder is gone</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_TIME_NOT_KEPT</source>
+        <translation>%1 has the time of its conversion, not the modification time of its source (%2)</translation>
+    </message>
+    <message>
         <source>IDS_CLI_TIME_LEFT</source>
         <translation>%1 left</translation>
     </message>

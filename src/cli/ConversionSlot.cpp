@@ -7,6 +7,7 @@
 #include "engine/SecondsRule.h"
 #include "platform/ShutdownSignals.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 ConversionSlot::ConversionSlot(int number, Setup setup, SharedPrompter &shared)
@@ -76,9 +77,32 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
         if (id == m_id && m_file >= 0 && !m_closing)
             emit encoderDone(m_number, m_file);
     });
+    connect(m_engine, &ConversionEngine::outputTimeNotKept, this,
+            [this](qint32, const QString &output, const QString &problem) {
+                m_prompter.popUpMesg({FailureWording::timeNotKept(output, problem), getLocalString("IDS_BTN_POPUP_OK")});
+            });
     m_engine->convert();
-    if (!m_state.isConversionRunning && m_file >= 0) // the folder vanished since it was checked
+    if (!m_state.isConversionRunning && m_file >= 0) {
+        if (!QFileInfo(folder).isDir()) // it vanished since the run began: this file is the one that finds it gone
+            folderGone(folder);
         runEnded();
+    }
+}
+
+void ConversionSlot::folderGone(const QString &folder)
+{
+    JobFailure failure;
+    failure.kind = FailureKind::FolderGone;
+    failure.finding = folder;
+    settle(SlotOutcome::Failed, FailureWording::text(failure, "IDS_CLI_FAILED_FOLDER_GONE"),
+           FailureWording::code(failure, QStringLiteral("folder-gone")));
+    stopForFolderGone();
+}
+
+void ConversionSlot::stopForFolderGone()
+{
+    // No later file has a folder to go to, as a single run ends there.
+    emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_FOLDER_GONE"), QStringLiteral("folder-gone"));
 }
 
 void ConversionSlot::settle(SlotOutcome outcome, QString detail, QString code, const QString &output)
@@ -107,7 +131,10 @@ void ConversionSlot::rowChanged(int row)
         return;
     }
     if (r.progress.statusString == STATFL) {
-        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_LENGTH"), failedCode(QStringLiteral("length-unknown")));
+        const QString code = failedCode(QStringLiteral("length-unknown"));
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_LENGTH"), code);
+        if (code == QLatin1String("folder-gone"))
+            stopForFolderGone();
         return;
     }
     if (r.record.status == STATPR && !m_started) {
@@ -193,7 +220,12 @@ void ConversionSlot::abandon()
     m_closing = true; // the engine's last signals during its shutdown say nothing about the file
     stopEngine();
     m_closing = false;
-    settle(SlotOutcome::NotConverted, QString());
+    // A failure of the file's own (its encoder met the same full disk, or its
+    // question was still waiting its turn) is its result, not the stop.
+    if (m_engine && m_engine->failureOf(m_id))
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_ENCODER"), failedCode(QStringLiteral("encoder-error")));
+    else
+        settle(SlotOutcome::NotConverted, QString());
     m_file = -1;
     emit idle(m_number);
 }

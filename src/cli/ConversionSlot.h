@@ -31,7 +31,8 @@ public:
     // The file's row as the intake made it (profile and resolution chosen).
     void convert(int fileIndex, const JobRow &row);
     // The run was stopped by another slot's answer: this file's encoder ends
-    // and its partial output goes; the file counts as not converted.
+    // and its partial output goes; the file counts as not converted, unless it
+    // had failed of its own already (a full disk its encoder reported too).
     void abandon();
     // The last step on this thread: the encoder ends, its partial output goes
     // (a file cut short by a signal counts as interrupted).
@@ -55,6 +56,8 @@ private:
     void rowLeaving(int row);
     void answered(TerminalPrompter::Question q, qint64 code);
     void runEnded();
+    void folderGone(const QString &folder);
+    void stopForFolderGone();
     void settle(SlotOutcome outcome, QString detail, QString code = QString(), const QString &output = QString());
     void endEngine();
     void stopEngine();

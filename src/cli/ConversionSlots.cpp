@@ -252,7 +252,9 @@ void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QStr
     }
     m_progress->end(slot);
     reportInOrder(false);
-    startMore(); // a file of the same name may go now
+    // A file of the same name may go now; but first comes the stop that the
+    // same answer may have asked for (queued right behind this result).
+    QTimer::singleShot(0, this, &ConversionSlots::startMore);
 }
 
 void ConversionSlots::onStop(const QString &reason, const QString &code)

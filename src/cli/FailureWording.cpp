@@ -29,6 +29,11 @@ QString text(const std::optional<JobFailure> &failure, const char *fallbackKey)
     return failure->finding.isEmpty() ? cause : getLocalString("IDS_CLI_FAILED_DETAIL").arg(cause, failure->finding);
 }
 
+QString timeNotKept(const QString &outputPath, const QString &problem)
+{
+    return getLocalString("IDS_CLI_TIME_NOT_KEPT").arg(outputPath, problem);
+}
+
 QString code(const std::optional<JobFailure> &failure, const QString &fallback)
 {
     if (!failure)

@@ -43,9 +43,12 @@ int main(int argc, char *argv[])
     // conversion: the run goes on to its orderly end, only the lines are lost.
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
-    // Debug and info lines are for developers: REELVANE_DEBUG=1 shows them.
+    // The log lines are for developers (REELVANE_DEBUG=1 or QT_LOGGING_RULES
+    // shows them; each job's own lines are in its conversion log): what a
+    // user must know is said as a message of its own.
     if (qEnvironmentVariableIsEmpty("REELVANE_DEBUG"))
-        QLoggingCategory::setFilterRules(QStringLiteral("reelvane.*.debug=false\nreelvane.*.info=false"));
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("reelvane.*.debug=false\nreelvane.*.info=false\nreelvane.*.warning=false"));
     // The same names as the window: the same settings (encoder/path) apply.
     QCoreApplication::setApplicationName(QStringLiteral("Reelvane"));
     QCoreApplication::setOrganizationName(QStringLiteral("Reelvane"));

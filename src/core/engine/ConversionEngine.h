@@ -103,6 +103,9 @@ signals:
     void runStarted();
     // The converting job reached seconds of its totalSeconds of movie.
     void jobPosition(qint32 id, double seconds, double totalSeconds);
+    // A converted output did not get its source's modification time (the
+    // source went meanwhile, ...): problem names the file and why.
+    void outputTimeNotKept(qint32 id, const QString &outputPath, const QString &problem);
     // A job left the run's queue for good (not for a retry).
     void jobEnded(qint32 id, ConversionEngine::JobOutcome outcome);
     // The end-of-run summary is about to be shown, with these counts.

@@ -162,6 +162,16 @@ bool ConversionMonitor::isLive() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
+std::optional<JobFailure> ConversionMonitor::diskFullNotActedOn()
+{
+    if (!isFollowing())
+        return std::nullopt;
+    absorbPending();
+    if (!m_seen.diskFull)
+        return std::nullopt;
+    return failureOf(FailureKind::DiskFull);
+}
+
 // ---- reading -------------------------------------------------------------------
 
 void ConversionMonitor::onOutput()
@@ -600,7 +610,12 @@ void ConversionMonitor::endOfFile()
     m_converted = true;
     if (m_log)
         m_log->note(QStringLiteral("verdict: converted to ") + finalPath);
-    FileTimes::copyModificationTime(m_launch.timeSourcePath, finalPath);
+    QString timeProblem;
+    if (!FileTimes::copyModificationTime(m_launch.timeSourcePath, finalPath, &timeProblem)) {
+        if (m_log)
+            m_log->note(QStringLiteral("the output keeps the time of its conversion: ") + timeProblem);
+        emit m_engine.outputTimeNotKept(m_launch.jobId, finalPath, timeProblem);
+    }
     moveTo(State::Detached);
     ++s.noOfConvertedFile;
     m_engine.jobs().modify(myRow(), [&](JobRow &row) {

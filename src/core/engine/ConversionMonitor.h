@@ -72,6 +72,11 @@ public:
     bool isLive() const;
     bool hasEnded() const { return m_state == State::Ended; }
 
+    // Just before the engine ends this encoder: a full disk it has reported
+    // (also in output not handled yet) that no step has acted on, as the
+    // failure its job ended of.
+    std::optional<JobFailure> diskFullNotActedOn();
+
     // Continues a suspended encoder; its output is read again.
     void resume();
     // Ends the encoder (continued first if suspended) and stops following it.

@@ -117,6 +117,11 @@ void ConversionEngine::shutdown()
     const QList<ConversionMonitor *> monitors = m_monitors;
     for (ConversionMonitor *m : monitors) {
         partials.removeAll(m->partialPath());
+        // A full disk the encoder had already reported is why its job ended,
+        // also when its monitor was still waiting for the rest of the output.
+        if (!m_failures.contains(m->jobId()))
+            if (const std::optional<JobFailure> diskFull = m->diskFullNotActedOn())
+                recordFailure(m->jobId(), *diskFull);
         m->endEncoder();
     }
     // Wait for them, so that nothing is written after the partial files are gone.

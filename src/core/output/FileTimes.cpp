@@ -12,20 +12,27 @@ Q_LOGGING_CATEGORY(lcFileTimes, "reelvane.output.times")
 
 namespace FileTimes {
 
-bool copyModificationTime(const QString &from, const QString &to)
+namespace {
+bool failed(const char *what, const QString &path, QString *problem)
+{
+    const int error = errno;
+    qCWarning(lcFileTimes) << what << path << std::strerror(error);
+    if (problem)
+        *problem = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    return false;
+}
+}
+
+bool copyModificationTime(const QString &from, const QString &to, QString *problem)
 {
     if (from.isEmpty())
         return true;
     struct stat source {};
-    if (::stat(QFile::encodeName(from).constData(), &source) != 0) {
-        qCWarning(lcFileTimes) << "cannot read the time of" << from << std::strerror(errno);
-        return false;
-    }
+    if (::stat(QFile::encodeName(from).constData(), &source) != 0)
+        return failed("cannot read the time of", from, problem);
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
-    if (::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) != 0) {
-        qCWarning(lcFileTimes) << "cannot set the time of" << to << std::strerror(errno);
-        return false;
-    }
+    if (::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) != 0)
+        return failed("cannot set the time of", to, problem);
     return true;
 }
 
