@@ -118,6 +118,8 @@ private:
     // Copies of the small fixture named as given, each with the H.264 file the fake encoder "makes" of it.
     QStringList clips(const QStringList &names);
     void script(const QString &clip, const QByteArray &commands);
+    // Starts reelvane-cli with the fake encoder under script(1), which gives it a terminal of its own.
+    void startOnTerminal(QProcess &p, const QStringList &args) const;
 
     QTemporaryDir m_home, m_work;
     QString m_h264;
@@ -180,6 +182,15 @@ QStringList TestCliJobs::clips(const QStringList &names)
     return paths;
 }
 
+void TestCliJobs::startOnTerminal(QProcess &p, const QStringList &args) const
+{
+    QStringList command = QStringList{cliPath()} + args;
+    for (QString &word : command)
+        word = "'" + word + "'";
+    p.setProcessEnvironment(environment(true));
+    p.start(QStandardPaths::findExecutable("script"), {"-qec", "exec " + command.join(' '), "/dev/null"});
+}
+
 void TestCliJobs::script(const QString &clip, const QByteArray &commands)
 {
     putFile(m_work.filePath("scripts/" + clip + ".script"), commands);
@@ -189,8 +200,7 @@ void TestCliJobs::script(const QString &clip, const QByteArray &commands)
 // comes after the answer, not into the question's line.
 void TestCliJobs::noLineIntoAnOpenQuestion()
 {
-    const QString scriptTool = QStandardPaths::findExecutable("script");
-    if (scriptTool.isEmpty())
+    if (QStandardPaths::findExecutable("script").isEmpty())
         QSKIP("script(1) is not installed");
     QTemporaryDir out;
     const QStringList files = clips({"free.MP4", "asks.MP4"});
@@ -200,11 +210,7 @@ void TestCliJobs::noLineIntoAnOpenQuestion()
     script("asks.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
     putFile(out.filePath("asks_HQ_640x480.mp4"), "taken");
     QProcess p;
-    p.setProcessEnvironment(environment(true));
-    QStringList command = QStringList{cliPath(), "convert", "--jobs", "2", "-o", out.path()} + files;
-    for (QString &word : command)
-        word = "'" + word + "'";
-    p.start(scriptTool, {"-qec", "exec " + command.join(' '), "/dev/null"});
+    startOnTerminal(p, QStringList{"convert", "--jobs", "2", "-o", out.path()} + files);
     QVERIFY(p.waitForStarted());
     QByteArray screen;
     QTRY_VERIFY_WITH_TIMEOUT((screen += p.readAll()).contains("4) Replace"), 60000);
@@ -471,8 +477,7 @@ void TestCliJobs::jsonEventsFromEverySlot()
 // The answer for all files holds for the later conflict in the other slot too.
 void TestCliJobs::aQuestionHoldsOnlyItsFile()
 {
-    const QString scriptTool = QStandardPaths::findExecutable("script");
-    if (scriptTool.isEmpty())
+    if (QStandardPaths::findExecutable("script").isEmpty())
         QSKIP("script(1) is not installed");
     QTemporaryDir out;
     const QStringList files = clips({"asks.MP4", "free.MP4", "asks too.MP4"});
@@ -482,11 +487,7 @@ void TestCliJobs::aQuestionHoldsOnlyItsFile()
     putFile(out.filePath("asks_HQ_640x480.mp4"), "taken");
     putFile(out.filePath("asks too_HQ_640x480.mp4"), "taken");
     QProcess p;
-    p.setProcessEnvironment(environment(true));
-    QStringList command = QStringList{cliPath(), "convert", "--jobs", "2", "-o", out.path()} + files;
-    for (QString &word : command)
-        word = "'" + word + "'";
-    p.start(scriptTool, {"-qec", "exec " + command.join(' '), "/dev/null"});
+    startOnTerminal(p, QStringList{"convert", "--jobs", "2", "-o", out.path()} + files);
     QVERIFY(p.waitForStarted());
     QByteArray screen;
     QTRY_VERIFY_WITH_TIMEOUT((screen += p.readAll()).contains("4) Replace"), 60000);
