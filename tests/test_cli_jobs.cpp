@@ -112,6 +112,7 @@ private slots:
     void nextEncoderStartsDuringTheOutputCheck();
     void aNameOfThisRunWaitsForItsFile();
     void firstEncodeBeforeTheLastFileIsExamined();
+    void signalKeepsAFileBeingChecked();
 
 private:
     QProcessEnvironment environment(bool fake) const;
@@ -316,6 +317,36 @@ void TestCliJobs::firstEncodeBeforeTheLastFileIsExamined()
         // The start lines, written once the count of files is known, carry it.
         QVERIFY2(stderrText.contains("[1/2] first.MP4  0 %\n") && !stderrText.contains(QChar(0x2026)), qPrintable(stderrText));
     }
+}
+
+// A signal while the first file's output is checked and the second is encoding: the
+// first file was encoded in full, so its check ends and it is kept; the second goes.
+void TestCliJobs::signalKeepsAFileBeingChecked()
+{
+    QTemporaryDir out;
+    const QStringList files = clips({"first.MP4", "second.MP4"});
+    script("first.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    script("second.MP4", "banner\nwrite 4096\nkeep 00:00:01.00\n");
+    const QString go = m_work.filePath("check.go");
+    QFile::remove(go);
+    putFile(m_work.filePath("scripts/first_HQ_640x480.partial.mp4.lookwait"), go.toUtf8());
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), QStringList{"convert", "-o", out.path()} + files);
+    p.closeWriteChannel();
+    const QString secondPartial = out.filePath("second_HQ_640x480.partial.mp4");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(secondPartial).size() > 0, 60000);
+    QCOMPARE(::kill(pid_t(p.processId()), SIGTERM), 0);
+    putFile(go, ""); // the check may go on now
+    QVERIFY(p.waitForFinished(60000));
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 128 + SIGTERM);
+    QCOMPARE(resultLines(stdoutText),
+             (QStringList{"[1/2] first.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("first_HQ_640x480.mp4")),
+                          "[2/2] second.MP4  " + text("IDS_CLI_INTERRUPTED_FILE")}));
+    QCOMPARE(filesIn(out.path()), QStringList{"first_HQ_640x480.mp4"});
+    QCOMPARE(streamField(probeJson(out.filePath("first_HQ_640x480.mp4")), "video", "codec_name"), QStringLiteral("h264"));
+    QCOMPARE(processesNaming(out.path()), QStringList{});
 }
 
 // ---- the choice of auto -------------------------------------------------------------

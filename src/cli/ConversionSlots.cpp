@@ -16,6 +16,9 @@
 #include <pthread.h>
 
 namespace {
+// How long a signal waits for the output checks under way (each is one short look at a file).
+constexpr int kCheckGraceMs = 2000;
+
 SlotCount::Encode encodeOf(const JobRow &row)
 {
     SlotCount::Encode e;
@@ -77,6 +80,7 @@ int ConversionSlots::freeSlot()
     m_slots.append(slot);
     m_threads.append(thread);
     m_busy.append(false);
+    m_shutRequested.append(false);
     thread->start();
     return i;
 }
@@ -295,8 +299,36 @@ void ConversionSlots::interrupt()
     m_reason = getLocalString("IDS_CLI_NOT_CONVERTED_SIGNAL");
     m_reasonCode = QStringLiteral("interrupted");
     m_shared->abort();
-    endSlots(); // when the slots are already ending, all of them were idle: no encoder runs
+    if (m_ending)
+        return; // the slots are already ending: all of them were idle, no encoder runs
+    // Every encoder ends now. A file whose encode is complete and whose output is
+    // being checked keeps its short check, and its name if the check passes.
+    bool checking = false;
+    for (int i = 0; i < m_slots.size(); ++i) {
+        const bool checksOutput = std::any_of(m_entries.begin(), m_entries.end(), [i](const Entry &e) {
+            return e.slot == i && e.state == State::Checking;
+        });
+        checking = checking || checksOutput;
+        if (!checksOutput)
+            shutdownSlot(i);
+    }
+    if (!checking) {
+        endSlots();
+        return;
+    }
+    // It ends when that slot goes idle (onIdle), or at the latest after a grace.
+    QTimer::singleShot(kCheckGraceMs, this, &ConversionSlots::endSlots);
+}
 
+void ConversionSlots::shutdownSlot(int slot)
+{
+    if (m_shutRequested[slot])
+        return;
+    m_shutRequested[slot] = true;
+    m_busy[slot] = false; // it is ending: nothing more is handed to it
+    ConversionSlot *s = m_slots[slot];
+    const bool bySignal = m_bySignal;
+    QMetaObject::invokeMethod(s, [s, bySignal] { s->shutdown(bySignal); }, Qt::QueuedConnection);
 }
 
 void ConversionSlots::endSlots()
@@ -304,14 +336,12 @@ void ConversionSlots::endSlots()
     if (m_ending)
         return;
     m_ending = true;
-    m_shutDown = 0;
     if (m_slots.isEmpty()) { // no file was started
         QTimer::singleShot(0, this, [this] { emit finished(m_reason, m_reasonCode); });
         return;
     }
-    const bool bySignal = m_bySignal;
-    for (ConversionSlot *s : std::as_const(m_slots))
-        QMetaObject::invokeMethod(s, [s, bySignal] { s->shutdown(bySignal); }, Qt::QueuedConnection);
+    for (int i = 0; i < m_slots.size(); ++i)
+        shutdownSlot(i);
 }
 
 void ConversionSlots::onShutDown(int)

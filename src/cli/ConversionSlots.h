@@ -49,7 +49,8 @@ public:
     void endOfJobs();
     // A file's label, for its progress line (its counter became known).
     void setLabel(int fileIndex, const QString &label);
-    // A signal: every encoder ends and its partial output goes; then finished.
+    // A signal: every encoder ends and its partial output goes (a file whose output is
+    // being checked keeps its check, for at most a moment); then finished.
     void interrupt();
 
     // The questions of the slots and of the intake go through this, one at a time.
@@ -100,6 +101,9 @@ private:
     void onStop(const QString &reason, const QString &code);
     void onIdle(int slot);
     void onShutDown(int slot);
+    // The slot's file ends (a signal cuts it short) and then the slot; each slot once.
+    void shutdownSlot(int slot);
+    // Every slot not ended yet ends.
     void endSlots();
     // Reports the results that are due: every settled entry whose predecessors are reported.
     void reportInOrder(bool final);
@@ -114,6 +118,7 @@ private:
     QVector<ConversionSlot *> m_slots;
     QVector<QThread *> m_threads;
     QVector<bool> m_busy;
+    QVector<bool> m_shutRequested;
     int m_next = 0;          // the next entry to start
     int m_reported = 0;      // entries reported so far, in order
     bool m_jobsEnded = false;
