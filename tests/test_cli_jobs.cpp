@@ -111,6 +111,7 @@ private slots:
     void realEncoderTwoAtOnce();
     void nextEncoderStartsDuringTheOutputCheck();
     void aNameOfThisRunWaitsForItsFile();
+    void laterFilesGoPastOneThatWaitsForItsName();
     void firstEncodeBeforeTheLastFileIsExamined();
     void signalKeepsAFileBeingChecked();
 
@@ -288,6 +289,30 @@ void TestCliJobs::aNameOfThisRunWaitsForItsFile()
              (QStringList{"[1/2] C0001.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("C0001_HQ_640x480.mp4")),
                           "[2/2] C0001.MP4  " + text("IDS_CLI_SKIPPED_EXISTS")}));
     QCOMPARE(filesIn(out.path()), QStringList{"C0001_HQ_640x480.mp4"});
+}
+
+// Two encoders: the second C0001.MP4 waits for the first, which itself waits until the
+// third file is converted. The third has to go past the waiting one.
+void TestCliJobs::laterFilesGoPastOneThatWaitsForItsName()
+{
+    QTemporaryDir out;
+    QDir(m_work.path()).mkpath("clips/cardA");
+    QDir(m_work.path()).mkpath("clips/cardB");
+    const QStringList files = clips({"cardA/C0001.MP4", "cardB/C0001.MP4", "third.MP4"});
+    script("C0001.MP4", "banner\nstatus 00:00:01.00\nwaitfile " + out.filePath("third_HQ_640x480.mp4").toUtf8()
+                            + "\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    script("third.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), QStringList{"convert", "--jobs", "2", "--on-conflict", "duplicate", "-o", out.path()} + files);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(120000));
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(resultLines(stdoutText),
+             (QStringList{"[1/3] C0001.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("C0001_HQ_640x480.mp4")),
+                          "[2/3] C0001.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("C0001_HQ(1)_640x480.mp4")),
+                          "[3/3] third.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("third_HQ_640x480.mp4"))}));
 }
 
 // The look at the second file waits until the first file's partial output exists: the

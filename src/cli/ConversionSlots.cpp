@@ -177,10 +177,17 @@ bool ConversionSlots::nameInFlight(const Entry &entry) const
 
 void ConversionSlots::startMore()
 {
-    while (!m_stopping && !m_ending && m_next < m_entries.size() && encodingCount() < m_limit) {
-        Entry &e = m_entries[m_next];
-        if (nameInFlight(e))
-            break; // tried again when that file has settled
+    // Files start in the order given. With several encoders, a file that waits
+    // for another of its name lets the files after it go first.
+    for (int i = m_next; !m_stopping && !m_ending && i < m_entries.size() && encodingCount() < m_limit; ++i) {
+        Entry &e = m_entries[i];
+        if (e.state != State::Waiting)
+            continue;
+        if (nameInFlight(e)) {
+            if (m_limit == 1)
+                break; // one after another: it goes next, once that file has settled
+            continue;
+        }
         if (!memoryAllows(e)) {
             if (!m_waitingForMemory) {
                 m_waitingForMemory = true;
@@ -188,13 +195,12 @@ void ConversionSlots::startMore()
                 Console::error(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(e.job.label));
                 m_progress->redraw();
             }
-            return; // tried again when a slot ends
+            break; // tried again when a slot ends
         }
         const int slot = freeSlot();
         if (slot < 0)
             break;
         m_waitingForMemory = false;
-        ++m_next;
         e.state = State::Encoding;
         e.slot = slot;
         m_busy[slot] = true;
@@ -203,6 +209,8 @@ void ConversionSlots::startMore()
         const JobRow row = e.job.row;
         QMetaObject::invokeMethod(s, [s, fileIndex, row] { s->convert(fileIndex, row); }, Qt::QueuedConnection);
     }
+    while (m_next < m_entries.size() && m_entries[m_next].state != State::Waiting)
+        ++m_next;
     if (!m_busy.contains(true) && (m_stopping || (m_jobsEnded && m_next >= m_entries.size())))
         endSlots();
 }
@@ -370,12 +378,10 @@ void ConversionSlots::reportInOrder(bool final)
     }
     while (m_reported < m_entries.size()) {
         Entry &e = m_entries[m_reported];
-        if (e.state != State::Done) {
-            if (!final)
-                break;
-            if (e.state == State::Waiting)
-                break; // never started: neither has any later file; the caller names them
-        }
+        if (e.state != State::Done && !final)
+            break;
+        // At the end a file never started is not converted, for the run's reason
+        // (a later one may have gone ahead of it and been converted).
         ++m_reported;
         QString detail = e.detail;
         QString code = e.code;
