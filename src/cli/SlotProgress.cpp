@@ -53,6 +53,7 @@ void SlotProgress::update(int slot, qint64 percent, double positionSeconds, doub
                     + getLocalString("IDS_CLI_TIME_LEFT").arg(ProgressLine::clockText((totalSeconds - positionSeconds) / speed));
     }
     line.tail = tail;
+    line.percent = percent;
     if (m_terminal) {
         drawLocked();
         return;
@@ -80,10 +81,17 @@ void SlotProgress::relabel(int slot, const QString &label)
     if (slot >= m_lines.size() || m_lines[slot].label.isEmpty())
         return;
     Line &line = m_lines[slot];
+    const bool wasFinal = line.labelFinal;
     line.label = label;
     line.labelFinal = true;
-    if (m_terminal)
+    if (m_terminal) {
         drawLocked();
+        return;
+    }
+    if (!wasFinal && !m_held && line.percent / 25 > line.lastQuarter && line.percent < 100) {
+        line.lastQuarter = line.percent / 25;
+        plainLineLocked(line);
+    }
 }
 
 void SlotProgress::startLine(const QString &label)

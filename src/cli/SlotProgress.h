@@ -23,7 +23,8 @@ public:
     // The encoder's position and the file's length in seconds; percent as the row shows it.
     void update(int slot, qint64 percent, double positionSeconds, double totalSeconds);
     void end(int slot);
-    // The running file's final label; the rest of its line stays.
+    // The running file's final label; the rest of its line stays. Without a
+    // terminal, the quarter it reached meanwhile is written now.
     void relabel(int slot, const QString &label);
     // The plain start line of a file that began before its label was final.
     void startLine(const QString &label);
@@ -41,6 +42,7 @@ private:
         QString label;   // empty: the slot is idle
         QString tail;    // "  43 %  1.20x  0:05 left"
         bool labelFinal = true;
+        qint64 percent = 0;
         QElapsedTimer clock;
         qint64 lastQuarter = 0;
     };
