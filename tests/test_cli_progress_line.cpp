@@ -66,8 +66,11 @@ void TestCliProgressLine::fitted_data()
     QTest::newRow("as wide as the terminal") << "clip.MP4" << 38 << "[1/2] cli\u2026MP4" + tail;
     QTest::newRow("shortened in the middle") << "a long name of a clip.MP4" << 45
                                              << "[1/2] a long\u2026lip.MP4" + tail;
-    // No room left for a name worth the name: the line is cut at the edge.
-    QTest::newRow("very narrow") << "a long name of a clip.MP4" << 20 << QString("[1/2] a long name o");
+    // Too narrow for the name with all of the tail: the speed and the time left go first.
+    QTest::newRow("narrow") << "a long name of a clip.MP4" << 30 << QString("[1/2] a long n\u2026clip.MP4  50 %");
+    QTest::newRow("narrower") << "a long name of a clip.MP4" << 20 << QString("[1/2] a l\u2026MP4  50 %");
+    // No room left for a name worth the name even so: the line is cut at the edge.
+    QTest::newRow("very narrow") << "a long name of a clip.MP4" << 12 << QString("[1/2] a lon");
 }
 
 void TestCliProgressLine::fitted()

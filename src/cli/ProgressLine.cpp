@@ -45,8 +45,13 @@ QString ProgressLine::fitted(const QString &counter, const QString &name, const 
         return whole;
     const qsizetype forName = room - counter.size() - 1 - tail.size();
     constexpr qsizetype kShortestName = 5;
-    if (forName < kShortestName)
+    if (forName < kShortestName) {
+        // Too narrow for all of it: the speed and the time left go before the percentage.
+        const qsizetype speedAt = tail.indexOf(QStringLiteral("  "), 2);
+        if (speedAt > 0)
+            return fitted(counter, name, tail.left(speedAt), width);
         return whole.left(room);
+    }
     const qsizetype head = (forName - 1) / 2;
     const qsizetype end = forName - 1 - head;
     return counter + QLatin1Char(' ') + name.left(head) + QChar(0x2026) + name.right(end) + tail;
