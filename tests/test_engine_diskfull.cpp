@@ -203,7 +203,8 @@ void TestEngineDiskFull::twoEncodersFillTheDrive()
             continue;
         QString reason = o.value("reason").toString();
         const QString diskFull = getLocalString("IDS_CLI_FAILED_DISKFULL") + " (";
-        if (reason.startsWith(diskFull) && reason.endsWith(')'))
+        // What was found is the encoder's line about the drive, not its closing words.
+        if (reason.startsWith(diskFull) && reason.endsWith(')') && reason.contains("No space left on device"))
             reason = diskFull + "...)";
         results << QStringList{o.value("name").toString(), o.value("outcome").toString(), o.value("code").toString(),
                                reason}.join(" | ");

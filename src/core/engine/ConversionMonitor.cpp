@@ -520,6 +520,16 @@ JobFailure ConversionMonitor::failureOf(FailureKind kind, const QString &finding
     f.kind = kind;
     f.lines = m_seen.problems;
     f.finding = finding.isEmpty() && !f.lines.isEmpty() ? f.lines.last() : finding;
+    if (kind == FailureKind::DiskFull && finding.isEmpty()) {
+        // The line that says the drive is full, not the encoder's closing words after it.
+        for (auto line = f.lines.crbegin(); line != f.lines.crend(); ++line) {
+            if (std::any_of(MARKS_DISK_FULL.begin(), MARKS_DISK_FULL.end(),
+                            [&](const QString &mark) { return line->contains(mark); })) {
+                f.finding = *line;
+                break;
+            }
+        }
+    }
     f.logFile = logFile();
     return f;
 }
