@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Simultaneous conversions. Per round, in an order rotated from round to round:
+# Simultaneous conversions. Per round, the pairs compared in an order rotated
+# from round to round, each pair's two runs in one order or the other by turns:
 #   auto      reelvane-cli convert --jobs auto on the mixed batch
 #   jobsN     reelvane-cli convert --jobs N (N as auto chose in the first round)
 #   parallel  the same ffmpeg command lines under GNU parallel -j N
@@ -76,11 +77,20 @@ fresh
 jobs=$(sed -n 's/.*converting \([0-9]*\) files at once.*/\1/p' "$work/auto.err")
 echo "auto chose $jobs ($(grep -m1 'at once' "$work/auto.err"))"
 
-# CLI_JOBS_MEASURES picks some of them (default: all).
-read -r -a names <<< "${CLI_JOBS_MEASURES:-auto jobsN parallel handbrake short1 shortff}"
+# The measures come in the pairs that are compared; CLI_JOBS_MEASURES picks
+# some of them (default: all), pair by pair.
+read -r -a names <<< "${CLI_JOBS_MEASURES:-auto handbrake jobsN parallel short1 shortff}"
+pairs=$(( ${#names[@]} / 2 ))
 for r in $(seq 1 "$rounds"); do
-  for k in $(seq 0 $((${#names[@]} - 1))); do
-    name=${names[$(( (k + r - 1) % ${#names[@]} ))]}
+  order=()
+  for q in $(seq 0 $((pairs - 1))); do
+    p=$(( (q + r - 1) % pairs ))
+    # Each pair in both orders, every second round the other: a run pays for
+    # what the one before it left behind (its outputs still being written).
+    if (( r % 2 )); then order+=("${names[2 * p]}" "${names[2 * p + 1]}")
+    else order+=("${names[2 * p + 1]}" "${names[2 * p]}"); fi
+  done
+  for name in "${order[@]}"; do
     case $name in
       auto) echo "round $r auto $(run_auto)" ;;
       jobsN) fresh; echo "round $r jobsN $(seconds "$cli" convert --jobs "$jobs" -o "$work/out" "${batch[@]/#/$clips/}")" ;;
