@@ -119,13 +119,7 @@ void TestCli::initTestCase()
 
 QProcessEnvironment TestCli::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + "/config");
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.remove(QStringLiteral("LC_ALL"));
-    env.remove(QStringLiteral("LANGUAGE"));
-    env.remove(QStringLiteral("REELVANE_FFMPEG"));
+    QProcessEnvironment env = cliEnvironment(m_home.path());
     env.insert(QStringLiteral("TERM"), QStringLiteral("xterm")); // a terminal that can redraw a line
     return env;
 }

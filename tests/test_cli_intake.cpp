@@ -73,13 +73,7 @@ void TestCliIntake::initTestCase()
     QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
     useScratchHome(m_home.path());
     installTexts();
-    m_env = QProcessEnvironment::systemEnvironment();
-    m_env.insert("HOME", m_home.path());
-    m_env.insert("XDG_CONFIG_HOME", m_home.path() + "/config");
-    m_env.insert("LANG", "C.UTF-8");
-    m_env.remove("LC_ALL");
-    m_env.remove("LANGUAGE");
-    m_env.remove("REELVANE_FFMPEG");
+    m_env = cliEnvironment(m_home.path());
     m_env.remove("REELVANE_PROBE_SILENCE_MS");
 }
 

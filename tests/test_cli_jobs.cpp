@@ -146,13 +146,7 @@ void TestCliJobs::initTestCase()
 
 QProcessEnvironment TestCliJobs::environment(bool fake) const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", m_home.path());
-    env.insert("XDG_CONFIG_HOME", m_home.path() + "/config");
-    env.insert("LANG", "C.UTF-8");
-    env.remove("LC_ALL");
-    env.remove("LANGUAGE");
-    env.remove("REELVANE_FFMPEG");
+    QProcessEnvironment env = cliEnvironment(m_home.path());
     if (fake) {
         env.insert("REELVANE_FFMPEG", fakeEncoderPath());
         env.insert("FAKE_FFMPEG_SCRIPT_DIR", m_work.filePath("scripts"));

@@ -364,18 +364,6 @@ void ConversionSlots::onShutDown(int)
 
 void ConversionSlots::reportInOrder(bool final)
 {
-    if (!final && m_progress->isHeld()) {
-        // A question is on the terminal: its line is not to be broken by a result.
-        if (!m_reportPending) {
-            m_reportPending = true;
-            QTimer::singleShot(50, this, [this] {
-                m_reportPending = false;
-                if (!m_ending || m_shutDown < m_slots.size())
-                    reportInOrder(false);
-            });
-        }
-        return;
-    }
     while (m_reported < m_entries.size()) {
         Entry &e = m_entries[m_reported];
         if (e.state != State::Done && !final)

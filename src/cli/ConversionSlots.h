@@ -62,6 +62,7 @@ public:
 
 signals:
     // A file's result, in the order of the jobs given; code and output as the slot's settled().
+    // Whoever prints it holds it while a question is open (questionOpen).
     void fileSettled(int fileIndex, SlotOutcome outcome, const QString &detail, const QString &code,
                      const QString &output);
     // A running file's progress, at most about once a second per file (for the JSON events).
@@ -126,7 +127,6 @@ private:
     bool m_bySignal = false;
     bool m_ending = false;
     bool m_waitingForMemory = false;
-    bool m_reportPending = false;
     int m_shutDown = 0;
     QString m_reason;
     QString m_reasonCode;

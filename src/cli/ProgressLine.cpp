@@ -57,6 +57,18 @@ QString ProgressLine::fitted(const QString &counter, const QString &name, const 
     return counter + QLatin1Char(' ') + name.left(head) + QChar(0x2026) + name.right(end) + tail;
 }
 
+QString ProgressLine::tailText(qint64 percent, double positionSeconds, double totalSeconds, double elapsedSeconds)
+{
+    QString tail = QStringLiteral("  %1 %").arg(percent);
+    if (positionSeconds > 0 && elapsedSeconds > 0.2) {
+        const double speed = positionSeconds / elapsedSeconds; // seconds of movie per second of wall time
+        tail += QStringLiteral("  %1x").arg(speed, 0, 'f', 2);
+        if (totalSeconds > positionSeconds)
+            tail += QStringLiteral("  ") + getLocalString("IDS_CLI_TIME_LEFT").arg(clockText((totalSeconds - positionSeconds) / speed));
+    }
+    return tail;
+}
+
 void ProgressLine::begin(const QString &counter, const QString &name)
 {
     clear();
@@ -73,14 +85,7 @@ void ProgressLine::update(qint64 percent, double positionSeconds, double totalSe
 {
     if (m_name.isEmpty())
         return;
-    const double elapsed = m_clock.elapsed() / 1000.0;
-    QString tail = QStringLiteral("  %1 %").arg(percent);
-    if (positionSeconds > 0 && elapsed > 0.2) {
-        const double speed = positionSeconds / elapsed; // seconds of movie per second of wall time
-        tail += QStringLiteral("  %1x").arg(speed, 0, 'f', 2);
-        if (totalSeconds > positionSeconds)
-            tail += QStringLiteral("  ") + getLocalString("IDS_CLI_TIME_LEFT").arg(clockText((totalSeconds - positionSeconds) / speed));
-    }
+    const QString tail = tailText(percent, positionSeconds, totalSeconds, m_clock.elapsed() / 1000.0);
     if (m_terminal) {
         const QString text = fitted(m_counter, m_name, tail, terminalWidth());
         if (m_drawn && text == m_lastText)

@@ -25,6 +25,9 @@ public:
     // next update draws it again.
     void clear();
 
+    // "  43 %  1.20x  0:05 left": the speed and the time left once the encoder
+    // has been at it for a moment.
+    static QString tailText(qint64 percent, double positionSeconds, double totalSeconds, double elapsedSeconds);
     // "1:05", "1:02:03".
     static QString clockText(double seconds);
     // "counter name tail" in fewer than width columns, the name shortened in

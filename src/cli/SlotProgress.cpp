@@ -1,7 +1,6 @@
 #include "SlotProgress.h"
 
 #include "Console.h"
-#include "LocalizedStrings.h"
 #include "ProgressLine.h"
 
 namespace {
@@ -43,16 +42,7 @@ void SlotProgress::update(int slot, qint64 percent, double positionSeconds, doub
     Line &line = m_lines[slot];
     if (line.label.isEmpty())
         return;
-    const double elapsed = line.clock.elapsed() / 1000.0;
-    QString tail = QStringLiteral("  %1 %").arg(percent);
-    if (positionSeconds > 0 && elapsed > 0.2) {
-        const double speed = positionSeconds / elapsed; // seconds of movie per second of wall time
-        tail += QStringLiteral("  %1x").arg(speed, 0, 'f', 2);
-        if (totalSeconds > positionSeconds)
-            tail += QStringLiteral("  ")
-                    + getLocalString("IDS_CLI_TIME_LEFT").arg(ProgressLine::clockText((totalSeconds - positionSeconds) / speed));
-    }
-    line.tail = tail;
+    line.tail = ProgressLine::tailText(percent, positionSeconds, totalSeconds, line.clock.elapsed() / 1000.0);
     line.percent = percent;
     if (m_terminal) {
         drawLocked();

@@ -3,6 +3,7 @@
 
 #include "platform/VolumeInfo.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <functional>
@@ -23,4 +24,7 @@ void installTexts();
 // Points HOME and the settings folder at a scratch folder, so remembered paths
 // and answers of the user's own session never reach a test.
 void useScratchHome(const QString &home);
+// What reelvane-cli runs with in the tests: HOME and its settings in home,
+// English texts, the system's encoder.
+QProcessEnvironment cliEnvironment(const QString &home);
 }
