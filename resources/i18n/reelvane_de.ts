@@ -31,6 +31,8 @@ Optionen:
                          probe: eines je Datei; convert: eines je Ereignis
                          (accepted, refused, progress, result, summary), jedes
                          mit "event" und "code" neben dem übersetzten "reason".
+  -q, --quiet            Keine Fortschrittszeilen und keine Hinweise: nur die
+                         Ergebnisse (oder die JSON-Ereignisse) und Fehler.
       --files-from LISTE Nimmt auch die Dateien aus LISTE, ein Pfad je Zeile;
                          - liest die Standardeingabe (Fragen nehmen dann ihre
                          Vorgabe, wie ohne Terminal).
@@ -648,6 +650,10 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_TXT_INHIBIT_REASON</source>
         <translation>Filme werden konvertiert</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_WRITE</source>
+        <translation>Schreibfehler: %1</translation>
     </message>
 </context>
 </TS>

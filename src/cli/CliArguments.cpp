@@ -22,6 +22,7 @@ const QList<OptionSpec> &optionSpecs()
         {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, Command::None},
         {{QStringLiteral("version")}, nullptr, Command::None},
         {{QStringLiteral("json")}, nullptr, Command::None, nullptr, &CliArguments::json},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, nullptr, Command::None, nullptr, &CliArguments::quiet},
         {{QStringLiteral("files-from")}, "FILE", Command::None, &CliArguments::filesFrom},
         {{QStringLiteral("null")}, nullptr, Command::None, nullptr, &CliArguments::nullSeparated},
         {{QStringLiteral("o"), QStringLiteral("output")}, "DIR", Command::Convert, &CliArguments::output},

@@ -11,6 +11,7 @@ struct CliArguments {
     Command command = Command::None;
     bool json = false;
     bool noMetadata = false;
+    bool quiet = false;     // no progress lines and no notices: results and errors only
     QString output;
     QString profile;
     QString resolution;

@@ -108,7 +108,7 @@ void ConversionSlots::endOfJobs()
         const qint64 available = SlotCount::memAvailableNow();
         m_limit = std::max(1, SlotCount::chooseAuto(cores, available, batch));
         m_progress->clear();
-        Console::error(getLocalString("IDS_CLI_JOBS_AUTO")
+        Console::notice(getLocalString("IDS_CLI_JOBS_AUTO")
                            .arg(m_limit)
                            .arg(cores)
                            .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
@@ -192,7 +192,7 @@ void ConversionSlots::startMore()
             if (!m_waitingForMemory) {
                 m_waitingForMemory = true;
                 m_progress->clear();
-                Console::error(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(e.job.label));
+                Console::notice(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(e.job.label));
                 m_progress->redraw();
             }
             break; // tried again when a slot ends

@@ -325,8 +325,8 @@ void ConvertCommand::reportProgress(const HeldProgress &p)
     QJsonObject o = fileObject("progress", m_files.at(p.fileIndex));
     o.insert(QStringLiteral("of"), m_accepted);
     o.insert(QStringLiteral("percent"), p.percent);
-    o.insert(QStringLiteral("positionSeconds"), p.position);
-    o.insert(QStringLiteral("durationSeconds"), p.total);
+    o.insert(QStringLiteral("positionSeconds"), JsonValues::seconds(p.position));
+    o.insert(QStringLiteral("durationSeconds"), JsonValues::seconds(p.total));
     print(JsonValues::line(o));
 }
 
@@ -386,6 +386,7 @@ void ConvertCommand::finish()
     if (m_settings.json) {
         QJsonObject o;
         o.insert(QStringLiteral("event"), QStringLiteral("summary"));
+        o.insert(QStringLiteral("schema"), JsonValues::kSchema);
         o.insert(QStringLiteral("files"), int(m_files.size()));
         o.insert(QStringLiteral("converted"), converted);
         o.insert(QStringLiteral("skipped"), skipped);

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace JsonValues {
 
 QString line(const QJsonObject &object)
@@ -17,7 +19,13 @@ QJsonValue seconds(const QString &durationText)
     static const QRegularExpression shape(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?$"));
     if (!shape.match(durationText.trimmed()).hasMatch())
         return QJsonValue(QJsonValue::Null);
-    return SecondsRule::secondsOf(durationText.trimmed());
+    return seconds(SecondsRule::secondsOf(durationText.trimmed()));
+}
+
+QJsonValue seconds(double value)
+{
+    // Written in the shortest form that reads back as the same double.
+    return std::round(value * 1000.0) / 1000.0;
 }
 
 }

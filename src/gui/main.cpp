@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "DeveloperLog.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "PopUpBoxes.h"
@@ -10,9 +11,10 @@
 
 #include <QApplication>
 #include <QSessionManager>
-#include <QLoggingCategory>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr int kUsageError = 2;
@@ -24,10 +26,11 @@ void setNames()
     QCoreApplication::setApplicationVersion(QStringLiteral(REELVANE_VERSION));
 }
 
-void print(FILE *stream, const QString &text)
+// False when the text could not be written (standard output on a full disk).
+bool print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    const bool written = std::fputs(text.toLocal8Bit().constData(), stream) >= 0;
+    return std::fflush(stream) == 0 && written;
 }
 }
 
@@ -36,21 +39,28 @@ int main(int argc, char *argv[])
     // --help and --version answer without a display. Qt's own options
     // (-platform ...) are known only to QApplication, so anything else is
     // judged once it has taken them out.
+    // Debug lines are for developers: REELVANE_DEBUG=1 shows them. Set before
+    // the text tables are loaded, which log the tables they found.
+    DeveloperLog::hideUnlessAsked(DeveloperLog::Warnings::Shown);
     {
         QCoreApplication early(argc, argv);
         setNames();
         installLocalizedStrings(early);
         const WindowArguments first = WindowArguments::parse(QCoreApplication::arguments());
         if (first.action == WindowArguments::Action::Help || first.action == WindowArguments::Action::Version) {
-            print(stdout, first.text);
+            // A help or version text that cannot be written is an error, as in GNU tools.
+            if (!print(stdout, first.text)) {
+                const int number = errno != 0 ? errno : EIO;
+                print(stderr, QStringLiteral("reelvane: %1\n")
+                                  .arg(getLocalString("IDS_CLI_ERR_WRITE")
+                                           .arg(QString::fromLocal8Bit(std::strerror(number)))));
+                return first.action == WindowArguments::Action::Help ? kUsageError : 1;
+            }
             return 0;
         }
     }
 
     QApplication app(argc, argv);
-    // Debug lines are for developers: REELVANE_DEBUG=1 shows them.
-    if (qEnvironmentVariableIsEmpty("REELVANE_DEBUG"))
-        QLoggingCategory::setFilterRules(QStringLiteral("reelvane.*.debug=false"));
     setNames();
     QApplication::setDesktopFileName(QStringLiteral(REELVANE_APP_ID));
     installLocalizedStrings(app);
