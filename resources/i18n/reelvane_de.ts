@@ -432,7 +432,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_TXT_STATUS_FAILED_REASON</source>
-        <translation>Fehlgeschlagen: %1</translation>
+        <translation>Fehler: %1</translation>
     </message>
     <message>
         <source>IDS_TXT_REASON_ENCODER</source>
@@ -452,11 +452,11 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_TXT_REASON_UNVERIFIED</source>
-        <translation>Ausgabeprüfung fehlgeschlagen</translation>
+        <translation>Ausgabe ungültig</translation>
     </message>
     <message>
         <source>IDS_TXT_REASON_NOT_PLACED</source>
-        <translation>Umbenennen fehlgeschlagen</translation>
+        <translation>Benennen misslungen</translation>
     </message>
     <message>
         <source>IDS_TXT_REASON_NO_LENGTH</source>
@@ -654,6 +654,22 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_CLI_ERR_WRITE</source>
         <translation>Schreibfehler: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_AUDIO_NONE</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_PAUSE</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_RESUME</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_REMOVE</source>
+        <translation>Entfernen</translation>
     </message>
 </context>
 </TS>

@@ -653,5 +653,21 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <source>IDS_CLI_ERR_WRITE</source>
         <translation>write error: %1</translation>
     </message>
+    <message>
+        <source>IDS_TXT_AUDIO_NONE</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_PAUSE</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_RESUME</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_REMOVE</source>
+        <translation>Remove</translation>
+    </message>
 </context>
 </TS>

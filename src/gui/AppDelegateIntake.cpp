@@ -234,7 +234,7 @@ void AppDelegate::rowSelected(int row)
     if (row < 0 || row >= m_jobs.size())
         return;
     QComboBox *combo = m_window->ui()->comboBox;
-    const int at = combo->findText(m_jobs.at(row).record.profile);
+    const int at = combo->findData(m_jobs.at(row).record.profile);
     if (at >= 0)
         combo->setCurrentIndex(at);
 }
