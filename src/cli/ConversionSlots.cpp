@@ -36,6 +36,13 @@ ConversionSlots::ConversionSlots(Setup setup, TerminalPrompter &prompter, QObjec
 {
     m_limit = std::max(1, m_setup.jobs);
     m_progress = std::make_unique<SlotProgress>(m_limit, ProgressLine::standardErrorRedraws());
+    if (m_setup.jobs <= 0) {
+        m_limit = SlotCount::kMaxSlots;
+        m_admission = std::make_unique<EncoderAdmission>(IdleCpu::procReading());
+        m_clock.start();
+        m_admissionPoll.setInterval(EncoderAdmission::kPollMs);
+        connect(&m_admissionPoll, &QTimer::timeout, this, &ConversionSlots::startMore);
+    }
     m_shared = std::make_unique<SharedPrompter>(m_prompter, *m_progress);
 }
 
@@ -49,12 +56,17 @@ ConversionSlots::~ConversionSlots()
     }
 }
 
+bool ConversionSlots::slotAvailable() const
+{
+    // Each encoder may leave a file behind whose output is still checked.
+    return m_busy.contains(false) || m_slots.size() < 2 * m_limit;
+}
+
 int ConversionSlots::freeSlot()
 {
     if (const int idle = int(m_busy.indexOf(false)); idle >= 0)
         return idle;
-    // Each encoder may leave a file behind whose output is still checked.
-    if (m_slots.size() >= 2 * m_limit)
+    if (!slotAvailable())
         return -1;
     const int i = int(m_slots.size());
     auto *thread = new QThread;
@@ -100,20 +112,6 @@ void ConversionSlots::endOfJobs()
     if (m_jobsEnded)
         return;
     m_jobsEnded = true;
-    if (m_setup.jobs <= 0 && !m_stopping && !m_entries.isEmpty()) {
-        QList<SlotCount::Encode> batch;
-        for (const Entry &e : std::as_const(m_entries))
-            batch.append(e.encode);
-        const int cores = QThread::idealThreadCount();
-        const qint64 available = SlotCount::memAvailableNow();
-        m_limit = std::max(1, SlotCount::chooseAuto(cores, available, batch));
-        m_progress->clear();
-        Console::error(getLocalString("IDS_CLI_JOBS_AUTO")
-                           .arg(m_limit)
-                           .arg(cores)
-                           .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
-        m_progress->redraw();
-    }
     startMore();
 }
 
@@ -163,6 +161,33 @@ bool ConversionSlots::memoryAllows(const Entry &entry) const
     return SlotCount::mayStart(SlotCount::memAvailableNow(), committed, entry.encode, running);
 }
 
+bool ConversionSlots::admits(bool memory)
+{
+    if (!m_admission)
+        return memory;
+    const int running = encodingCount();
+    const int before = m_admission->carried();
+    if (!m_admission->mayStart(running, memory, m_clock.elapsed()))
+        return false;
+    if (!m_autoAnnounced) {
+        m_autoAnnounced = true;
+        const qint64 available = SlotCount::memAvailableNow();
+        m_progress->clear();
+        Console::error(getLocalString("IDS_CLI_JOBS_AUTO")
+                           .arg(IdleCpu::affinityCores().size())
+                           .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
+        m_progress->redraw();
+    }
+    if (m_admission->carried() > before) {
+        m_progress->clear();
+        Console::error(getLocalString("IDS_CLI_JOBS_AUTO_MORE")
+                           .arg(m_admission->carried())
+                           .arg(m_admission->lastIdleCores(), 0, 'f', 1));
+        m_progress->redraw();
+    }
+    return true;
+}
+
 int ConversionSlots::encodingCount() const
 {
     return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry &e) { return e.state == State::Encoding; }));
@@ -188,18 +213,16 @@ void ConversionSlots::startMore()
                 break; // one after another: it goes next, once that file has settled
             continue;
         }
-        if (!memoryAllows(e)) {
-            if (!m_waitingForMemory) {
-                m_waitingForMemory = true;
-                m_progress->clear();
-                Console::error(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(e.job.label));
-                m_progress->redraw();
-            }
-            break; // tried again when a slot ends
+        const bool memory = memoryAllows(e);
+        if (!memory && !m_waitingForMemory && encodingCount() > 0) {
+            m_waitingForMemory = true;
+            m_progress->clear();
+            Console::error(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(e.job.label));
+            m_progress->redraw();
         }
+        if (!slotAvailable() || !admits(memory))
+            break; // tried again when a slot ends (with auto, also on the admission's timer)
         const int slot = freeSlot();
-        if (slot < 0)
-            break;
         m_waitingForMemory = false;
         e.state = State::Encoding;
         e.slot = slot;
@@ -211,6 +234,14 @@ void ConversionSlots::startMore()
     }
     while (m_next < m_entries.size() && m_entries[m_next].state != State::Waiting)
         ++m_next;
+    if (m_admission) {
+        // The machine is looked at again while files wait for room.
+        const bool waiting = !m_stopping && !m_ending && m_next < m_entries.size();
+        if (waiting && !m_admissionPoll.isActive())
+            m_admissionPoll.start();
+        else if (!waiting)
+            m_admissionPoll.stop();
+    }
     if (!m_busy.contains(true) && (m_stopping || (m_jobsEnded && m_next >= m_entries.size())))
         endSlots();
 }

@@ -3,7 +3,8 @@
 // at a time to conversion slots (each an engine on its own thread), at most N
 // encoders at once, keeps the result lines in the order the files were given,
 // shows every running file's progress on standard error, and with `auto`
-// starts an encoder only when the memory available holds it.
+// starts encoders as the machine's idle cores and its memory allow
+// (EncoderAdmission).
 //
 // Files come in while the intake still examines later ones (addJob, then
 // endOfJobs). A file whose encoder has ended well while its output is checked
@@ -15,9 +16,11 @@
 #include "ConversionSlot.h"
 #include "SlotCount.h"
 #include "SlotProgress.h"
+#include "run/EncoderAdmission.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <QVector>
 #include <memory>
 
@@ -44,8 +47,7 @@ public:
 
     // The next file, in the order given; it starts as soon as there is room.
     void addJob(Job job);
-    // No more files come. With auto the number of encoders at once is chosen
-    // (and said on standard error) here, from the whole batch; until then one runs.
+    // No more files come.
     void endOfJobs();
     // A file's label, for its progress line (its counter became known).
     void setLabel(int fileIndex, const QString &label);
@@ -93,6 +95,9 @@ private:
     int encodingCount() const;
     bool nameInFlight(const Entry &entry) const;
     bool memoryAllows(const Entry &entry) const;
+    // With auto: whether the machine takes another encoder now (and says so when it grows).
+    bool admits(bool memory);
+    bool slotAvailable() const;
     int freeSlot();
     void onStarted(int slot, int fileIndex);
     void onPosition(int slot, int fileIndex, qint64 percent, double seconds, double total, qint64 pid);
@@ -111,7 +116,11 @@ private:
     Entry *entryOf(int fileIndex);
 
     Setup m_setup;
-    int m_limit = 1;         // encoders at once
+    int m_limit = 1;         // encoders at once (with auto: the most there may ever be)
+    std::unique_ptr<EncoderAdmission> m_admission; // auto only
+    QElapsedTimer m_clock;   // the admission's time
+    QTimer m_admissionPoll;  // asks the admission again while files wait
+    bool m_autoAnnounced = false;
     QVector<Entry> m_entries;
     TerminalPrompter &m_prompter;
     std::unique_ptr<SlotProgress> m_progress;
