@@ -134,6 +134,21 @@ void TestEncoderAdmission::addedEncoderIsMeasuredAfresh()
     QVERIFY(!fresh.mayStart(1, true, idle.nowMs));
     idle.advance(1000);
     QVERIFY(!fresh.mayStart(1, true, idle.nowMs));
+
+    // Short files one after another: the gaps between their encoders are idle
+    // time of the run's own, and a later first encoder does not wipe them out.
+    FakeMachine shortClips;
+    EncoderAdmission clips(shortClips.reading());
+    bool second = false;
+    for (int file = 0; file < 6 && !second; ++file) {
+        QVERIFY(clips.mayStart(0, true, shortClips.nowMs)); // the next file's encoder
+        shortClips.idleCores = 1.0;                           // it encodes for 0.6 s
+        shortClips.advance(600);
+        second = clips.mayStart(1, true, shortClips.nowMs);
+        shortClips.idleCores = kCores;                        // 0.4 s from one encoder to the next
+        shortClips.advance(400);
+    }
+    QVERIFY(second);
 }
 
 // A file in the place of one that ended starts without a new measurement; an

@@ -36,10 +36,13 @@ bool EncoderAdmission::mayStart(int running, bool memoryAllows, qint64 nowMs)
 {
     takeReading(nowMs);
     if (running <= 0) {
-        // One encoder always runs, as one file after another would; the
-        // machine's idle time before it says nothing about how it carries it.
-        if (!m_samples.isEmpty())
+        // One encoder always runs, as one file after another would. The
+        // machine's idle time before the first says nothing about how it
+        // carries it; a pause between two files later on is idle time the
+        // run leaves, and counts.
+        if (!m_firstStarted && !m_samples.isEmpty())
             m_samples = {m_samples.constLast()};
+        m_firstStarted = true;
         return true;
     }
     if (!memoryAllows || running >= m_settings.maxEncoders)
@@ -50,8 +53,10 @@ bool EncoderAdmission::mayStart(int running, bool memoryAllows, qint64 nowMs)
     if (!idle)
         return false;
     m_lastIdle = *idle;
-    if (*idle <= m_settings.idleCoresToAdd)
+    if (*idle <= m_settings.idleCoresToAdd) {
+        qCDebug(lcAdmission) << running << "encoders," << *idle << "cores idle: no other starts";
         return false;
+    }
     m_carried = running + 1;
     qCInfo(lcAdmission) << "adding encoder" << m_carried << "-" << *idle << "cores were idle";
     // The new encoder's load counts from now on.

@@ -6,7 +6,8 @@
 // since the last one was added, and the memory gate lets it start. A file that
 // takes the place of one that ended starts at once: the machine carried that
 // many. Whatever else loads the machine counts as load, so a busy machine
-// gets no more encoders than it has room for.
+// gets no more encoders than it has room for; the moments between one file's
+// encoder and the next one's count as the idle time they are.
 //
 // The caller asks as encoders start and end and on a short timer while files
 // wait (kPollMs); each question takes a reading, so the rule sees the machine
@@ -53,5 +54,6 @@ private:
     Settings m_settings;
     QList<Timed> m_samples; // since the measurement restarted, oldest first
     int m_carried = 1;
+    bool m_firstStarted = false;
     double m_lastIdle = -1;
 };
