@@ -634,6 +634,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>Konvertiert: %1, übersprungen: %2, fehlgeschlagen: %3</translation>
     </message>
     <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED</source>
+        <translation>Angehalten. Konvertiert: %1, fehlgeschlagen: %2, nicht konvertiert: %3</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED_SKIPPED</source>
+        <translation>Angehalten. Konvertiert: %1, übersprungen: %2, fehlgeschlagen: %3, nicht konvertiert: %4</translation>
+    </message>
+    <message>
         <source>IDS_TXT_NOTIFY_RUN_OVER</source>
         <translation>Konvertierung beendet</translation>
     </message>

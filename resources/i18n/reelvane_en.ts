@@ -632,6 +632,14 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>Converted: %1, skipped: %2, failed: %3</translation>
     </message>
     <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED</source>
+        <translation>Stopped. Converted: %1, failed: %2, not converted: %3</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED_SKIPPED</source>
+        <translation>Stopped. Converted: %1, skipped: %2, failed: %3, not converted: %4</translation>
+    </message>
+    <message>
         <source>IDS_TXT_NOTIFY_RUN_OVER</source>
         <translation>Conversion run finished</translation>
     </message>

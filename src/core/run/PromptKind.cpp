@@ -30,6 +30,12 @@ PromptKind classify(const QString &message)
     for (const auto &row : table)
         if (head == firstLine(getLocalString(row.key)))
             return row.q;
+    // The summary of a run that ended early is its counts line alone.
+    for (const char *key : {"IDS_TXT_POPUP_RUN_STOPPED", "IDS_TXT_POPUP_RUN_STOPPED_SKIPPED"}) {
+        const QString fixed = getLocalString(key).section(QLatin1Char('%'), 0, 0);
+        if (!fixed.isEmpty() && head.startsWith(fixed))
+            return PromptKind::Summary;
+    }
     return PromptKind::Notice;
 }
 
