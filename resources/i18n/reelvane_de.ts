@@ -297,6 +297,18 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>Ordner &amp;wählen…</translation>
     </message>
     <message>
+        <source>IDS_BTN_PREFERENCES</source>
+        <translation>Einste&amp;llungen…</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_TITLE</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_KEEP_METADATA</source>
+        <translation>Aufnahmedatum, Ort und Kameradaten der Quelle übernehmen</translation>
+    </message>
+    <message>
         <source>IDS_TXTFLD_OUTPUTFOLDER</source>
         <translation>Zielordner:</translation>
     </message>

@@ -295,6 +295,18 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>Select &amp;Folder…</translation>
     </message>
     <message>
+        <source>IDS_BTN_PREFERENCES</source>
+        <translation>&amp;Preferences…</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_TITLE</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_KEEP_METADATA</source>
+        <translation>Keep the source's recording date, place and camera details</translation>
+    </message>
+    <message>
         <source>IDS_TXTFLD_OUTPUTFOLDER</source>
         <translation>Output folder:</translation>
     </message>
