@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cpack -G DEB in the build tree makes reelvane_<version>_<arch>.deb from the
 # install rules. Build the package with -DREELVANE_UPDATE_CHECK=OFF: on Debian
 # updates come from the package manager.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the desktop and the system need besides the two programs: the desktop
 # entry, AppStream metainfo, icons, man pages and bash completion. All of it is
 # made in the build tree and installed under the GNUInstallDirs folders.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian 12 package that building, running and testing need.
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then

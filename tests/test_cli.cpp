@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelvane-cli as a user runs it: the built program on the fixture clips,
 // with the real encoder, its output lines and its exit status.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelvane-cli driven by scripts and schedulers: the JSON events and their
 // codes, lists of files with any names, what goes to which stream, and GNU
 // parallel running several conversions at once. The built program, the real

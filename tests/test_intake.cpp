@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding files to the real window: batches, the slow-card question, drops,
 // row moves, table edits, select-all and the progress cell.
 #include "AppDelegate.h"

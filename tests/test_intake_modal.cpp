@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's batch with real message boxes, answered as late as a user
 // answers them: nothing may cover a question of the batch, and no file is lost.
 #include "AppDelegate.h"

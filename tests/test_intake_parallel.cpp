@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files examined several at once: answers are applied in the given order
 // whatever order the probes end in, a card file is not read before its
 // question has been answered, Cancel ends the probes still running, and the

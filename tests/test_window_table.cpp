@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job table and the window around it: several rows selected and dragged
 // at once, row drags from another window refused, the progress bar on a
 // selected row, the add-files dialog (filters, start folder), and what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terminal the command line talks to: standard output for results,
 // standard error for questions and errors, and whether each is a terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "JsonValues.h"
 
 #include "engine/SecondsRule.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small pieces of the JSON output: one object as one line, and lengths as
 // numbers of seconds beside the "HH:MM:SS.xx" texts.

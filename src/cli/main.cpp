@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelvane-cli: the window's intake and conversion engine from a terminal.
 #include "CliArguments.h"
 #include "CliChecks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controller's intake and selection operations: adding files, drops,
 // row moves, select-all, and the profile combo box.
 #include "AppDelegate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An editable combo box over a cell's choices (ChoicesRole); a typed text is
 // stored as typed.

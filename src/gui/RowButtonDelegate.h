@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paints the row button's picture centred in its cell, with a ring round it
 // when it has the keyboard focus; clicks are the table's.

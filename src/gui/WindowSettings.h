@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window keeps between runs in the settings (group "window"): its
 // geometry, the table's column widths and the open-folder-when-finished tick.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One batch of files taken into the job list (file dialog, drop, command line):
 // per file a new id, the slow-card question for removable volumes, a probe,
