@@ -102,8 +102,9 @@ Host *
     GlobalKnownHostsFile /dev/null
     ControlMaster no
     ConnectTimeout 5
+    # A host cut off is given up after about 10 s.
     ServerAliveInterval 1
-    ServerAliveCountMax 3
+    ServerAliveCountMax 10
     SendEnv LANG LC_*
 EOF
     # parallel, rsync and the recipes' own ssh all use this one.
