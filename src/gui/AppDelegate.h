@@ -19,6 +19,7 @@ class MainWindow;
 class JobTableModel;
 class Prompter;
 class IntakeBatch;
+class PreferencesDialog;
 class QProgressDialog;
 class TableKeeper;
 class WindowSettings;
@@ -45,6 +46,10 @@ public:
     // ask first when the converting or a paused row is among them.
     void removeTicked();
     void removeSelected();
+
+    // Opens the Preferences dialog (the window's button, Ctrl+,); one at a time.
+    void showPreferences();
+    PreferencesDialog *preferences() const;
 
     // Output folder.
     void selectFolder();
@@ -133,6 +138,7 @@ private:
     void closeIntakeProgress();
     IntakeBatch *m_intake = nullptr;
     QPointer<QProgressDialog> m_intakeProgress;
+    QPointer<PreferencesDialog> m_preferences;
     int m_intakeCurrent = 0, m_intakeTotal = 0;
     bool m_intakeQuestionOpen = false; // a question of the batch is on screen
     bool m_intakeProgressDue = false;  // the progress dialog waits for it to be answered
