@@ -46,3 +46,9 @@ void ChoiceComboDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
     auto *combo = static_cast<QComboBox *>(editor);
     model->setData(index, combo->currentText(), Qt::EditRole);
 }
+
+void ChoiceComboDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideRight;
+}

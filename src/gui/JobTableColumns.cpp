@@ -92,13 +92,17 @@ void JobTableColumns::measure()
     };
     for (int column = 0; column < Col::ColumnCount; ++column) {
         const int title = head.horizontalAdvance(headerText(column)) + headerPadding;
-        int content = widest(cell, contents.value(column)) + kCellPadding;
+        const int text = widest(cell, contents.value(column)) + kCellPadding;
+        int content = text;
         if (column == Col::ColRes || column == Col::ColCmb)
             content += kEditorArrow;
         if (column == Col::ColCheck || column == Col::ColIm)
             content = 36; // a tick box or a 20 px picture
         m_wanted[column] = qMax(title, content);
-        m_minimum[column] = qMin(m_wanted[column], qMax(title, 36));
+        // Short texts of a fixed form (a length, a codec, a size) never give
+        // way; the quality and the status texts do, down to their header.
+        const bool fixedForm = column == Col::ColDuration || column == Col::ColAudio || column == Col::ColRes;
+        m_minimum[column] = qMin(m_wanted[column], qMax(fixedForm ? qMax(title, text) : title, 36));
         if (m_user[column] > 0)
             m_wanted[column] = qMax(m_user[column], m_minimum[column]);
     }
