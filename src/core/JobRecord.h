@@ -2,6 +2,7 @@
 // The job record (one per table row) and the fixed status vocabulary.
 
 #include "VideoGeometry.h"
+#include "intake/StreamInventory.h"
 
 #include <QString>
 #include <optional>
@@ -66,4 +67,7 @@ struct FileInfo {
     // choices and the encoder's geometry filters follow from it.
     VideoGeometry geometry;
     ColourTags colour;                    // of the video stream, when the probe found HEVC
+    // Every stream of the source, when the probe found HEVC: what is mapped
+    // to the output and what its check expects.
+    StreamInventory tracks;
 };

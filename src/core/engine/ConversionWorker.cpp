@@ -4,6 +4,7 @@
 
 #include "ConversionMonitor.h"
 #include "EncoderCommandLine.h"
+#include "intake/TrackWording.h"
 #include "JobList.h"
 #include "LocalizedStrings.h"
 #include "OutputNaming.h"
@@ -209,10 +210,17 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
     // Replacing a file under the final name happens only when it is renamed.
     const bool keepMetadata = m_host.keepMetadata();
     const QString videoFilter = EncoderCommandLine::joinFilters(
-        {EncoderCommandLine::toneMapFilter(record.colour),
+        {EncoderCommandLine::deinterlaceFilter(record.tracks),
+         EncoderCommandLine::toneMapFilter(record.colour),
          EncoderCommandLine::videoFilter(record.geometry, record.resolution)});
-    const QStringList outputOptions = EncoderCommandLine::metadataArguments(keepMetadata)
+    const QStringList outputOptions = EncoderCommandLine::trackArguments(record.tracks)
+        + EncoderCommandLine::metadataArguments(keepMetadata)
         + EncoderCommandLine::colourTagArguments(record.colour);
+    // Records made by the probe know their tracks; the check then expects them.
+    if (!record.tracks.empty()) {
+        l.tracks = OutputVerifier::planFor(record.tracks);
+        l.leftOut = TrackWording::leftOutText(record.tracks);
+    }
     l.arguments = EncoderCommandLine::conversionArguments(record.srcpath, videoFilter, profile.crf, record.audio,
                                                           partialPath, true, outputOptions);
     if (keepMetadata)
