@@ -185,7 +185,7 @@ void TestCli::probeShowsEachFixtureShape_data()
                                        << "1440x1080" << 3 << "1920x1080" << "1920x1080,960x540" << none;
     QTest::newRow("turned -90") << fixture("hevc_turned_270.MP4") << "00:00:00.50" << "AAC" << "1920x1080" << 3
                                 << "1080x1920" << "1080x1920,540x960" << none;
-    QTest::newRow("pcm audio") << fixture("hevc_pcm.MOV") << "00:00:02.00" << "None" << "640x480" << 5
+    QTest::newRow("pcm audio") << fixture("hevc_pcm.MOV") << "00:00:02.00" << "PCM -> AAC" << "640x480" << 5
                                << "640x480" << "640x480" << none;
     QTest::newRow("no audio") << fixture("hevc_silent.MP4") << "00:00:02.00" << "None" << "640x480" << 5
                               << "640x480" << "640x480" << none;

@@ -69,7 +69,7 @@ void OutputVerifier::encoderLookFinished()
     ChildProcess::prepare(m_streams, prober,
                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
                            QStringLiteral("-show_entries"),
-                           QStringLiteral("stream=index,codec_type,start_time,duration"), m_path});
+                           QStringLiteral("stream=index,codec_type,start_time,duration,channels,channel_layout"), m_path});
     // The answer is read from standard output; the default channel setup would
     // forward it to ours.
     m_streams.setProcessChannelMode(QProcess::SeparateChannels);
@@ -143,6 +143,15 @@ OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJs
         if (s.value(QStringLiteral("codec_type")).toString() != QLatin1String("audio"))
             continue;
         ++audioNumber;
+        // The container's own word on the layout: "ffmpeg -i" names one even
+        // where players find only numbered channels.
+        const QString layout = s.value(QStringLiteral("channel_layout")).toString();
+        const int channels = s.value(QStringLiteral("channels")).toInt();
+        if (channels > 2 && (layout.isEmpty() || layout == QLatin1String("unknown"))) {
+            v.problem = Problem::MissingTracks;
+            v.detail = QStringLiteral("audio track %1 has %2 channels without a layout").arg(audioNumber).arg(channels);
+            return v;
+        }
         const std::optional<double> start = number(s, "start_time");
         if (start && *videoStart - *start > kEarlyAudioSeconds) {
             v.problem = Problem::EarlyAudio;
@@ -256,8 +265,6 @@ OutputVerifier::Verdict OutputVerifier::judge(const QString &probeOutput, const 
                 const int wanted = plan.audioChannels.at(i);
                 if (wanted > 0 && a.channels != wanted)
                     missing << QStringLiteral("audio track %1 has %2 channels, expected %3").arg(i + 1).arg(a.channels).arg(wanted);
-                else if (wanted > 2 && a.layout.isEmpty())
-                    missing << QStringLiteral("audio track %1 has %2 channels without a layout").arg(i + 1).arg(wanted);
             }
         }
         if (tracks.keptTitles().size() < plan.titles)

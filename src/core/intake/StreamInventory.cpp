@@ -201,7 +201,7 @@ StreamInventory parse(const QString &text)
     static const QRegularExpression stream(
         QStringLiteral("(?:^|\\n)([ \\t]*)Stream #0:\\d+(?:\\[0x[0-9a-fA-F]+\\])?(?:\\(([A-Za-z]{1,8})\\))?"
                        "[^\\n:]*: (Video|Audio|Subtitle|Data): ([^\\n]*)"));
-    static const QRegularExpression timecode(QStringLiteral("\\n[ \\t]+timecode[ \\t]*: (\\d{2}[:;.]\\d{2}[:;.]\\d{2}[:;.]\\d{2,3})"));
+    static const QRegularExpression timecode(QStringLiteral("\\n[ \\t]+timecode[ \\t]*: (\\d{2}[:;.]\\d{2}[:;.]\\d{2}[:;.]\\d{1,3})"));
     // Only the first input counts (the output check's text has no second one,
     // but an "Output #0" block may follow a conversion's banner).
     qsizetype end = text.indexOf(QLatin1String("\nOutput #"));
