@@ -8,6 +8,7 @@
 class JobList;
 class ProfileChoices;
 struct RunState;
+struct StreamInventory;
 
 class JobTableModel : public QAbstractTableModel {
     Q_OBJECT
