@@ -66,6 +66,7 @@ struct FileInfo {
     // The source picture's shape (set with "resolutionID"): the resolution
     // choices and the encoder's geometry filters follow from it.
     VideoGeometry geometry;
+    double frameRate = 0.0;               // of the video stream as the probe printed it; 0 when unknown
     ColourTags colour;                    // of the video stream, when the probe found HEVC
     // Every stream of the source, when the probe found HEVC: what is mapped
     // to the output and what its check expects.

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -221,8 +222,13 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
         l.tracks = OutputVerifier::planFor(record.tracks);
         l.leftOut = TrackWording::leftOutText(record.tracks);
     }
-    l.arguments = EncoderCommandLine::conversionArguments(record.srcpath, videoFilter, profile.crf, record.audio,
-                                                          partialPath, true, outputOptions);
+    // Frames kept as recorded may come faster than their average rate.
+    double frameRate = record.frameRate;
+    if (const VideoTrack *main = record.tracks.main(); main && main->variableRate())
+        frameRate = std::max(frameRate, main->peakRate());
+    const H264Level &level = EncoderCommandLine::outputLevel(record.resolution, record.geometry, frameRate);
+    l.arguments = EncoderCommandLine::conversionArguments(record.srcpath, videoFilter, profile.crf, level,
+                                                          record.audio, partialPath, true, outputOptions);
     if (keepMetadata)
         l.timeSourcePath = record.srcpath;
     l.claim = std::move(claim);

@@ -1,5 +1,7 @@
 #include "OutputVerifier.h"
 
+#include "H264Level.h"
+#include "Mp4AvcConfig.h"
 #include "JobRecord.h"
 #include "OutputMarkers.h"
 #include "RunState.h"
@@ -54,6 +56,7 @@ void OutputVerifier::encoderLookFinished()
 {
     m_output += m_process.readAllStandardError();
     Verdict v = judge(QString::fromUtf8(m_output), m_path, m_expected);
+    noteLevel(v);
     if (!v.ok() || !m_expected.tracks || m_done) {
         done(v);
         return;
@@ -199,6 +202,46 @@ void OutputVerifier::done(Verdict verdict)
     emit finished(verdict);
 }
 
+void OutputVerifier::noteLevel(Verdict &verdict) const
+{
+    if (!verdict.ok() || m_done)
+        return;
+    const std::optional<Mp4AvcConfig::Declared> declared = Mp4AvcConfig::read(m_path);
+    const QString rate = verdict.bitRateKbps < 0 ? QStringLiteral("unknown") : QStringLiteral("%1 kb/s").arg(verdict.bitRateKbps);
+    if (!declared) {
+        qCInfo(lcVerify) << "output" << m_path << "declares no level that could be read; bit rate over the file" << rate;
+        verdict.detail += QStringLiteral(", level unknown");
+        return;
+    }
+    verdict.levelIdc = declared->levelIdc;
+    const QString level = Mp4AvcConfig::levelName(declared->levelIdc);
+    verdict.detail += QStringLiteral(", level %1").arg(level);
+    qCInfo(lcVerify).noquote() << "output" << m_path << "declares level" << level << "profile" << declared->profileIdc
+                               << "- bit rate over the file" << rate;
+    if (const H264Level *limits = H264Levels::byIdc(declared->levelIdc);
+        limits && verdict.bitRateKbps > limits->maxBitRateKbps)
+        qCWarning(lcVerify).noquote() << "output" << m_path << "averages" << rate << "- more than level" << level << "allows:"
+                                      << limits->maxBitRateKbps << "kb/s";
+}
+
+qint64 OutputVerifier::fileBitRateKbps(const QString &probeOutput)
+{
+    const qsizetype tag = ProbeParser::durationTag(probeOutput);
+    if (tag < 0)
+        return -1;
+    qsizetype end = probeOutput.indexOf(QLatin1Char('\n'), tag);
+    if (end < 0)
+        end = probeOutput.size();
+    const QStringView line = QStringView(probeOutput).mid(tag, end - tag);
+    const qsizetype at = line.indexOf(QLatin1String("bitrate:"));
+    if (at < 0)
+        return -1;
+    const QStringView value = line.mid(at + 8).trimmed();
+    if (value.isEmpty() || !value.at(0).isDigit())
+        return -1; // "N/A"
+    return ProbeParser::integerValue(value);
+}
+
 double OutputVerifier::tolerance(double seconds)
 {
     return std::max(0.5, 0.01 * seconds);
@@ -253,6 +296,7 @@ OutputVerifier::Verdict OutputVerifier::judge(const QString &probeOutput, const 
             return v;
         }
     }
+    v.bitRateKbps = fileBitRateKbps(text);
     if (expected.tracks) {
         const StreamInventory tracks = StreamInventoryParser::parse(text);
         const TrackPlan &plan = *expected.tracks;
@@ -274,11 +318,14 @@ OutputVerifier::Verdict OutputVerifier::judge(const QString &probeOutput, const 
             v.detail = missing.join(QStringLiteral("; "));
             return v;
         }
-        v.detail = QStringLiteral("H.264 %1, length %2, %3 audio tracks").arg(sizeText, found.duration).arg(tracks.audio.size());
-        if (plan.titles > 0)
-            v.detail += QStringLiteral(", %1 titles tracks").arg(plan.titles);
-        return v;
     }
     v.detail = QStringLiteral("H.264 %1, length %2").arg(sizeText, found.duration);
+    if (expected.tracks) {
+        v.detail += QStringLiteral(", %1 audio tracks").arg(expected.tracks->audioChannels.size());
+        if (expected.tracks->titles > 0)
+            v.detail += QStringLiteral(", %1 titles tracks").arg(expected.tracks->titles);
+    }
+    if (v.bitRateKbps >= 0)
+        v.detail += QStringLiteral(", %1 kb/s over the file").arg(v.bitRateKbps);
     return v;
 }

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 bool VideoTrack::interlaced() const
 {
     return fieldOrder == QLatin1String("tt") || fieldOrder == QLatin1String("bb") || fieldOrder == QLatin1String("tb")
@@ -13,6 +15,21 @@ bool VideoTrack::interlaced() const
 bool VideoTrack::variableRate() const
 {
     return !fps.isEmpty() && !tbr.isEmpty() && fps != tbr;
+}
+
+namespace {
+double rateValue(const QString &text)
+{
+    // ffmpeg writes 1000 and more as "1k".
+    const bool kilo = text.endsWith(QLatin1Char('k'));
+    return (kilo ? text.chopped(1) : text).toDouble() * (kilo ? 1000.0 : 1.0);
+}
+}
+
+double VideoTrack::peakRate() const
+{
+    const double average = rateValue(fps);
+    return variableRate() ? std::max(average, rateValue(tbr)) : average;
 }
 
 int StreamInventory::mainVideo() const

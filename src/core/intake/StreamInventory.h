@@ -24,6 +24,9 @@ struct VideoTrack {
     // The average rate differs from the rate ffmpeg would make constant:
     // frames come at varying intervals (phones switching 30 -> 60 fps).
     bool variableRate() const;
+    // The rate frames may come at: for a variable rate the higher of the two
+    // printed rates, else the average; 0 when neither was printed.
+    double peakRate() const;
 };
 
 struct AudioTrack {
