@@ -7,6 +7,7 @@
 #include "MediaCheck.h"
 #include "TestSupport.h"
 #include "engine/ConversionLog.h"
+#include "engine/EncoderCommandLine.h"
 #include "engine/OutputVerifier.h"
 #include "engine/SecondsRule.h"
 
@@ -55,6 +56,8 @@ private slots:
     void init() { useRealEncoder(); }
     void converted_data();
     void converted();
+    void argumentsFollowTheTracks_data();
+    void argumentsFollowTheTracks();
     void outputCheckNamesWhatIsMissing_data();
     void outputCheckNamesWhatIsMissing();
 
@@ -200,6 +203,38 @@ void TestTracks::converted()
     else
         QCOMPARE(logText.count(leftOut), 1);
     QVERIFY2(logText.contains(QLatin1String("output check passed")), qPrintable(logText.right(600)));
+}
+
+void TestTracks::argumentsFollowTheTracks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("filter");     // what goes before the other filters
+    QTest::addColumn<QString>("arguments");  // the track options, joined by blanks
+    // One video and one AAC track, square, constant, progressive: nothing is added.
+    QTest::newRow("plain") << "hevc_640x480.MP4" << "" << "";
+    QTest::newRow("pcm") << "hevc_pcm.MOV" << "" << "";
+    QTest::newRow("four microphones")
+        << "tracks_four_mics.MOV" << ""
+        << "-map 0:v:0 -map 0:a:0 -map 0:a:1 -map 0:a:2 -map 0:a:3 -c:a:0 aac -c:a:1 aac -c:a:2 aac -c:a:3 aac "
+           "-timecode 01:00:00:0";
+    QTest::newRow("AC-3 5.1") << "tracks_ac3_51.MOV" << "" << "-channel_layout:a:0 5.1";
+    QTest::newRow("titles") << "tracks_titles.MP4" << "" << "-map 0:v:0 -map 0:a:0 -map 0:s:0 -c:s mov_text";
+    QTest::newRow("data") << "tracks_data.MOV" << "" << "-map 0:v:0 -map 0:a:0";
+    QTest::newRow("proxy first") << "tracks_proxy_first.MP4" << "" << "-map 0:v:1 -map 0:a:0";
+    QTest::newRow("variable rate") << "tracks_vfr.MP4" << "" << "-fps_mode passthrough";
+    QTest::newRow("23.976 fps") << "tracks_rate_24000.MP4" << "" << "";
+    QTest::newRow("interlaced") << "tracks_interlaced.MP4" << "bwdif=mode=send_frame" << "";
+}
+
+void TestTracks::argumentsFollowTheTracks()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, filter);
+    QFETCH(QString, arguments);
+    EngineHarness h;
+    const FileInfo r = h.addExaminedClip(fixture(file)).record;
+    QCOMPARE(EncoderCommandLine::deinterlaceFilter(r.tracks), filter);
+    QCOMPARE(EncoderCommandLine::trackArguments(r.tracks).join(QLatin1Char(' ')), arguments);
 }
 
 void TestTracks::outputCheckNamesWhatIsMissing_data()
