@@ -697,5 +697,21 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <source>IDS_TXT_TITLES_TRACKS</source>
         <translation>%1 Untertitelspuren (%2)</translation>
     </message>
+    <message>
+        <source>IDS_TXT_RESTORE_TABLE</source>
+        <translation>Die %1 Dateien vom letzten Mal wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RESTORE_TABLE_ONE</source>
+        <translation>Die Datei vom letzten Mal wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_RESTORE</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_START_EMPTY</source>
+        <translation>Leer beginnen</translation>
+    </message>
 </context>
 </TS>
