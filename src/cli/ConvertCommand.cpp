@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConvertCommand.h"
+#include "intake/TrackWording.h"
 
 #include "CliChecks.h"
 #include "Console.h"
@@ -115,8 +116,9 @@ void ConvertCommand::settle(File &f, Outcome outcome, const QString &detail, con
     f.detail = detail;
     f.code = code;
     f.printed = true;
+    const QString leftOut = outcome == Outcome::Converted ? f.leftOut : QString();
     if (!m_settings.json) {
-        print(QStringLiteral("%1  %2").arg(label(f), detail));
+        print(QStringLiteral("%1  %2").arg(label(f), leftOut.isEmpty() ? detail : detail + QStringLiteral("; ") + leftOut));
         return;
     }
     static const char *const outcomeWords[] = {"pending", "refused", "converted", "skipped",
@@ -126,6 +128,7 @@ void ConvertCommand::settle(File &f, Outcome outcome, const QString &detail, con
     o.insert(QStringLiteral("output"), textOrNull(f.output));
     o.insert(QStringLiteral("code"), textOrNull(code));
     o.insert(QStringLiteral("reason"), outcome == Outcome::Converted ? QJsonValue(QJsonValue::Null) : QJsonValue(detail));
+    o.insert(QStringLiteral("leftOut"), textOrNull(leftOut));
     print(JsonValues::line(o));
 }
 
@@ -236,6 +239,7 @@ void ConvertCommand::admit(int fileIndex)
     f.number = ++m_accepted;
     f.handedOver = true;
     JobRow job = m_jobs.at(row);
+    f.leftOut = TrackWording::leftOutText(job.record.tracks);
     applyChosenProfile(job);
     m_runStarted = true;
     m_slots->addJob({fileIndex, label(f), job, m_intakeDone});

@@ -85,7 +85,9 @@ void JobTableColumns::measure()
     m_minimum = QList<int>(Col::ColumnCount, 0);
     const QHash<int, QStringList> contents{
         {Col::ColDuration, {QStringLiteral("00:00:00.00")}},
-        {Col::ColAudio, {QStringLiteral("AAC"), getLocalString("IDS_TXT_AUDIO_NONE")}},
+        // One track as it is named, and several (the tooltip lists each).
+        {Col::ColAudio, {QStringLiteral("AAC"), getLocalString("IDS_TXT_AUDIO_NONE"), QStringLiteral("E-AC-3 5.1 -> AAC"),
+                         getLocalString("IDS_TXT_AUDIO_TRACKS").arg(2) + QStringLiteral(" -> AAC")}},
         {Col::ColRes, {QStringLiteral("8192x4320")}},
         {Col::ColCmb, ProfileChoices::qualityChoices()},
         {Col::ColProgress, statusTexts()},
@@ -99,9 +101,9 @@ void JobTableColumns::measure()
         if (column == Col::ColCheck || column == Col::ColIm)
             content = 36; // a tick box or a 20 px picture
         m_wanted[column] = qMax(title, content);
-        // Short texts of a fixed form (a length, a codec, a size) never give
-        // way; the quality and the status texts do, down to their header.
-        const bool fixedForm = column == Col::ColDuration || column == Col::ColAudio || column == Col::ColRes;
+        // Short texts of a fixed form (a length, a size) never give way; the
+        // audio, quality and status texts do, down to their header.
+        const bool fixedForm = column == Col::ColDuration || column == Col::ColRes;
         m_minimum[column] = qMin(m_wanted[column], qMax(fixedForm ? qMax(title, text) : title, 36));
         if (m_user[column] > 0)
             m_wanted[column] = qMax(m_user[column], m_minimum[column]);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JobTableModel.h"
+#include "intake/TrackWording.h"
 
 #include "JobList.h"
 #include "LocalizedStrings.h"
@@ -70,6 +71,8 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
         // The record keeps "None" (anything but AAC) as the engine reads it; the cell says it in the user's language.
         if (role == Qt::DisplayRole)
             return r.audio == NONE_TEXT ? getLocalString("IDS_TXT_AUDIO_NONE") : r.audio;
+        if (role == Qt::ToolTipRole)
+            return audioToolTip(r.tracks);
         break;
     case ColRes:
         if (role == Qt::DisplayRole || role == Qt::EditRole)
@@ -107,6 +110,24 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
         break;
     }
     return {};
+}
+
+QString JobTableModel::audioToolTip(const StreamInventory &tracks)
+{
+    // One line per audio track, then what the output cannot hold.
+    QStringList lines;
+    for (int i = 0; i < tracks.audio.size(); ++i) {
+        const AudioTrack &a = tracks.audio.at(i);
+        QString line = QStringLiteral("%1: %2").arg(i + 1).arg(TrackWording::trackName(a));
+        if (a.channels > 0 && a.channels <= 2)
+            line += QLatin1Char(' ') + a.layout;
+        if (!a.language.isEmpty() && a.language != QLatin1String("und"))
+            line += QStringLiteral(" (%1)").arg(a.language);
+        lines << line.trimmed();
+    }
+    if (const QString leftOut = TrackWording::leftOutText(tracks); !leftOut.isEmpty())
+        lines << leftOut;
+    return lines.join(QLatin1Char('\n'));
 }
 
 Qt::ItemFlags JobTableModel::flags(const QModelIndex &index) const
