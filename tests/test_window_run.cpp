@@ -120,6 +120,9 @@ private slots:
     void stoppedRunThenNextRunCountsItsOwn_data();
     void stoppedRunThenNextRunCountsItsOwn();
     void realEncoderTwoAtOnce();
+    void questionsOneAtATimeOnTheWindowsThread();
+    void encoderErrorStopEndsEveryRow();
+    void closingMidRunAsksAndEndsEveryEncoder();
 
 private:
     QTemporaryDir m_home;
@@ -339,6 +342,100 @@ void TestWindowRun::realEncoderTwoAtOnce()
         const double seconds = info.value("format").toObject().value("duration").toString().toDouble();
         QVERIFY2(seconds > 1.8 && seconds < 2.3, qPrintable(QString::number(seconds)));
     }
+}
+
+// Two slots meet a taken name at once: one box at a time, on the window's
+// thread; "for all files" ticked on the first answers the second.
+void TestWindowRun::questionsOneAtATimeOnTheWindowsThread()
+{
+    setAtOnce(2);
+    useFakeEncoder(m_files.script("quick", kQuick));
+    Window w(m_home.path());
+    for (const char *name : {"q1", "q2"}) {
+        w.add(m_files.source(QStringLiteral("%1.MP4").arg(name)));
+        writeFile(w.out + QStringLiteral("/%1_HQ_640x480.mp4").arg(name), "older");
+    }
+    bool offThread = false;
+    int open = 0, mostOpen = 0;
+    w.prompter.onAsk = [&] {
+        offThread = offThread || QThread::currentThread() != qApp->thread();
+        mostOpen = std::max(mostOpen, ++open);
+        QTest::qWait(300); // the box stays up a moment: the other slot's question waits meanwhile
+        --open;
+    };
+    w.prompter.push(1002, true); // Skip, for all files
+    w.prompter.push(1000);       // summary
+    w.click("btnConvertFile");
+    QVERIFY(waitFor([&] { return w.runOver(); }));
+    QVERIFY(!offThread);
+    QCOMPARE(mostOpen, 1);
+    QCOMPARE(w.prompter.asked.size(), 2);
+    QVERIFY(w.prompter.asked.at(0).at(0).startsWith(getLocalString("IDS_TXT_POPUP_SAMENAME")));
+    QCOMPARE(w.prompter.asked.at(1).at(0), summaryMessage(0, 2, 0));
+    QCOMPARE(w.files(), (QStringList{"q1_HQ_640x480.mp4", "q2_HQ_640x480.mp4"}));
+    for (const char *name : {"q1", "q2"}) {
+        QFile f(w.out + QStringLiteral("/%1_HQ_640x480.mp4").arg(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("older")); // skipped: left as it was
+    }
+}
+
+// Stop on one row's encoder error (the box's default) ends the other rows too;
+// the summary says the run stopped and what it did not reach.
+void TestWindowRun::encoderErrorStopEndsEveryRow()
+{
+    setAtOnce(2);
+    const QString dir = m_files.scriptDir("error");
+    writeFile(dir + "/bad.MP4.script", "banner\nstatus 00:00:00.50\nwrite 200\nsleep 300\n"
+                                       "say [hevc @ 0x55] error while decoding MB 10 5\\n\nhold\n");
+    writeFile(dir + "/good.MP4.script", kKeep);
+    writeFile(dir + "/later.MP4.script", kKeep);
+    useFakeEncoder(m_files.script("none", "exit 1\n"), dir);
+    Window w(m_home.path());
+    const qint32 bad = w.add(m_files.source("bad.MP4"));
+    const qint32 good = w.add(m_files.source("good.MP4"));
+    const qint32 later = w.add(m_files.source("later.MP4"));
+    w.prompter.push(1000); // the error: Stop
+    w.prompter.push(1000); // summary
+    w.click("btnConvertFile");
+    QVERIFY(waitFor([&] { return w.runOver(); }));
+    QCOMPARE(w.prompter.asked.size(), 2);
+    QVERIFY(w.prompter.asked.at(0).at(0).startsWith(getLocalString("IDS_TXT_POPUP_ERROR")));
+    QCOMPARE(w.prompter.asked.at(1).at(0), getLocalString("IDS_TXT_POPUP_RUN_STOPPED").arg(0).arg(1).arg(2));
+    QVERIFY(waitFor([&] { return w.encoders().isEmpty(); }, 5000));
+    QCOMPARE(w.files(), QStringList{});
+    QCOMPARE(w.status(good), STATWT);
+    QCOMPARE(w.status(later), STATWT);
+    const int row = w.app.fileInfoArr().indexOfId(bad);
+    QCOMPARE(w.app.fileInfoArr().at(row).progress.statusString, QStringLiteral("Failed"));
+}
+
+// Closing the window asks Stop's question; OK ends every encoder, paused ones
+// too, and no partial output stays.
+void TestWindowRun::closingMidRunAsksAndEndsEveryEncoder()
+{
+    setAtOnce(2);
+    useFakeEncoder(m_files.script("keep", kKeep));
+    Window w(m_home.path());
+    const qint32 a = w.add(m_files.source("k1.MP4"));
+    const qint32 b = w.add(m_files.source("k2.MP4"));
+    w.click("btnConvertFile");
+    QVERIFY(waitFor([&] { return w.status(a) == STATPR && w.status(b) == STATPR && w.files().size() == 2; }));
+    w.clickRowButton(a);
+    QVERIFY(waitFor([&] { return w.status(a) == STATPS; }, 10000));
+    const QList<qint64> pids = w.encoders();
+    QCOMPARE(pids.size(), 2);
+
+    w.prompter.push(1000); // Cancel: nothing changes
+    w.app.window()->close();
+    QVERIFY(w.app.window()->isVisible());
+    QCOMPARE(w.prompter.asked, QList<QStringList>{stopQuestion()});
+    w.prompter.push(1001);
+    w.app.window()->close();
+    QVERIFY(!w.app.window()->isVisible());
+    for (qint64 pid : pids)
+        QVERIFY(waitGone(pid, 5000));
+    QCOMPARE(w.files(), QStringList{});
 }
 
 QTEST_MAIN(TestWindowRun)

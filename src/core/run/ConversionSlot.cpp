@@ -125,12 +125,15 @@ void ConversionSlot::settle(SlotOutcome outcome, QString detail, QString code, c
 
 void ConversionSlot::rowChanged(int row)
 {
-    if (m_closing || m_file < 0 || m_settled || row < 0 || row >= m_jobs->size())
+    if (m_closing || m_file < 0 || row < 0 || row >= m_jobs->size())
         return;
     const JobRow &r = m_jobs->at(row);
     if (r.record.id != m_id)
         return;
+    // Also after the file has settled: an answer settles it before the engine marks its row.
     emit rowUpdated(m_number, m_file, r);
+    if (m_settled)
+        return;
     if (r.record.status == STATPR && !m_started) {
         m_started = true;
         emit started(m_number, m_file);
