@@ -184,7 +184,8 @@ int main(int argc, char *argv[])
                         : "round %d: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f, longest event-loop gap %.1f ms (at %.2f s)\n",
                     r + 1, a, b, b / a, gapMs, gapAt);
     }
-    std::printf("median: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f (spread %.3f to %.3f), longest gap %.1f ms (goal < 100)\n",
+    std::printf(againstParallel ? "median: xargs -P ffmpeg -i %.3f s, intake %.3f s, ratio %.3f (spread %.3f to %.3f), longest gap %.1f ms (goal < 100)\n"
+                                : "median: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f (spread %.3f to %.3f), longest gap %.1f ms (goal < 100)\n",
                 median(plain), median(ours), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), median(gaps));
     return 0;

@@ -17,6 +17,7 @@
 #include "run/ConversionsSetting.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -178,6 +179,10 @@ void TestWindowRun::twoAtOnce_pauseOneStopAll()
     QCOMPARE(w.status(c), STATWT);
     QVERIFY(waitFor([&] { return w.encoders().size() == 2; }, 5000));
     QVERIFY(waitFor([&] { return w.files().size() == 2; }, 5000)); // both partials written
+    // The run's line counts both running rows (their position stands still: no estimate).
+    auto *runLine = w.app.window()->findChild<QLabel *>("runProgress");
+    QVERIFY(runLine);
+    QTRY_COMPARE(runLine->text(), getLocalString("IDS_TXT_RUN_FILE_OF").arg(2).arg(3));
 
     w.clickRowButton(a);
     QVERIFY(waitFor([&] { return w.status(a) == STATPS; }, 10000));
@@ -189,6 +194,7 @@ void TestWindowRun::twoAtOnce_pauseOneStopAll()
     for (qint64 pid : w.encoders())
         stopped += processState(pid) == 'T';
     QCOMPARE(stopped, 1);
+    QTRY_COMPARE(runLine->text(), getLocalString("IDS_TXT_RUN_FILE_OF").arg(3).arg(3));
 
     w.prompter.push(1001); // stop: OK
     w.prompter.push(1000); // summary: OK

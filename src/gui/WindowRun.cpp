@@ -147,7 +147,7 @@ void WindowRun::showProgress()
         return;
     // Every running row counts: the run's speed is theirs together.
     RunProgress::Snapshot snap;
-    double total = m_endedSeconds, done = m_endedSeconds, left = 0.0, speed = 0.0;
+    double total = m_endedSeconds, done = m_endedSeconds, left = 0.0, speed = 0.0, slowestRow = 0.0;
     int queued = 0, running = 0;
     bool estimated = !m_rowProgress.isEmpty();
     for (qint32 id : std::as_const(m_ids)) {
@@ -165,17 +165,21 @@ void WindowRun::showProgress()
             ++running;
         const auto p = m_rowProgress.constFind(id);
         if (p != m_rowProgress.constEnd() && st == RunScheduler::JobState::Encoding) {
-            if (const std::optional<double> v = p->speed())
+            if (const std::optional<double> v = p->speed()) {
                 speed += *v;
-            else
+                if (*v > 0.0)
+                    slowestRow = std::max(slowestRow, std::max(0.0, length - at) / *v);
+            } else {
                 estimated = false;
+            }
         }
     }
     snap.fileCount = int(m_ended.size()) + queued;
     snap.fileNumber = std::min(snap.fileCount, int(m_ended.size()) + std::max(1, running));
     snap.fraction = total > 0.0 ? done / total : 0.0;
+    // The rows' speeds together carry the rest, but no sooner than the slowest running row ends.
     if (estimated && speed > 0.0)
-        snap.runSecondsLeft = left / speed;
+        snap.runSecondsLeft = std::max(left / speed, slowestRow);
     emit progressChanged(snap, queued);
 }
 
