@@ -100,6 +100,9 @@ void AppDelegate::wireEngine()
     connect(m_run, &WindowRun::openFolderRequested, this, openFolder);
     connect(m_run, &WindowRun::counterChanged, this, &AppDelegate::refreshFileCounter);
     connect(m_run, &WindowRun::rowsReloaded, m_model, &JobTableModel::reloadData);
+    // Files handed over during the run are added once it is over.
+    connect(m_engine, &ConversionEngine::runEnded, this, &AppDelegate::openPendingFiles, Qt::QueuedConnection);
+    connect(m_run, &WindowRun::runEnded, this, &AppDelegate::openPendingFiles, Qt::QueuedConnection);
 }
 
 bool AppDelegate::confirmClose()
