@@ -48,6 +48,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config; // the setting of this run only
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", config.path().toLocal8Bit()); // its own kept table
     QApplication qapp(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Reelvane"));
     QCoreApplication::setOrganizationName(QStringLiteral("Reelvane"));
