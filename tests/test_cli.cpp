@@ -98,6 +98,8 @@ private slots:
 
     void badInput_data();
     void badInput();
+    void namesLikeOptions_data();
+    void namesLikeOptions();
     void outputFolderNotWritable();
     void helpAndVersion();
 
@@ -667,6 +669,53 @@ void TestCli::ctrlCWhileAQuestionIsOpen()
 
 // ---- bad input ----------------------------------------------------------------
 
+void TestCli::namesLikeOptions_data()
+{
+    // As "probe *" or "convert -o out *" hands them over in a folder holding such files.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("named"); // the word the usage error names; empty: no error
+    QTest::newRow("probe, -h...") << QStringList{"probe", "-hv.MP4", "clip.MP4"} << 2 << "-hv.MP4";
+    QTest::newRow("probe, -v...") << QStringList{"probe", "-video.mp4"} << 2 << "-video.mp4";
+    QTest::newRow("convert, -h... after the files") << QStringList{"convert", "-o", "{out}", "clip.MP4", "-hv.MP4"} << 2
+                                                   << "-hv.MP4";
+    QTest::newRow("--h...") << QStringList{"probe", "--hv.MP4"} << 2 << "--hv.MP4";
+    QTest::newRow("after --") << QStringList{"probe", "--", "-hv.MP4", "-video.mp4"} << 0 << QString();
+    QTest::newRow("as ./") << QStringList{"probe", "./-hv.MP4"} << 0 << QString();
+    QTest::newRow("value of -o") << QStringList{"convert", "-o", "-out", "clip.MP4"} << 1 << QString();
+}
+
+void TestCli::namesLikeOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    for (const char *name : {"-hv.MP4", "-video.mp4", "clip.MP4"})
+        QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), dir.filePath(name)));
+    const QString out = newOutputFolder();
+    args.replaceInStrings("{out}", out);
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.setWorkingDirectory(dir.path());
+    p.start(cliPath(), args);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() == code, qPrintable(stdoutText + err));
+    if (!named.isEmpty()) {
+        QVERIFY2(err.startsWith("reelvane-cli: " + text("IDS_CLI_ERR_UNKNOWN_OPTION").arg(named) + "\n"), qPrintable(err));
+        QVERIFY(err.contains("./" + named) && err.contains(" -- "));
+        QVERIFY(stdoutText.isEmpty()); // neither the help nor the version
+        QCOMPARE(filesIn(out), QStringList{});
+    } else if (code == 0) {
+        QVERIFY2(stdoutText.contains("-hv.MP4") && !stdoutText.contains("Usage:"), qPrintable(stdoutText));
+    } else {
+        QVERIFY2(err.contains(text("IDS_CLI_ERR_OUTPUT_MISSING").arg("-out")), qPrintable(err));
+    }
+}
+
 void TestCli::badInput_data()
 {
     // {out} is a fresh output folder, {clip} a good clip, {file} an ordinary file.
@@ -777,6 +826,7 @@ void TestCli::helpAndVersion()
     const Run version = run({"--version"});
     QCOMPARE(version.code, 0);
     QCOMPARE(version.out, QStringLiteral("reelvane-cli " REELVANE_VERSION "\n"));
+    QCOMPARE(run({"probe", "-v"}).out, version.out);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
