@@ -100,7 +100,9 @@ private slots:
     void badInput();
     void namesLikeOptions_data();
     void namesLikeOptions();
+    void outputFolderNotWritable_data();
     void outputFolderNotWritable();
+    void missingOutputFolderInJson();
     void helpAndVersion();
 
 private:
@@ -791,8 +793,16 @@ void TestCli::badInput()
     QCOMPARE(filesIn(out).filter(".mp4"), QStringList{});
 }
 
+void TestCli::outputFolderNotWritable_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("--json") << true;
+}
+
 void TestCli::outputFolderNotWritable()
 {
+    QFETCH(bool, json);
     const QString out = newOutputFolder();
     QString folder = out + "/locked";
     QVERIFY(QDir().mkdir(folder));
@@ -805,14 +815,38 @@ void TestCli::outputFolderNotWritable()
     } else {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     }
-    const Run r = run({"convert", "-o", folder, fixture("hevc_640x480.MP4")});
+    const Run r = run(QStringList{"convert", "-o", folder} + (json ? QStringList{"--json"} : QStringList{})
+                      + QStringList{fixture("hevc_640x480.MP4")});
     if (mounted)
         ::umount(QFile::encodeName(folder).constData());
     else
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err, "reelvane-cli: " + text("IDS_CLI_ERR_OUTPUT_NOT_WRITABLE").arg(folder) + "\n");
-    QCOMPARE(r.out, QString());
+    const QString problem = text("IDS_CLI_ERR_OUTPUT_NOT_WRITABLE").arg(folder);
+    QCOMPARE(r.err, "reelvane-cli: " + problem + "\n");
+    if (json)
+        QCOMPARE(r.out, QStringLiteral("{\"code\":\"folder-refused\",\"converted\":0,\"event\":\"summary\",\"exitStatus\":1,"
+                                       "\"failed\":0,\"files\":1,\"interrupted\":0,\"notStarted\":1,\"reason\":%1,"
+                                       "\"refused\":0,\"signal\":null,\"skipped\":0}\n")
+                            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{problem}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    else
+        QCOMPARE(r.out, QString());
+}
+
+// The script reading only standard output learns of a folder that is not there too.
+void TestCli::missingOutputFolderInJson()
+{
+    const QString folder = newOutputFolder() + "/gone";
+    const Run r = run({"convert", "--json", "-o", folder, fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4")});
+    QCOMPARE(r.code, 1);
+    const QJsonObject summary = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(summary.value("event").toString(), QStringLiteral("summary"));
+    QCOMPARE(summary.value("code").toString(), QStringLiteral("folder-refused"));
+    QCOMPARE(summary.value("reason").toString(), text("IDS_CLI_ERR_OUTPUT_MISSING").arg(folder));
+    QCOMPARE(summary.value("files").toInt(), 2);
+    QCOMPARE(summary.value("notStarted").toInt(), 2);
+    QCOMPARE(summary.value("converted").toInt(), 0);
+    QCOMPARE(summary.value("exitStatus").toInt(), 1);
 }
 
 void TestCli::helpAndVersion()
