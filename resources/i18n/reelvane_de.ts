@@ -313,6 +313,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>Aufnahmedatum, Ort und Kameradaten der Quelle übernehmen</translation>
     </message>
     <message>
+        <source>IDS_PREFS_AT_ONCE</source>
+        <translation>Konvertierungen gleichzeitig</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_AT_ONCE_AUTO</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
         <source>IDS_TXTFLD_OUTPUTFOLDER</source>
         <translation>Zielordner:</translation>
     </message>
@@ -680,6 +688,30 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_TXT_INHIBIT_REASON</source>
         <translation>Filme werden konvertiert</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_AUDIO_TRACKS</source>
+        <translation>%1 Spuren</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_LEFT_OUT</source>
+        <translation>weggelassen: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DATA_TRACK</source>
+        <translation>1 Datenspur (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DATA_TRACKS</source>
+        <translation>%1 Datenspuren (%2)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TITLES_TRACK</source>
+        <translation>1 Untertitelspur (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TITLES_TRACKS</source>
+        <translation>%1 Untertitelspuren (%2)</translation>
     </message>
     <message>
         <source>IDS_TXT_RESTORE_TABLE</source>

@@ -311,6 +311,14 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>Keep the source's recording date, place and camera details</translation>
     </message>
     <message>
+        <source>IDS_PREFS_AT_ONCE</source>
+        <translation>Conversions at once</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_AT_ONCE_AUTO</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
         <source>IDS_TXTFLD_OUTPUTFOLDER</source>
         <translation>Output folder:</translation>
     </message>
@@ -678,6 +686,30 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_TXT_INHIBIT_REASON</source>
         <translation>Converting movies</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_AUDIO_TRACKS</source>
+        <translation>%1 tracks</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_LEFT_OUT</source>
+        <translation>left out: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DATA_TRACK</source>
+        <translation>1 data track (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DATA_TRACKS</source>
+        <translation>%1 data tracks (%2)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TITLES_TRACK</source>
+        <translation>1 titles track (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TITLES_TRACKS</source>
+        <translation>%1 titles tracks (%2)</translation>
     </message>
     <message>
         <source>IDS_TXT_RESTORE_TABLE</source>
