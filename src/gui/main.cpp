@@ -40,9 +40,8 @@ bool print(FILE *stream, const QString &text)
 
 int main(int argc, char *argv[])
 {
-    // --help and --version answer without a display. Qt's own options
-    // (-platform ...) are known only to QApplication, so anything else is
-    // judged once it has taken them out.
+    // The line is judged before the GUI starts: --help, --version and a
+    // wrong option answer without a display (QApplication aborts without one).
     // Debug lines are for developers: REELVANE_DEBUG=1 shows them. Set before
     // the text tables are loaded, which log the tables they found.
     DeveloperLog::hideUnlessAsked(DeveloperLog::Warnings::Shown);
@@ -62,6 +61,11 @@ int main(int argc, char *argv[])
             }
             return 0;
         }
+        if (first.action == WindowArguments::Action::Error) {
+            print(stderr, QStringLiteral("reelvane: %1\n%2\n%3\n")
+                              .arg(first.text, getLocalString("IDS_APP_USAGE"), getLocalString("IDS_APP_USAGE_HINT")));
+            return kUsageError;
+        }
     }
 
     QApplication app(argc, argv);
@@ -70,7 +74,8 @@ int main(int argc, char *argv[])
     installLocalizedStrings(app);
     const WindowArguments arguments = WindowArguments::parse(QCoreApplication::arguments());
     if (arguments.action == WindowArguments::Action::Error) {
-        print(stderr, QStringLiteral("reelvane: %1\n%2\n").arg(arguments.text, getLocalString("IDS_APP_USAGE_HINT")));
+        print(stderr, QStringLiteral("reelvane: %1\n%2\n%3\n")
+                          .arg(arguments.text, getLocalString("IDS_APP_USAGE"), getLocalString("IDS_APP_USAGE_HINT")));
         return kUsageError;
     }
 
