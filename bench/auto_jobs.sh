@@ -12,7 +12,8 @@
 # Prints "round R NAME SECONDS LOAD1 [ENCODERS]": LOAD1 is the machine's
 # one-minute load average as the run began (everyone's work on a shared
 # machine), ENCODERS (auto only) the most encoders auto ran at once.
-# With CPUS set (e.g. CPUS=0,1) everything runs under taskset -c CPUS.
+# With CPUS set (e.g. CPUS=0,1) everything runs under taskset -c CPUS; BATCH
+# names other clips of CLIP_DIR for the mixed batch (e.g. shorter ones there).
 #   auto_jobs.sh BUILD_DIR CLIP_DIR WORK_DIR ROUNDS
 set -euo pipefail
 build=$1 clips=$2 work=$3 rounds=$4
@@ -20,7 +21,7 @@ cli="$build/bin/reelvane-cli"
 ff="$build/bin/resources/ffmpeg"
 pin=()
 [ -n "${CPUS:-}" ] && pin=(taskset -c "$CPUS")
-batch=(uhd_10s.MP4 qhd_15s.MP4 fhd_20s.MP4 hd_15s.MP4)
+read -r -a batch <<< "${BATCH:-uhd_10s.MP4 qhd_15s.MP4 fhd_20s.MP4 hd_15s.MP4}"
 mkdir -p "$work"
 
 size_of() { "$cli" probe "$1" | sed -n 's/.* default=\([0-9]*x[0-9]*\) .*/\1/p'; }
