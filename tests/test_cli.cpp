@@ -551,12 +551,42 @@ void TestCli::signalStopsTheRunAndDeletesThePartialOutput()
     // The encoder reads no terminal and no pipe of ours: its keys would end the conversion early.
     const QStringList encoders = processesNaming(partial);
     QCOMPARE(encoders.size(), 1);
-    QCOMPARE(QFile::symLinkTarget("/proc/" + encoders.first().section(' ', 0, 0) + "/fd/0"),
-             QStringLiteral("/dev/null"));
+    const QString encoder = "/proc/" + encoders.first().section(' ', 0, 0);
+    QCOMPARE(QFile::symLinkTarget(encoder + "/fd/0"), QStringLiteral("/dev/null"));
+    // Nothing blocked, nothing ignored but what ffmpeg itself ignores: the
+    // signal ends the encoder at once, not the SIGKILL that follows seconds later.
+    QFile status(encoder + "/status");
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray statusText = status.readAll();
+    QVERIFY2(statusText.contains("\nSigBlk:\t0000000000000000\n"), statusText.constData());
     const pid_t pid = pid_t(p.processId());
     QCOMPARE(::kill(wholeGroup ? -pid : pid, signalNumber), 0);
+    // The result line comes once the partial output is gone.
+    QString stdoutText;
+    const QString interrupted = "[1/2] hevc_long.MP4  " + text("IDS_CLI_INTERRUPTED_FILE") + "\n";
+    bool partialAtTheLine = false;
+    while (!stdoutText.contains(interrupted) && p.waitForReadyRead(30000)) {
+        stdoutText += QString::fromUtf8(p.readAllStandardOutput());
+        if (stdoutText.contains(interrupted))
+            partialAtTheLine = QFileInfo::exists(partial);
+    }
+    QVERIFY2(!partialAtTheLine, qPrintable(stdoutText));
     QVERIFY(p.waitForFinished(30000));
-    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    stdoutText += QString::fromUtf8(p.readAllStandardOutput());
+    // The encoder ended of the signal (ffmpeg's own exit status for it), long
+    // before its end of the movie.
+    const QStringList logs = QDir(m_home.path() + "/.local/state/reelvane/logs")
+                                 .entryList({QStringLiteral("*-%1-hevc_long.log").arg(pid)});
+    QCOMPARE(logs.size(), 1);
+    QFile log(m_home.path() + "/.local/state/reelvane/logs/" + logs.first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    QVERIFY2(logText.contains("encoder exited with status 255"), qPrintable(logText.right(600)));
+    const QRegularExpressionMatchIterator times = QRegularExpression("time=00:00:(\\d\\d)").globalMatch(logText);
+    int lastSecond = -1;
+    for (QRegularExpressionMatchIterator it = times; it.hasNext();)
+        lastSecond = it.next().captured(1).toInt();
+    QVERIFY2(lastSecond >= 0 && lastSecond < 19, qPrintable(logText.right(600)));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), exitStatus);
     QCOMPARE(filesIn(out), QStringList{});

@@ -673,5 +673,21 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <source>IDS_TXT_INHIBIT_REASON</source>
         <translation>Filme werden konvertiert</translation>
     </message>
+    <message>
+        <source>IDS_TXT_RESTORE_TABLE</source>
+        <translation>Die %1 Dateien vom letzten Mal wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RESTORE_TABLE_ONE</source>
+        <translation>Die Datei vom letzten Mal wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_RESTORE</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_START_EMPTY</source>
+        <translation>Leer beginnen</translation>
+    </message>
 </context>
 </TS>
