@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -87,6 +88,7 @@ private slots:
     void nameConflictAnswers_data();
     void nameConflictAnswers();
     void refusedFilesAndTheRestConverted();
+    void leftOutTracksAreSaidOnce();
     void metadataFlagAndSetting_data();
     void metadataFlagAndSetting();
     void encoderErrorAnswers_data();
@@ -185,7 +187,7 @@ void TestCli::probeShowsEachFixtureShape_data()
                                        << "1440x1080" << 3 << "1920x1080" << "1920x1080,960x540" << none;
     QTest::newRow("turned -90") << fixture("hevc_turned_270.MP4") << "00:00:00.50" << "AAC" << "1920x1080" << 3
                                 << "1080x1920" << "1080x1920,540x960" << none;
-    QTest::newRow("pcm audio") << fixture("hevc_pcm.MOV") << "00:00:02.00" << "None" << "640x480" << 5
+    QTest::newRow("pcm audio") << fixture("hevc_pcm.MOV") << "00:00:02.00" << "PCM -> AAC" << "640x480" << 5
                                << "640x480" << "640x480" << none;
     QTest::newRow("no audio") << fixture("hevc_silent.MP4") << "00:00:02.00" << "None" << "640x480" << 5
                               << "640x480" << "640x480" << none;
@@ -480,6 +482,36 @@ void TestCli::refusedFilesAndTheRestConverted()
     const Run none = run({"convert", "-o", out, fixture("h264.MP4")});
     QCOMPARE(none.code, 1);
     QVERIFY(none.out.endsWith(text("IDS_CLI_SUMMARY").arg(0).arg(1).arg(0).arg(0).arg(1).arg(0) + "\n"));
+}
+
+void TestCli::leftOutTracksAreSaidOnce()
+{
+    // A sensor-log track MP4 cannot hold: said on the result line and in the
+    // JSON result, once; a clip with nothing left out says nothing of it.
+    const QString leftOut = text("IDS_TXT_LEFT_OUT").arg(text("IDS_TXT_DATA_TRACK").arg("gpmd"));
+    const QString out = newOutputFolder();
+    const Run r = run({"convert", "-o", out, fixture("tracks_data.MOV"), fixture("tracks_titles.MP4")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains("tracks_data.MOV  " + text("IDS_CLI_CONVERTED").arg(out + "/tracks_data_HQ_320x240.mp4")
+                            + "; " + leftOut + "\n"),
+             qPrintable(r.out));
+    QCOMPARE(r.out.count(leftOut), 1);
+    QVERIFY(r.out.contains("tracks_titles.MP4  " + text("IDS_CLI_CONVERTED").arg(out + "/tracks_titles_HQ_320x240.mp4") + "\n"));
+    // The output holds the picture and the sound, and no data but the timecode's.
+    const QString made = describe(out + "/tracks_data_HQ_320x240.mp4");
+    QVERIFY2(made.contains(": Audio: aac") && !made.contains("gpmd"), qPrintable(made));
+
+    const QString jsonOut = newOutputFolder();
+    const Run j = run({"convert", "--json", "-o", jsonOut, fixture("tracks_data.MOV"), fixture("tracks_titles.MP4")});
+    QCOMPARE(j.code, 0);
+    QMap<QString, QJsonValue> leftOutOf;
+    for (const QString &line : j.out.split('\n', Qt::SkipEmptyParts)) {
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (o.value("event").toString() == QLatin1String("result"))
+            leftOutOf.insert(o.value("name").toString(), o.value("leftOut"));
+    }
+    QCOMPARE(leftOutOf.value("tracks_data.MOV").toString(), leftOut);
+    QVERIFY(leftOutOf.contains("tracks_titles.MP4") && leftOutOf.value("tracks_titles.MP4").isNull());
 }
 
 void TestCli::encoderErrorAnswers_data()

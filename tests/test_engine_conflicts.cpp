@@ -174,9 +174,9 @@ void TestEngineConflicts::encoderWritesPartialName()
     QCOMPARE(contentOf(h.outDir + "/" + kFirst).size(), 1000);
     const QStringList args = QString::fromUtf8(contentOf(log)).trimmed().split('\t');
     // "-y" only lets the encoder write into the partial this run created and locked;
-    // then the 26 arguments (the level and its rate cap among them) and the
+    // then the 24 arguments (the level and its rate cap among them) and the
     // options that keep the source's metadata.
-    QCOMPARE(args.size(), 27 + EncoderCommandLine::metadataArguments(true).size());
+    QCOMPARE(args.size(), 25 + EncoderCommandLine::metadataArguments(true).size());
     QCOMPARE(args.first(), QStringLiteral("-y"));
     QCOMPARE(args.last(), h.outDir + "/hevc_640x480_HQ_640x480.partial.mp4");
     QFile::remove(log);

@@ -137,6 +137,8 @@ void ConversionMonitor::moveTo(State next)
 void ConversionMonitor::start()
 {
     m_log = std::make_unique<ConversionLog>(m_launch.sourcePath, m_launch.program, m_launch.arguments);
+    if (!m_launch.leftOut.isEmpty())
+        m_log->note(m_launch.leftOut);
     qCDebug(lcMonitor) << "launch" << m_launch.program << m_launch.arguments;
     moveTo(State::Running);
     m_process->start();
@@ -562,7 +564,7 @@ void ConversionMonitor::verifyOutput()
     // Said first: whoever waits for the encoder to be done need not wait for the check to start.
     emit m_engine.outputCheckStarted(m_launch.jobId);
     m_verifier = new OutputVerifier(m_launch.program, m_launch.partialPath,
-                                    {m_launch.resolution, m_launch.totalSeconds}, this);
+                                    {m_launch.resolution, m_launch.totalSeconds, m_launch.tracks}, this);
     connect(m_verifier, &OutputVerifier::finished, this, [this](const OutputVerifier::Verdict &verdict) {
         m_verifier->deleteLater();
         m_verifier = nullptr;
