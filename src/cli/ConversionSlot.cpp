@@ -71,11 +71,18 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
     host.openFolderWhenFinished = [] { return false; };
     const bool keep = m_setup.keepMetadata;
     host.keepMetadata = [keep] { return keep; };
+    const QString layout = m_setup.layout;
+    host.outputLayout = [layout] { return layout; };
     m_engine = new ConversionEngine(*m_jobs, m_state, m_choices, m_prompter, host);
     connect(m_engine, &ConversionEngine::runEnded, this, &ConversionSlot::runEnded);
     connect(m_engine, &ConversionEngine::outputCheckStarted, this, [this](qint32 id) {
         if (id == m_id && m_file >= 0 && !m_closing)
             emit encoderDone(m_number, m_file);
+    });
+    connect(m_engine, &ConversionEngine::jobAlreadyConverted, this, [this](qint32 id, const QString &output) {
+        if (id == m_id && !m_closing)
+            settle(SlotOutcome::AlreadyConverted, getLocalString("IDS_CLI_ALREADY_CONVERTED").arg(output),
+                   QStringLiteral("already-converted"), output);
     });
     connect(m_engine, &ConversionEngine::outputTimeNotKept, this,
             [this](qint32, const QString &output, const QString &problem) {
@@ -110,7 +117,8 @@ void ConversionSlot::settle(SlotOutcome outcome, QString detail, QString code, c
     if (m_settled || m_file < 0)
         return;
     // Ctrl+C reaches the encoders too: one that ended of it did not fail, it was interrupted.
-    if (ShutdownSignals::pending() && outcome != SlotOutcome::Converted && outcome != SlotOutcome::Skipped) {
+    if (ShutdownSignals::pending() && outcome != SlotOutcome::Converted && outcome != SlotOutcome::Skipped
+        && outcome != SlotOutcome::AlreadyConverted) {
         outcome = m_started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
         detail = m_started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
         code = m_started ? QStringLiteral("interrupted") : QString();

@@ -16,7 +16,7 @@ class ConversionEngine;
 
 // How a file of a slot ended; NotConverted carries no text of its own (the
 // run's reason for stopping is filled in by the scheduler).
-enum class SlotOutcome { Converted, Skipped, Failed, Interrupted, NotConverted };
+enum class SlotOutcome { Converted, Skipped, Failed, Interrupted, NotConverted, AlreadyConverted };
 
 class ConversionSlot : public QObject {
     Q_OBJECT
@@ -24,6 +24,7 @@ public:
     struct Setup {
         QString outputFolder;
         bool keepMetadata = true;
+        QString layout = QStringLiteral("flat");
     };
     ConversionSlot(int number, Setup setup, SharedPrompter &shared);
     ~ConversionSlot() override;

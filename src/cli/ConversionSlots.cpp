@@ -4,6 +4,7 @@
 #include "LocalizedStrings.h"
 #include "ProgressLine.h"
 #include "TerminalPrompter.h"
+#include "provenance/CardNames.h"
 #include "engine/OutputNaming.h"
 #include "platform/ShutdownSignals.h"
 
@@ -68,7 +69,7 @@ int ConversionSlots::freeSlot()
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
     }, Qt::DirectConnection);
     thread->setObjectName(QStringLiteral("slot %1").arg(i + 1));
-    auto *slot = new ConversionSlot(i, {m_setup.outputFolder, m_setup.keepMetadata}, *m_shared);
+    auto *slot = new ConversionSlot(i, {m_setup.outputFolder, m_setup.keepMetadata, m_setup.layout}, *m_shared);
     slot->moveToThread(thread);
     connect(slot, &ConversionSlot::started, this, &ConversionSlots::onStarted);
     connect(slot, &ConversionSlot::position, this, &ConversionSlots::onPosition);
@@ -89,7 +90,9 @@ void ConversionSlots::addJob(Job job)
 {
     Entry e;
     e.encode = encodeOf(job.row);
-    e.nameKey = OutputNaming::basePath(m_setup.outputFolder, job.row.record.srcpath);
+    e.nameKey = OutputNaming::basePath(CardNames::outputFolderFor(m_setup.outputFolder, job.row.record.srcpath,
+                                                                  CardNames::layoutOf(m_setup.layout)),
+                                       job.row.record.srcpath);
     e.job = std::move(job);
     m_entries.append(std::move(e));
     startMore();
@@ -257,7 +260,8 @@ void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QStr
     e->code = code;
     e->output = output;
     // An encoder ended by the Ctrl+C that also reached us did not fail: it was interrupted.
-    if (ShutdownSignals::pending() && e->outcome != SlotOutcome::Converted && e->outcome != SlotOutcome::Skipped) {
+    if (ShutdownSignals::pending() && e->outcome != SlotOutcome::Converted && e->outcome != SlotOutcome::Skipped
+        && e->outcome != SlotOutcome::AlreadyConverted) {
         e->outcome = e->started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
         e->detail = e->started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
         e->code = e->started ? QStringLiteral("interrupted") : QString();

@@ -37,6 +37,8 @@ public:
         bool keepMetadata = true;       // metadata and file time of the source kept
         bool json = false;              // events as JSON lines instead of text lines
         int jobs = 1;                   // files converted at once; 0: chosen by the machine
+        bool again = false;             // convert sources that have a checked output already
+        QString layout = QStringLiteral("flat"); // where outputs go below the folder (CardNames)
     };
 
     ConvertCommand(QStringList files, Settings settings, TerminalPrompter &prompter, QObject *parent = nullptr);
@@ -52,7 +54,7 @@ signals:
     void finished(int exitStatus);
 
 private:
-    enum class Outcome { Pending, Refused, Converted, Skipped, Failed, Interrupted, NotConverted };
+    enum class Outcome { Pending, Refused, Converted, Skipped, Failed, Interrupted, NotConverted, AlreadyConverted };
     struct File {
         QString path;
         qint32 id = 0;

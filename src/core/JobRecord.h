@@ -66,4 +66,8 @@ struct FileInfo {
     // choices and the encoder's geometry filters follow from it.
     VideoGeometry geometry;
     ColourTags colour;                    // of the video stream, when the probe found HEVC
+    // A checked output of this source exists already (its path): the row is
+    // left out of Convert unless convertAgain is set.
+    QString convertedBefore;
+    bool convertAgain = false;
 };

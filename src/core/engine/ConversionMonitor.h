@@ -19,6 +19,7 @@
 //   any of these -> Detached                  (settled, or ended by the engine: output is dropped)
 //   Detached -> Ended                         (the encoder has exited; ended() is emitted)
 
+#include "provenance/ProvenanceTags.h"
 #include "JobFailure.h"
 
 #include "OutputClaim.h"
@@ -53,6 +54,7 @@ public:
         QStringList arguments;
         PartialClaim claim;      // this run's lock on the partial, held until it is renamed or deleted
         QString timeSourcePath;  // the output gets this file's modification time; empty: none
+        Provenance provenance;   // what the output's tags say of its source; recorded in the index once placed
     };
 
     ConversionMonitor(ConversionEngine &engine, Launch launch, QObject *parent = nullptr);
@@ -130,6 +132,7 @@ private:
     void verifyOutput();
     void outputChecked(bool ok, const QString &finding);
     void endOfFile();
+    void recordInIndex(const QString &finalPath);
     // Gives the checked partial its final name; false if it could not be moved.
     bool moveToFinalName(QString *finalPath, QString *error);
     void failureStep(JobFailure failure);

@@ -29,6 +29,9 @@ void ConversionEngine::convert()
     for (const JobRow &row : m_jobs.rows()) {
         if (row.record.status != STATWT)
             continue;
+        // Converted before: left out unless the user asked for it again.
+        if (!row.record.convertedBefore.isEmpty() && !row.record.convertAgain)
+            continue;
         s.conversionTaskList.append(row.record.id);
         if (!s.noOfconvertingFileList.contains(row.record.id))
             s.noOfconvertingFileList.append(row.record.id);
@@ -83,7 +86,8 @@ void ConversionEngine::popUpForNoOfConvertedfiles()
     const bool convertedAny = s.noOfConvertedFile > 0 || !s.convertedFileList.isEmpty();
     const RunCounts counts = runCounts();
     emit runSummaryReady(counts.converted, counts.skipped, counts.failed);
-    const qint64 code = m_prompts.runSummary(counts.converted, counts.skipped, counts.failed);
+    const qint64 code = m_prompts.runSummary(counts.converted, counts.skipped, counts.failed, counts.alreadyConverted,
+                                             cardSummaryLine());
     if (m_closed)
         return;
     s.stopped = true;
@@ -98,6 +102,7 @@ void ConversionEngine::popUpForNoOfConvertedfiles()
     m_convertedIds.clear();
     m_skippedIds.clear();
     m_failedIds.clear();
+    m_alreadyIds.clear();
     s.noOfconvertingFileList.clear();
     s.conversionTaskList.clear();
     endPausedEncoders();

@@ -61,10 +61,15 @@ qint64 EnginePrompts::unexpectedRemove()
                                  getLocalString("IDS_BTN_POPUP_OK"), getLocalString("IDS_TXT_POPUP_TRYAGAIN")});
 }
 
-qint64 EnginePrompts::runSummary(int converted, int skipped, int failed)
+qint64 EnginePrompts::runSummary(int converted, int skipped, int failed, int already, const QString &cardLine)
 {
-    const QString counts = getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(converted).arg(skipped).arg(failed);
-    return m_prompter.popUpMesg({lines({getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL"), counts}),
+    QString counts = getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(converted).arg(skipped).arg(failed);
+    if (already > 0)
+        counts += getLocalString("IDS_TXT_POPUP_RUN_COUNT_BEFORE").arg(already);
+    QStringList text{getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL"), counts};
+    if (!cardLine.isEmpty())
+        text.append(cardLine);
+    return m_prompter.popUpMesg({text.join(QLatin1Char('\n')),
                                  getLocalString("IDS_BTN_POPUP_OK"), getLocalString("IDS_BTN_OPEN_FOLDER")});
 }
 

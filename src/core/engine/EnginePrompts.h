@@ -25,7 +25,9 @@ public:
     // OK 1000, Try again 1001.
     qint64 unexpectedRemove();
     // OK 1000, Open folder 1001; the message carries the run's counts.
-    qint64 runSummary(int converted, int skipped, int failed);
+    // already: sources found converted before; cardLine: what is known of the
+    // card the run's files came from (empty: none).
+    qint64 runSummary(int converted, int skipped, int failed, int already = 0, const QString &cardLine = {});
     // Cancel 1000, OK 1001.
     qint64 stopConfirmation();
     // Notices with the single button OK.
