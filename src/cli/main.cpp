@@ -131,8 +131,10 @@ int main(int argc, char *argv[])
                 continue;
             }
             const QStringList movies = MovieFolders::moviesIn(path);
-            if (movies.isEmpty())
+            if (movies.isEmpty()) {
                 Console::error(getLocalString("IDS_CLI_FOLDER_NO_MOVIES").arg(path));
+                expanded.append(path); // and refused as a folder, so the run is not called a success
+            }
             expanded += movies;
         }
         args.files = expanded;

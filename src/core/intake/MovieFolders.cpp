@@ -56,10 +56,11 @@ QStringList expand(const QStringList &paths)
 {
     QStringList out;
     for (const QString &path : paths) {
-        if (!path.isEmpty() && QFileInfo(path).isDir())
-            out += moviesIn(path);
+        const QStringList movies = !path.isEmpty() && QFileInfo(path).isDir() ? moviesIn(path) : QStringList();
+        if (movies.isEmpty())
+            out.append(path); // a folder without movies is refused as a folder, as always
         else
-            out.append(path);
+            out += movies;
     }
     return out;
 }

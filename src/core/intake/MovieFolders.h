@@ -21,7 +21,8 @@ bool isMovieName(const QString &fileName);
 QStringList moviesIn(const QString &folder);
 
 // paths with every folder among them replaced by its movie files; anything
-// else (files, names that do not exist) stays as given, in its place.
+// else (files, names that do not exist, a folder without movies, which is
+// then refused as a folder) stays as given, in its place.
 QStringList expand(const QStringList &paths);
 
 }
