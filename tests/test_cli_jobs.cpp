@@ -11,6 +11,7 @@
 #include "SlotCount.h"
 #include "SlotProgress.h"
 #include "SlotPrompter.h"
+#include "TerminalPrompter.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>

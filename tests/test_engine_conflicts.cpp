@@ -114,8 +114,9 @@ void TestEngineConflicts::answers()
         const bool skipped = answer == 1002;
         QCOMPARE(h.prompter.asked.last().at(0), summaryMessage(skipped ? 0 : 2, skipped ? 2 : 0, 0));
     }
-    if (answer == 1000) { // ends as a confirmed stop: no summary
-        QCOMPARE(h.prompter.asked.size(), 1);
+    if (answer == 1000) { // ends as a confirmed stop, with its summary: neither file converted
+        QCOMPARE(h.prompter.asked.size(), 2);
+        QCOMPARE(h.prompter.asked.last().at(0), stoppedMessage(0, 0, 2));
         QVERIFY(h.state.stopped);
         QVERIFY(h.state.conversionTaskList.isEmpty());
     }

@@ -311,6 +311,18 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>Ordner &amp;wählen…</translation>
     </message>
     <message>
+        <source>IDS_BTN_PREFERENCES</source>
+        <translation>Einste&amp;llungen…</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_TITLE</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_KEEP_METADATA</source>
+        <translation>Aufnahmedatum, Ort und Kameradaten der Quelle übernehmen</translation>
+    </message>
+    <message>
         <source>IDS_TXTFLD_OUTPUTFOLDER</source>
         <translation>Zielordner:</translation>
     </message>
@@ -634,6 +646,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_TXT_POPUP_RUN_COUNTS</source>
         <translation>Konvertiert: %1, übersprungen: %2, fehlgeschlagen: %3</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED</source>
+        <translation>Angehalten. Konvertiert: %1, fehlgeschlagen: %2, nicht konvertiert: %3</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED_SKIPPED</source>
+        <translation>Angehalten. Konvertiert: %1, übersprungen: %2, fehlgeschlagen: %3, nicht konvertiert: %4</translation>
     </message>
     <message>
         <source>IDS_TXT_NOTIFY_RUN_OVER</source>

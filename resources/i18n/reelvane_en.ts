@@ -309,6 +309,18 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>Select &amp;Folder…</translation>
     </message>
     <message>
+        <source>IDS_BTN_PREFERENCES</source>
+        <translation>&amp;Preferences…</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_TITLE</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_KEEP_METADATA</source>
+        <translation>Keep the source's recording date, place and camera details</translation>
+    </message>
+    <message>
         <source>IDS_TXTFLD_OUTPUTFOLDER</source>
         <translation>Output folder:</translation>
     </message>
@@ -632,6 +644,14 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_TXT_POPUP_RUN_COUNTS</source>
         <translation>Converted: %1, skipped: %2, failed: %3</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED</source>
+        <translation>Stopped. Converted: %1, failed: %2, not converted: %3</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED_SKIPPED</source>
+        <translation>Stopped. Converted: %1, skipped: %2, failed: %3, not converted: %4</translation>
     </message>
     <message>
         <source>IDS_TXT_NOTIFY_RUN_OVER</source>

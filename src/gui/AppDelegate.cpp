@@ -4,6 +4,7 @@
 #include "JobTableModel.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
+#include "PreferencesDialog.h"
 #include "ProgressCellDelegate.h"
 #include "Prompter.h"
 #include "RowButtonDelegate.h"
@@ -88,6 +89,8 @@ void AppDelegate::awakeFromNib()
 
     connect(ui->btnSelectFolder, &QPushButton::clicked, this, &AppDelegate::selectFolder);
     connect(ui->btnOpenFolder, &QPushButton::clicked, this, &AppDelegate::openFolder);
+    connect(ui->btnPreferences, &QPushButton::clicked, this, &AppDelegate::showPreferences);
+    connect(m_window, &MainWindow::preferencesRequested, this, &AppDelegate::showPreferences);
     m_window->mayClose = [this] { return confirmClose(); };
     connect(m_window, &MainWindow::closing, this, &AppDelegate::shutdown);
     setUpIntake();
@@ -116,6 +119,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ui->btnSelectFolder->setText(getLocalString("IDS_BTN_SELECT_FOLDER"));
     ui->btnAddFile->setText(getLocalString("IDS_BTN_ADD_FILE"));
     ui->btnRemoveFile->setText(getLocalString("IDS_BTN_REMOVE_FILE"));
+    ui->btnPreferences->setText(getLocalString("IDS_BTN_PREFERENCES"));
     ui->outputFolderTxtFld->setText(getLocalString("IDS_TXTFLD_OUTPUTFOLDER"));
     ui->openFldrAftrFnsh->setText(getLocalString("IDS_TXTFLD_OPNFLDRAFTRFNSH"));
     ui->btnSelectAll->setToolTip(getLocalString("IDS_TXT_SELECT_ALL_TIP"));
@@ -130,6 +134,22 @@ void AppDelegate::applicationDidFinishLaunching()
                                              "IDS_TXTFLD_RESOLUTION", "IDS_TXTFLD_QUALITY", "IDS_TXT_STATUS"};
     for (int column = 1; column <= 6; ++column)
         m_model->setHeaderData(column, Qt::Horizontal, getLocalString(headerKeys[column - 1]), Qt::DisplayRole);
+}
+
+PreferencesDialog *AppDelegate::preferences() const
+{
+    return m_preferences;
+}
+
+void AppDelegate::showPreferences()
+{
+    if (!m_preferences) {
+        m_preferences = new PreferencesDialog(m_window);
+        m_preferences->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_preferences->show();
+    m_preferences->raise();
+    m_preferences->activateWindow();
 }
 
 void AppDelegate::refreshFileCounter()

@@ -18,6 +18,7 @@ class MainWindow;
 class JobTableModel;
 class Prompter;
 class IntakeBatch;
+class PreferencesDialog;
 class QProgressDialog;
 class WindowSettings;
 
@@ -43,6 +44,10 @@ public:
     // ask first when the converting or a paused row is among them.
     void removeTicked();
     void removeSelected();
+
+    // Opens the Preferences dialog (the window's button, Ctrl+,); one at a time.
+    void showPreferences();
+    PreferencesDialog *preferences() const;
 
     // Output folder.
     void selectFolder();
@@ -120,6 +125,7 @@ private:
     void closeIntakeProgress();
     IntakeBatch *m_intake = nullptr;
     QPointer<QProgressDialog> m_intakeProgress;
+    QPointer<PreferencesDialog> m_preferences;
     int m_intakeCurrent = 0, m_intakeTotal = 0;
     bool m_intakeQuestionOpen = false; // a question of the batch is on screen
     bool m_intakeProgressDue = false;  // the progress dialog waits for it to be answered

@@ -37,6 +37,10 @@ void ConversionEngine::convert()
             s.noOfconvertingFileList.append(row.record.id);
     }
     s.stopped = false;
+    // The summary counts this run's files only: what an earlier, stopped run did was said then.
+    m_convertedIds.clear();
+    m_skippedIds.clear();
+    m_failedIds.clear();
     emit controlsEnabledChanged(false);
     s.isConversionRunning = true;
     emit runStarted();
@@ -83,21 +87,10 @@ void ConversionEngine::popUpForNoOfConvertedfiles()
     RunState &s = m_state;
     if (s.noOfconvertingFileList.isEmpty())
         return;
-    const bool convertedAny = s.noOfConvertedFile > 0 || !s.convertedFileList.isEmpty();
-    const RunCounts counts = runCounts();
-    emit runSummaryReady(counts.converted, counts.skipped, counts.failed);
-    const qint64 code = m_prompts.runSummary(counts.converted, counts.skipped, counts.failed, counts.alreadyConverted,
-                                             cardSummaryLine());
+    showSummary(runCounts());
     if (m_closed)
         return;
     s.stopped = true;
-    const QString folder = m_host.outputFolderFieldText();
-    if (code == 1001) {
-        emit openFolderCheckOff();
-        emit openFolderRequested(folder);
-    } else if (convertedAny && m_host.openFolderWhenFinished()) {
-        emit openFolderRequested(folder);
-    }
     s.noOfConvertedFile = 0;
     m_convertedIds.clear();
     m_skippedIds.clear();
@@ -117,6 +110,35 @@ void ConversionEngine::popUpForNoOfConvertedfiles()
         emit removeButtonEnabledChanged(false);
     refreshCounter();
     emit rowsReloaded();
+}
+
+void ConversionEngine::showSummary(const RunCounts &counts)
+{
+    const RunState &s = m_state;
+    const bool convertedAny = s.noOfConvertedFile > 0 || !s.convertedFileList.isEmpty() || counts.converted > 0;
+    emit runSummaryReady(counts.converted, counts.skipped, counts.failed, counts.notConverted);
+    const qint64 code = m_prompts.runSummary({counts.converted, counts.skipped, counts.failed, counts.notConverted,
+                                              counts.alreadyConverted, cardSummaryLine()});
+    if (m_closed)
+        return;
+    const QString folder = m_host.outputFolderFieldText();
+    if (code == 1001) {
+        emit openFolderCheckOff();
+        emit openFolderRequested(folder);
+    } else if (convertedAny && m_host.openFolderWhenFinished()) {
+        emit openFolderRequested(folder);
+    }
+}
+
+void ConversionEngine::stoppedSummary(const RunCounts &counts)
+{
+    if (m_closed)
+        return;
+    showSummary(counts);
+    m_convertedIds.clear();
+    m_skippedIds.clear();
+    m_failedIds.clear();
+    m_alreadyIds.clear();
 }
 
 void ConversionEngine::endRunFromMonitor()

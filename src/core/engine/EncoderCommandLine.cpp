@@ -75,8 +75,12 @@ QString toneMapFilter(const ColourTags &colour)
     // masters) lies above 1 and the peak (1000 cd/m2 for HLG, the mastering
     // display's for PQ) maps to SDR white. mobius is linear up to its knee, so
     // only highlights are compressed; hable darkened the mid-tones by a fifth.
+    // The last step takes zimg's exact transfer curve (agamma=0): colours
+    // outside BT.709 leave the primaries conversion with negative components,
+    // which the exact curve clips to black while the AVX-512 table mirrors
+    // them, so the same file came out with other colours on another CPU.
     return input + QStringLiteral(":t=linear:npl=100:p=%1,format=gbrpf32le,zscale=p=bt709,"
-                                  "tonemap=mobius:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p")
+                                  "tonemap=mobius:desat=0,zscale=t=bt709:m=bt709:r=tv:agamma=0,format=yuv420p")
                        .arg(primaries);
 }
 

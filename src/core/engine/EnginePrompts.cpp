@@ -61,16 +61,10 @@ qint64 EnginePrompts::unexpectedRemove()
                                  getLocalString("IDS_BTN_POPUP_OK"), getLocalString("IDS_TXT_POPUP_TRYAGAIN")});
 }
 
-qint64 EnginePrompts::runSummary(int converted, int skipped, int failed, int already, const QString &cardLine)
+qint64 EnginePrompts::runSummary(const RunSummaryCounts &counts)
 {
-    QString counts = getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(converted).arg(skipped).arg(failed);
-    if (already > 0)
-        counts += getLocalString("IDS_TXT_POPUP_RUN_COUNT_BEFORE").arg(already);
-    QStringList text{getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL"), counts};
-    if (!cardLine.isEmpty())
-        text.append(cardLine);
-    return m_prompter.popUpMesg({text.join(QLatin1Char('\n')),
-                                 getLocalString("IDS_BTN_POPUP_OK"), getLocalString("IDS_BTN_OPEN_FOLDER")});
+    return m_prompter.popUpMesg({RunSummaryText::message(counts), getLocalString("IDS_BTN_POPUP_OK"),
+                                 getLocalString("IDS_BTN_OPEN_FOLDER")});
 }
 
 qint64 EnginePrompts::stopConfirmation()

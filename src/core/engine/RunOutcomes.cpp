@@ -34,5 +34,9 @@ ConversionEngine::RunCounts ConversionEngine::runCounts() const
     counts.skipped = int(m_skippedIds.size());
     counts.failed = int(m_failedIds.size());
     counts.alreadyConverted = int(m_alreadyIds.size());
+    for (qint32 id : m_state.conversionTaskList)
+        if (!m_convertedIds.contains(id) && !m_skippedIds.contains(id) && !m_failedIds.contains(id)
+            && !m_alreadyIds.contains(id))
+            ++counts.notConverted;
     return counts;
 }

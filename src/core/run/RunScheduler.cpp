@@ -1,9 +1,7 @@
-#include "ConversionSlots.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RunScheduler.h"
 
-#include "Console.h"
 #include "LocalizedStrings.h"
-#include "ProgressLine.h"
-#include "TerminalPrompter.h"
 #include "provenance/CardNames.h"
 #include "engine/OutputNaming.h"
 #include "platform/ShutdownSignals.h"
@@ -32,15 +30,15 @@ SlotCount::Encode encodeOf(const JobRow &row)
 }
 }
 
-ConversionSlots::ConversionSlots(Setup setup, TerminalPrompter &prompter, QObject *parent)
-    : QObject(parent), m_setup(std::move(setup)), m_prompter(prompter)
+RunScheduler::RunScheduler(Setup setup, AbortablePrompter &front, QuestionHold &hold, QObject *parent)
+    : QObject(parent), m_setup(std::move(setup))
 {
+    qRegisterMetaType<JobRow>();
     m_limit = std::max(1, m_setup.jobs);
-    m_progress = std::make_unique<SlotProgress>(m_limit, ProgressLine::standardErrorRedraws());
-    m_shared = std::make_unique<SharedPrompter>(m_prompter, *m_progress);
+    m_shared = std::make_unique<SharedPrompter>(front, hold);
 }
 
-ConversionSlots::~ConversionSlots()
+RunScheduler::~RunScheduler()
 {
     for (int i = 0; i < m_threads.size(); ++i) {
         m_threads[i]->quit();
@@ -50,12 +48,14 @@ ConversionSlots::~ConversionSlots()
     }
 }
 
-int ConversionSlots::freeSlot()
+int RunScheduler::freeSlot()
 {
     if (const int idle = int(m_busy.indexOf(false)); idle >= 0)
         return idle;
-    // Each encoder may leave a file behind whose output is still checked.
-    if (m_slots.size() >= 2 * m_limit)
+    // Each encoder may leave a file behind whose output is still checked, and a paused file keeps its slot.
+    const int paused = int(std::count_if(m_entries.begin(), m_entries.end(),
+                                         [](const Entry &e) { return e.state == JobState::Paused; }));
+    if (m_slots.size() >= 2 * m_limit + paused)
         return -1;
     const int i = int(m_slots.size());
     auto *thread = new QThread;
@@ -69,15 +69,21 @@ int ConversionSlots::freeSlot()
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
     }, Qt::DirectConnection);
     thread->setObjectName(QStringLiteral("slot %1").arg(i + 1));
-    auto *slot = new ConversionSlot(i, {m_setup.outputFolder, m_setup.keepMetadata, m_setup.layout}, *m_shared);
+    auto *slot = new ConversionSlot(i, {m_setup.outputFolder, m_setup.keepMetadata, m_setup.noticeTimeNotKept, m_setup.layout},
+                                    *m_shared);
     slot->moveToThread(thread);
-    connect(slot, &ConversionSlot::started, this, &ConversionSlots::onStarted);
-    connect(slot, &ConversionSlot::position, this, &ConversionSlots::onPosition);
-    connect(slot, &ConversionSlot::encoderDone, this, &ConversionSlots::onEncoderDone);
-    connect(slot, &ConversionSlot::settled, this, &ConversionSlots::onSettled);
-    connect(slot, &ConversionSlot::runStopRequested, this, &ConversionSlots::onStop);
-    connect(slot, &ConversionSlot::idle, this, &ConversionSlots::onIdle);
-    connect(slot, &ConversionSlot::shutDown, this, &ConversionSlots::onShutDown);
+    connect(slot, &ConversionSlot::started, this, &RunScheduler::onStarted);
+    connect(slot, &ConversionSlot::position, this, &RunScheduler::onPosition);
+    connect(slot, &ConversionSlot::pausedChanged, this, &RunScheduler::onPausedChanged);
+    connect(slot, &ConversionSlot::rowUpdated, this, [this](int, int fileIndex, const JobRow &row) {
+        if (const Entry *e = entryOf(fileIndex); e && e->state != JobState::Done)
+            emit jobRowUpdated(fileIndex, row);
+    });
+    connect(slot, &ConversionSlot::encoderDone, this, &RunScheduler::onEncoderDone);
+    connect(slot, &ConversionSlot::settled, this, &RunScheduler::onSettled);
+    connect(slot, &ConversionSlot::runStopRequested, this, &RunScheduler::onStop);
+    connect(slot, &ConversionSlot::idle, this, &RunScheduler::onIdle);
+    connect(slot, &ConversionSlot::shutDown, this, &RunScheduler::onShutDown);
     m_slots.append(slot);
     m_threads.append(thread);
     m_busy.append(false);
@@ -86,19 +92,20 @@ int ConversionSlots::freeSlot()
     return i;
 }
 
-void ConversionSlots::addJob(Job job)
+void RunScheduler::addJob(int fileIndex, const JobRow &row)
 {
     Entry e;
-    e.encode = encodeOf(job.row);
-    e.nameKey = OutputNaming::basePath(CardNames::outputFolderFor(m_setup.outputFolder, job.row.record.srcpath,
+    e.fileIndex = fileIndex;
+    e.row = row;
+    e.encode = encodeOf(row);
+    e.nameKey = OutputNaming::basePath(CardNames::outputFolderFor(m_setup.outputFolder, row.record.srcpath,
                                                                   CardNames::layoutOf(m_setup.layout)),
-                                       job.row.record.srcpath);
-    e.job = std::move(job);
+                                       row.record.srcpath);
     m_entries.append(std::move(e));
     startMore();
 }
 
-void ConversionSlots::endOfJobs()
+void RunScheduler::endOfJobs()
 {
     if (m_jobsEnded)
         return;
@@ -110,46 +117,97 @@ void ConversionSlots::endOfJobs()
         const int cores = QThread::idealThreadCount();
         const qint64 available = SlotCount::memAvailableNow();
         m_limit = std::max(1, SlotCount::chooseAuto(cores, available, batch));
-        m_progress->clear();
-        Console::error(getLocalString("IDS_CLI_JOBS_AUTO")
-                           .arg(m_limit)
-                           .arg(cores)
-                           .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
-        m_progress->redraw();
+        emit autoChosen(m_limit, cores, available);
     }
     startMore();
 }
 
-void ConversionSlots::setLabel(int fileIndex, const QString &label)
-{
-    Entry *e = entryOf(fileIndex);
-    if (!e)
-        return;
-    e->job.label = label;
-    if (e->started && !e->job.labelFinal)
-        m_progress->startLine(label); // it began while its counter was not known
-    e->job.labelFinal = true;
-    if (e->state == State::Encoding && e->started)
-        m_progress->relabel(e->slot, label);
-}
-
-void ConversionSlots::printAbove(const QStringList &lines)
-{
-    m_progress->clear();
-    for (const QString &line : lines)
-        Console::outLine(line);
-    m_progress->redraw();
-}
-
-ConversionSlots::Entry *ConversionSlots::entryOf(int fileIndex)
+RunScheduler::Entry *RunScheduler::entryOf(int fileIndex)
 {
     for (Entry &e : m_entries)
-        if (e.job.fileIndex == fileIndex)
+        if (e.fileIndex == fileIndex)
             return &e;
     return nullptr;
 }
 
-bool ConversionSlots::memoryAllows(const Entry &entry) const
+const RunScheduler::Entry *RunScheduler::entryOf(int fileIndex) const
+{
+    for (const Entry &e : m_entries)
+        if (e.fileIndex == fileIndex)
+            return &e;
+    return nullptr;
+}
+
+RunScheduler::JobState RunScheduler::stateOf(int fileIndex) const
+{
+    const Entry *e = entryOf(fileIndex);
+    return e ? e->state : JobState::Done;
+}
+
+RunScheduler::Counts RunScheduler::counts() const
+{
+    Counts c;
+    for (const Entry &e : m_entries) {
+        if (e.state != JobState::Done) {
+            ++c.notConverted;
+            continue;
+        }
+        switch (e.outcome) {
+        case SlotOutcome::Converted: ++c.converted; break;
+        case SlotOutcome::Skipped: ++c.skipped; break;
+        case SlotOutcome::Failed: ++c.failed; break;
+        case SlotOutcome::Interrupted: ++c.interrupted; break;
+        case SlotOutcome::AlreadyConverted: ++c.alreadyConverted; break;
+        case SlotOutcome::NotConverted: ++c.notConverted; break;
+        }
+    }
+    return c;
+}
+
+void RunScheduler::pause(int fileIndex)
+{
+    const Entry *e = entryOf(fileIndex);
+    if (!e || e->state != JobState::Encoding || !e->started || e->slot < 0)
+        return;
+    ConversionSlot *s = m_slots[e->slot];
+    QMetaObject::invokeMethod(s, [s] { s->pause(); }, Qt::QueuedConnection);
+}
+
+void RunScheduler::resume(int fileIndex)
+{
+    const Entry *e = entryOf(fileIndex);
+    if (!e || e->state != JobState::Paused || e->slot < 0)
+        return;
+    ConversionSlot *s = m_slots[e->slot];
+    QMetaObject::invokeMethod(s, [s] { s->resume(); }, Qt::QueuedConnection);
+}
+
+void RunScheduler::abandon(int fileIndex)
+{
+    Entry *e = entryOf(fileIndex);
+    if (!e || e->state == JobState::Done)
+        return;
+    if (e->state == JobState::Waiting) {
+        e->state = JobState::Done;
+        e->outcome = SlotOutcome::NotConverted;
+        emit jobSettled(e->fileIndex, e->outcome, e->detail, e->code, e->output);
+        reportInOrder(false);
+        QTimer::singleShot(0, this, &RunScheduler::startMore);
+        return;
+    }
+    if (e->slot < 0)
+        return;
+    ConversionSlot *s = m_slots[e->slot];
+    QMetaObject::invokeMethod(s, [s] { s->abandon(); }, Qt::QueuedConnection);
+}
+
+void RunScheduler::stop(const QString &reason, const QString &code)
+{
+    onStop(reason, code);
+    startMore(); // nothing running: the run ends now
+}
+
+bool RunScheduler::memoryAllows(const Entry &entry) const
 {
     if (m_setup.jobs > 0)
         return true; // a number given: the user's choice
@@ -158,33 +216,33 @@ bool ConversionSlots::memoryAllows(const Entry &entry) const
     qint64 committed = 0;
     int running = 0;
     for (const Entry &e : m_entries) {
-        if (e.state != State::Encoding)
+        if (e.state != JobState::Encoding && e.state != JobState::Paused)
             continue;
-        ++running;
+        running += e.state == JobState::Encoding;
         committed += std::max<qint64>(0, SlotCount::memoryEstimate(e.encode) - SlotCount::residentBytesOf(e.pid));
     }
     return SlotCount::mayStart(SlotCount::memAvailableNow(), committed, entry.encode, running);
 }
 
-int ConversionSlots::encodingCount() const
+int RunScheduler::encodingCount() const
 {
-    return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry &e) { return e.state == State::Encoding; }));
+    return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry &e) { return e.state == JobState::Encoding; }));
 }
 
-bool ConversionSlots::nameInFlight(const Entry &entry) const
+bool RunScheduler::nameInFlight(const Entry &entry) const
 {
     return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry &e) {
-        return (e.state == State::Encoding || e.state == State::Checking) && e.nameKey == entry.nameKey;
+        return (e.state == JobState::Encoding || e.state == JobState::Checking) && e.nameKey == entry.nameKey;
     });
 }
 
-void ConversionSlots::startMore()
+void RunScheduler::startMore()
 {
     // Files start in the order given. With several encoders, a file that waits
     // for another of its name lets the files after it go first.
     for (int i = m_next; !m_stopping && !m_ending && i < m_entries.size() && encodingCount() < m_limit; ++i) {
         Entry &e = m_entries[i];
-        if (e.state != State::Waiting)
+        if (e.state != JobState::Waiting)
             continue;
         if (nameInFlight(e)) {
             if (m_limit == 1)
@@ -194,9 +252,7 @@ void ConversionSlots::startMore()
         if (!memoryAllows(e)) {
             if (!m_waitingForMemory) {
                 m_waitingForMemory = true;
-                m_progress->clear();
-                Console::error(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(e.job.label));
-                m_progress->redraw();
+                emit waitingForMemory(e.fileIndex);
             }
             break; // tried again when a slot ends
         }
@@ -204,57 +260,64 @@ void ConversionSlots::startMore()
         if (slot < 0)
             break;
         m_waitingForMemory = false;
-        e.state = State::Encoding;
+        e.state = JobState::Encoding;
         e.slot = slot;
         m_busy[slot] = true;
         ConversionSlot *s = m_slots[slot];
-        const int fileIndex = e.job.fileIndex;
-        const JobRow row = e.job.row;
+        const int fileIndex = e.fileIndex;
+        const JobRow row = e.row;
         QMetaObject::invokeMethod(s, [s, fileIndex, row] { s->convert(fileIndex, row); }, Qt::QueuedConnection);
     }
-    while (m_next < m_entries.size() && m_entries[m_next].state != State::Waiting)
+    while (m_next < m_entries.size() && m_entries[m_next].state != JobState::Waiting)
         ++m_next;
     if (!m_busy.contains(true) && (m_stopping || (m_jobsEnded && m_next >= m_entries.size())))
         endSlots();
 }
 
-void ConversionSlots::onStarted(int slot, int fileIndex)
+void RunScheduler::onStarted(int slot, int fileIndex)
 {
     if (Entry *e = entryOf(fileIndex)) {
         e->started = true;
-        m_progress->begin(slot, e->job.label, e->job.labelFinal);
+        emit jobStarted(slot, fileIndex);
     }
 }
 
-void ConversionSlots::onPosition(int slot, int fileIndex, qint64 percent, double seconds, double total, qint64 pid)
+void RunScheduler::onPosition(int slot, int fileIndex, qint64 percent, double seconds, double total, qint64 pid)
 {
     if (Entry *e = entryOf(fileIndex)) {
         e->pid = pid;
-        m_progress->update(slot, percent, seconds, total);
-        if (!e->sinceProgressEvent.isValid() || e->sinceProgressEvent.elapsed() >= 1000) {
-            e->sinceProgressEvent.start();
-            emit fileProgress(fileIndex, percent, seconds, total); // printed above the progress lines
-        }
+        emit jobPosition(slot, fileIndex, percent, seconds, total);
     }
 }
 
-void ConversionSlots::onEncoderDone(int slot, int fileIndex)
+void RunScheduler::onPausedChanged(int, int fileIndex, bool paused)
 {
     Entry *e = entryOf(fileIndex);
-    if (!e || e->state != State::Encoding)
+    if (!e || (e->state != JobState::Encoding && e->state != JobState::Paused))
         return;
-    e->state = State::Checking;
-    m_progress->end(slot);
+    e->state = paused ? JobState::Paused : JobState::Encoding;
+    emit jobPausedChanged(fileIndex, paused);
+    startMore(); // a paused encoder leaves its room to the next file
+}
+
+void RunScheduler::onEncoderDone(int slot, int fileIndex)
+{
+    Entry *e = entryOf(fileIndex);
+    if (!e || e->state != JobState::Encoding)
+        return;
+    e->state = JobState::Checking;
+    emit slotLineEnded(slot);
+    emit jobChecking(slot, fileIndex);
     startMore();
 }
 
-void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QString &detail, const QString &code,
+void RunScheduler::onSettled(int slot, int fileIndex, int outcome, const QString &detail, const QString &code,
                                 const QString &output)
 {
     Entry *e = entryOf(fileIndex);
-    if (!e || e->state == State::Done)
+    if (!e || e->state == JobState::Done)
         return;
-    e->state = State::Done;
+    e->state = JobState::Done;
     e->outcome = SlotOutcome(outcome);
     e->detail = detail;
     e->code = code;
@@ -266,14 +329,15 @@ void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QStr
         e->detail = e->started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
         e->code = e->started ? QStringLiteral("interrupted") : QString();
     }
-    m_progress->end(slot);
+    emit slotLineEnded(slot);
+    emit jobSettled(fileIndex, e->outcome, e->detail, e->code, e->output);
     reportInOrder(false);
     // A file of the same name may go now; but first comes the stop that the
     // same answer may have asked for (queued right behind this result).
-    QTimer::singleShot(0, this, &ConversionSlots::startMore);
+    QTimer::singleShot(0, this, &RunScheduler::startMore);
 }
 
-void ConversionSlots::onStop(const QString &reason, const QString &code)
+void RunScheduler::onStop(const QString &reason, const QString &code)
 {
     if (ShutdownSignals::pending())
         return; // the signal's own end is under way
@@ -288,21 +352,21 @@ void ConversionSlots::onStop(const QString &reason, const QString &code)
     m_shared->abort();
     // A file whose output is being checked was encoded before the stop: it ends as it would have.
     for (const Entry &e : std::as_const(m_entries)) {
-        if (e.state != State::Encoding || e.slot < 0)
+        if ((e.state != JobState::Encoding && e.state != JobState::Paused) || e.slot < 0)
             continue;
         ConversionSlot *s = m_slots[e.slot];
         QMetaObject::invokeMethod(s, [s] { s->abandon(); }, Qt::QueuedConnection);
     }
 }
 
-void ConversionSlots::onIdle(int slot)
+void RunScheduler::onIdle(int slot)
 {
     m_busy[slot] = false;
-    m_progress->end(slot);
+    emit slotLineEnded(slot);
     startMore();
 }
 
-void ConversionSlots::interrupt()
+void RunScheduler::interrupt()
 {
     if (m_bySignal)
         return;
@@ -318,7 +382,7 @@ void ConversionSlots::interrupt()
     bool checking = false;
     for (int i = 0; i < m_slots.size(); ++i) {
         const bool checksOutput = std::any_of(m_entries.begin(), m_entries.end(), [i](const Entry &e) {
-            return e.slot == i && e.state == State::Checking;
+            return e.slot == i && e.state == JobState::Checking;
         });
         checking = checking || checksOutput;
         if (!checksOutput)
@@ -329,10 +393,10 @@ void ConversionSlots::interrupt()
         return;
     }
     // It ends when that slot goes idle (onIdle), or at the latest after a grace.
-    QTimer::singleShot(kCheckGraceMs, this, &ConversionSlots::endSlots);
+    QTimer::singleShot(kCheckGraceMs, this, &RunScheduler::endSlots);
 }
 
-void ConversionSlots::shutdownSlot(int slot)
+void RunScheduler::shutdownSlot(int slot)
 {
     if (m_shutRequested[slot])
         return;
@@ -343,34 +407,38 @@ void ConversionSlots::shutdownSlot(int slot)
     QMetaObject::invokeMethod(s, [s, bySignal] { s->shutdown(bySignal); }, Qt::QueuedConnection);
 }
 
-void ConversionSlots::endSlots()
+void RunScheduler::endSlots()
 {
     if (m_ending)
         return;
     m_ending = true;
     if (m_slots.isEmpty()) { // no file was started
-        QTimer::singleShot(0, this, [this] { emit finished(m_reason, m_reasonCode); });
+        QTimer::singleShot(0, this, [this] {
+            reportInOrder(true);
+            m_finished = true;
+            emit finished(m_reason, m_reasonCode);
+        });
         return;
     }
     for (int i = 0; i < m_slots.size(); ++i)
         shutdownSlot(i);
 }
 
-void ConversionSlots::onShutDown(int)
+void RunScheduler::onShutDown(int)
 {
     // Each slot's results were sent before its shutDown: all are in once every slot has ended.
     if (++m_shutDown < m_slots.size())
         return;
     reportInOrder(true);
-    m_progress->clear();
+    m_finished = true;
     emit finished(m_reason, m_reasonCode);
 }
 
-void ConversionSlots::reportInOrder(bool final)
+void RunScheduler::reportInOrder(bool final)
 {
     while (m_reported < m_entries.size()) {
         Entry &e = m_entries[m_reported];
-        if (e.state != State::Done && !final)
+        if (e.state != JobState::Done && !final)
             break;
         // At the end a file never started is not converted, for the run's reason
         // (a later one may have gone ahead of it and been converted).
@@ -381,6 +449,6 @@ void ConversionSlots::reportInOrder(bool final)
             detail = m_reason.isEmpty() ? getLocalString("IDS_CLI_NOT_CONVERTED") : m_reason;
             code = m_reasonCode.isEmpty() ? QStringLiteral("not-reached") : m_reasonCode;
         }
-        emit fileSettled(e.job.fileIndex, e.outcome, detail, code, e.output); // printed above the progress lines
+        emit fileSettled(e.fileIndex, e.outcome, detail, code, e.output);
     }
 }
