@@ -185,8 +185,9 @@ void TestEngineConflicts::encoderWritesPartialName()
     }
     QVERIFY(provenancePairs >= 5);
     // "-y" only lets the encoder write into the partial this run created and locked;
-    // then the 22 arguments and the options that keep the source's metadata.
-    QCOMPARE(args.size(), 23 + EncoderCommandLine::metadataArguments(true).size());
+    // then the 26 arguments (the level and its rate cap among them) and the
+    // options that keep the source's metadata.
+    QCOMPARE(args.size(), 27 + EncoderCommandLine::metadataArguments(true).size());
     QCOMPARE(args.first(), QStringLiteral("-y"));
     QCOMPARE(args.last(), h.outDir + "/hevc_640x480_HQ_640x480.partial.mp4");
     QFile::remove(log);

@@ -140,7 +140,11 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_CLI_JOBS_AUTO</source>
-        <translation>%1 Dateien werden zugleich umgewandelt (%2 Kerne, %3 MB Speicher frei)</translation>
+        <translation>zunächst wird eine Datei umgewandelt, eine weitere, solange mehr als 1,5 der %1 Kerne frei bleiben und der Speicher reicht (%2 MB Speicher frei)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_JOBS_AUTO_MORE</source>
+        <translation>%1 Dateien werden zugleich umgewandelt (%2 Kerne waren frei)</translation>
     </message>
     <message>
         <source>IDS_CLI_JOBS_WAIT_MEMORY</source>

@@ -138,7 +138,11 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     </message>
     <message>
         <source>IDS_CLI_JOBS_AUTO</source>
-        <translation>converting %1 files at once (%2 cores, %3 MB of memory available)</translation>
+        <translation>converting one file at once to begin with, and another while more than 1.5 of the %1 cores stay idle and the memory holds it (%2 MB of memory available)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_JOBS_AUTO_MORE</source>
+        <translation>converting %1 files at once (%2 cores were idle)</translation>
     </message>
     <message>
         <source>IDS_CLI_JOBS_WAIT_MEMORY</source>

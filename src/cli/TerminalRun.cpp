@@ -12,11 +12,13 @@ TerminalRun::TerminalRun(Setup setup, TerminalPrompter &prompter, QObject *paren
     m_scheduler = std::make_unique<RunScheduler>(
         RunScheduler::Setup{setup.jobs, setup.outputFolder, setup.keepMetadata, true, setup.layout}, prompter, *m_progress);
     RunScheduler *s = m_scheduler.get();
-    connect(s, &RunScheduler::autoChosen, this, [this](int limit, int cores, qint64 available) {
+    connect(s, &RunScheduler::autoStarted, this, [this](int cores, qint64 available) {
         printError(getLocalString("IDS_CLI_JOBS_AUTO")
-                       .arg(limit)
                        .arg(cores)
                        .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
+    });
+    connect(s, &RunScheduler::encoderAdded, this, [this](int count, double idleCores) {
+        printError(getLocalString("IDS_CLI_JOBS_AUTO_MORE").arg(count).arg(idleCores, 0, 'f', 1));
     });
     connect(s, &RunScheduler::waitingForMemory, this, [this](int fileIndex) {
         printError(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(m_labels.value(fileIndex).text));

@@ -213,6 +213,7 @@ JobRow &EngineHarness::addClip(const QString &sourcePath, int profileIndex, cons
     jobs.modify(jobs.size() - 1, [&](JobRow &r) {
         r.record.resolutionID = resolutionId;
         r.record.colour = ProbeParser::colourTags(info.raw);
+        r.record.frameRate = ProbeParser::frameRate(info.raw);
     });
     return row;
 }

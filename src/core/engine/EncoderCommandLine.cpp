@@ -122,9 +122,17 @@ QString audioCodecFor(const QString &recordAudio)
     return recordAudio == QLatin1String("AAC") ? QStringLiteral("copy") : QStringLiteral("aac");
 }
 
+const H264Level &outputLevel(const QString &resolution, const VideoGeometry &source, double frameRate)
+{
+    if (const std::optional<QSize> chosen = ResolutionText::parse(resolution))
+        return H264Levels::forOutput(chosen->width(), chosen->height(), frameRate);
+    const QSize upright = source.displaySize();
+    return H264Levels::forOutput(upright.width(), upright.height(), frameRate);
+}
+
 QStringList conversionArguments(const QString &sourcePath, const QString &videoFilter, const QString &crf,
-                                const QString &recordAudio, const QString &outputPath, bool replace,
-                                const QStringList &outputOptions)
+                                const H264Level &level, const QString &recordAudio, const QString &outputPath,
+                                bool replace, const QStringList &outputOptions)
 {
     QStringList args;
     if (replace)
@@ -132,9 +140,10 @@ QStringList conversionArguments(const QString &sourcePath, const QString &videoF
     args << QStringLiteral("-psnr") << QStringLiteral("-i") << sourcePath
          << QStringLiteral("-codec:v") << QStringLiteral("libx264")
          << QStringLiteral("-preset") << QStringLiteral("veryfast")
-         << QStringLiteral("-level:v") << QStringLiteral("5.1")
+         << H264Levels::levelArguments(level)
          << QStringLiteral("-vf") << videoFilter
          << QStringLiteral("-crf") << crf
+         << H264Levels::rateCapArguments(level)
          << QStringLiteral("-g") << QStringLiteral("15")
          << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
          << QStringLiteral("-acodec") << audioCodecFor(recordAudio)

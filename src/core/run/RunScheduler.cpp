@@ -36,6 +36,13 @@ RunScheduler::RunScheduler(Setup setup, AbortablePrompter &front, QuestionHold &
     qRegisterMetaType<JobRow>();
     m_limit = std::max(1, m_setup.jobs);
     m_shared = std::make_unique<SharedPrompter>(front, hold);
+    if (m_setup.jobs <= 0) {
+        m_limit = SlotCount::kMaxSlots; // the admission decides each start below that
+        m_admission = std::make_unique<EncoderAdmission>(IdleCpu::procReading());
+        m_clock.start();
+        m_admissionPoll.setInterval(EncoderAdmission::kPollMs);
+        connect(&m_admissionPoll, &QTimer::timeout, this, &RunScheduler::startMore);
+    }
 }
 
 RunScheduler::~RunScheduler()
@@ -48,14 +55,21 @@ RunScheduler::~RunScheduler()
     }
 }
 
+bool RunScheduler::slotAvailable() const
+{
+    if (m_busy.contains(false))
+        return true;
+    // Each encoder may leave a file behind whose output is still checked, and a paused file keeps its slot.
+    const int paused = int(std::count_if(m_entries.begin(), m_entries.end(),
+                                         [](const Entry &e) { return e.state == JobState::Paused; }));
+    return m_slots.size() < 2 * m_limit + paused;
+}
+
 int RunScheduler::freeSlot()
 {
     if (const int idle = int(m_busy.indexOf(false)); idle >= 0)
         return idle;
-    // Each encoder may leave a file behind whose output is still checked, and a paused file keeps its slot.
-    const int paused = int(std::count_if(m_entries.begin(), m_entries.end(),
-                                         [](const Entry &e) { return e.state == JobState::Paused; }));
-    if (m_slots.size() >= 2 * m_limit + paused)
+    if (!slotAvailable())
         return -1;
     const int i = int(m_slots.size());
     auto *thread = new QThread;
@@ -110,15 +124,6 @@ void RunScheduler::endOfJobs()
     if (m_jobsEnded)
         return;
     m_jobsEnded = true;
-    if (m_setup.jobs <= 0 && !m_stopping && !m_entries.isEmpty()) {
-        QList<SlotCount::Encode> batch;
-        for (const Entry &e : std::as_const(m_entries))
-            batch.append(e.encode);
-        const int cores = QThread::idealThreadCount();
-        const qint64 available = SlotCount::memAvailableNow();
-        m_limit = std::max(1, SlotCount::chooseAuto(cores, available, batch));
-        emit autoChosen(m_limit, cores, available);
-    }
     startMore();
 }
 
@@ -224,6 +229,22 @@ bool RunScheduler::memoryAllows(const Entry &entry) const
     return SlotCount::mayStart(SlotCount::memAvailableNow(), committed, entry.encode, running);
 }
 
+bool RunScheduler::admits(bool memory)
+{
+    if (!m_admission)
+        return memory;
+    const int before = m_admission->carried();
+    if (!m_admission->mayStart(encodingCount(), memory, m_clock.elapsed()))
+        return false;
+    if (!m_autoAnnounced) {
+        m_autoAnnounced = true;
+        emit autoStarted(int(IdleCpu::affinityCores().size()), SlotCount::memAvailableNow());
+    }
+    if (m_admission->carried() > before)
+        emit encoderAdded(m_admission->carried(), m_admission->lastIdleCores());
+    return true;
+}
+
 int RunScheduler::encodingCount() const
 {
     return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry &e) { return e.state == JobState::Encoding; }));
@@ -249,16 +270,14 @@ void RunScheduler::startMore()
                 break; // one after another: it goes next, once that file has settled
             continue;
         }
-        if (!memoryAllows(e)) {
-            if (!m_waitingForMemory) {
-                m_waitingForMemory = true;
-                emit waitingForMemory(e.fileIndex);
-            }
-            break; // tried again when a slot ends
+        const bool memory = memoryAllows(e);
+        if (!memory && !m_waitingForMemory && encodingCount() > 0) {
+            m_waitingForMemory = true;
+            emit waitingForMemory(e.fileIndex);
         }
+        if (!slotAvailable() || !admits(memory))
+            break; // tried again when a slot ends (with auto, also on the admission's timer)
         const int slot = freeSlot();
-        if (slot < 0)
-            break;
         m_waitingForMemory = false;
         e.state = JobState::Encoding;
         e.slot = slot;
@@ -270,6 +289,14 @@ void RunScheduler::startMore()
     }
     while (m_next < m_entries.size() && m_entries[m_next].state != JobState::Waiting)
         ++m_next;
+    if (m_admission) {
+        // The machine is looked at again while files wait for room.
+        const bool waiting = !m_stopping && !m_ending && m_next < m_entries.size();
+        if (waiting && !m_admissionPoll.isActive())
+            m_admissionPoll.start();
+        else if (!waiting)
+            m_admissionPoll.stop();
+    }
     if (!m_busy.contains(true) && (m_stopping || (m_jobsEnded && m_next >= m_entries.size())))
         endSlots();
 }

@@ -2,8 +2,8 @@
 #pragma once
 // The run model of the window and of `reelvane-cli convert`, on the main
 // thread: hands the files of a run one at a time to conversion slots (each an
-// engine on its own thread), at most N encoders at once, and with `auto`
-// starts an encoder only when the memory available holds it. Jobs are named
+// engine on its own thread), at most N encoders at once, and with `auto` as
+// many as the machine's idle cores and its memory take (EncoderAdmission). Jobs are named
 // by the caller's index (the window's record id), never by a row; what
 // becomes of each travels as the typed events below.
 //
@@ -16,10 +16,12 @@
 // Questions of the slots go to the front-end one at a time.
 
 #include "ConversionSlot.h"
+#include "EncoderAdmission.h"
 #include "SlotCount.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <QVector>
 #include <memory>
 
@@ -46,8 +48,7 @@ public:
 
     // The next file, in the order given; it starts as soon as there is room.
     void addJob(int fileIndex, const JobRow &row);
-    // No more files come. With auto the number of encoders at once is chosen
-    // here, from the whole batch (autoChosen); until then one runs.
+    // No more files come.
     void endOfJobs();
 
     // The file's encoder is suspended (it no longer counts against N) or continued.
@@ -65,15 +66,18 @@ public:
 
     // The questions of the slots (and of the intake) go through this, one at a time.
     SharedPrompter &sharedPrompter() { return *m_shared; }
-    // Encoders at once (after endOfJobs with auto: the number chosen).
+    // Encoders at once (with auto: the most there may ever be; the admission decides each start).
     int limit() const { return m_limit; }
     JobState stateOf(int fileIndex) const;
     Counts counts() const;
     bool isFinished() const { return m_finished; }
 
 signals:
-    // With auto: the number of encoders at once, from the cores and the memory available (bytes, -1 unknown).
-    void autoChosen(int limit, int cores, qint64 memAvailable);
+    // With auto, as the first encoder starts: the cores this process may run on
+    // and the memory available (bytes, -1 unknown).
+    void autoStarted(int cores, qint64 memAvailable);
+    // With auto: the machine had idle cores to spare, and encoders at once became count.
+    void encoderAdded(int count, double idleCores);
     // The next file waits until the memory available holds its encoder (said once per wait).
     void waitingForMemory(int fileIndex);
     // The file's encoder runs in that slot.
@@ -116,6 +120,9 @@ private:
     int encodingCount() const;
     bool nameInFlight(const Entry &entry) const;
     bool memoryAllows(const Entry &entry) const;
+    // With auto: whether the machine takes another encoder now; otherwise memory.
+    bool admits(bool memory);
+    bool slotAvailable() const;
     int freeSlot();
     void onStarted(int slot, int fileIndex);
     void onPosition(int slot, int fileIndex, qint64 percent, double seconds, double total, qint64 pid);
@@ -136,7 +143,11 @@ private:
     const Entry *entryOf(int fileIndex) const;
 
     Setup m_setup;
-    int m_limit = 1;         // encoders at once
+    int m_limit = 1;         // encoders at once (with auto: the most there may ever be)
+    std::unique_ptr<EncoderAdmission> m_admission; // auto only
+    QElapsedTimer m_clock;   // the admission's time
+    QTimer m_admissionPoll;  // asks the admission again while files wait
+    bool m_autoAnnounced = false;
     QVector<Entry> m_entries;
     std::unique_ptr<SharedPrompter> m_shared;
     QVector<ConversionSlot *> m_slots;
