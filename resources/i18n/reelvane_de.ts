@@ -775,5 +775,21 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <source>IDS_PREF_LAYOUT_MIRROR</source>
         <translation>Ein Ordner je Karte, mit den Ordnern der Karte</translation>
     </message>
+    <message>
+        <source>IDS_TXT_RESTORE_TABLE</source>
+        <translation>Die %1 Dateien vom letzten Mal wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RESTORE_TABLE_ONE</source>
+        <translation>Die Datei vom letzten Mal wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_RESTORE</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_START_EMPTY</source>
+        <translation>Leer beginnen</translation>
+    </message>
 </context>
 </TS>

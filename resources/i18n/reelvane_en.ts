@@ -773,5 +773,21 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <source>IDS_PREF_LAYOUT_MIRROR</source>
         <translation>A folder per card, with the card's folders</translation>
     </message>
+    <message>
+        <source>IDS_TXT_RESTORE_TABLE</source>
+        <translation>Restore the %1 files from last time?</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RESTORE_TABLE_ONE</source>
+        <translation>Restore the file from last time?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_RESTORE</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_START_EMPTY</source>
+        <translation>Start Empty</translation>
+    </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include "ProgressCellDelegate.h"
 #include "Prompter.h"
 #include "RowButtonDelegate.h"
+#include "TableKeeper.h"
 #include "WindowSettings.h"
 #include "engine/ConversionEngine.h"
 #include "ui_MainWindow.h"
@@ -164,6 +165,9 @@ void AppDelegate::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // The rows as the user left them, before the engine tidies a stopped run.
+    if (m_tableKeeper)
+        m_tableKeeper->finish();
     emit shuttingDown(); // the engine ends its encoders and deletes partial outputs
     rememberFolders();
     if (m_windowSettings)

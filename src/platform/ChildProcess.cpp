@@ -18,7 +18,15 @@ void prepare(QProcess &process, const QString &program, const QStringList &argum
     // Runs in the child between fork and exec: async-signal-safe calls only.
     // SIGKILL rather than SIGTERM: a suspended (paused) encoder acts on no other
     // signal until it is continued, and would outlive us stopped for ever.
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // The signal mask is inherited across exec: a child started from a thread
+    // that blocks SIGTERM and SIGINT (the run's slot threads leave them to the
+    // main thread) would never hear a stop. Each child starts with none blocked.
+    process.setChildProcessModifier([] {
+        sigset_t all;
+        ::sigfillset(&all);
+        ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
 }
 
 }
