@@ -1,3 +1,4 @@
+#include "platform/ShutdownSignals.h"
 #include "provenance/OutputIndex.h"
 #include "ConversionMonitor.h"
 
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringDecoder>
@@ -138,6 +140,8 @@ void ConversionMonitor::moveTo(State next)
 void ConversionMonitor::start()
 {
     m_log = std::make_unique<ConversionLog>(m_launch.sourcePath, m_launch.program, m_launch.arguments);
+    if (!m_launch.leftOut.isEmpty())
+        m_log->note(m_launch.leftOut);
     qCDebug(lcMonitor) << "launch" << m_launch.program << m_launch.arguments;
     moveTo(State::Running);
     m_process->start();
@@ -563,7 +567,7 @@ void ConversionMonitor::verifyOutput()
     // Said first: whoever waits for the encoder to be done need not wait for the check to start.
     emit m_engine.outputCheckStarted(m_launch.jobId);
     m_verifier = new OutputVerifier(m_launch.program, m_launch.partialPath,
-                                    {m_launch.resolution, m_launch.totalSeconds}, this);
+                                    {m_launch.resolution, m_launch.totalSeconds, m_launch.tracks}, this);
     connect(m_verifier, &OutputVerifier::finished, this, [this](const OutputVerifier::Verdict &verdict) {
         m_verifier->deleteLater();
         m_verifier = nullptr;
@@ -808,9 +812,18 @@ void ConversionMonitor::waitForExit(int ms)
         return;
     if (m_state == State::Suspended)
         ::kill(pid_t(m_process->processId()), SIGCONT);
-    if (!m_process->waitForFinished(ms)) {
-        m_process->kill();
-        m_process->waitForFinished(2000);
+    // In short slices: a repeated stop signal ends the wait at once.
+    QElapsedTimer waited;
+    waited.start();
+    constexpr int kSliceMs = 20;
+    while (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(kSliceMs)) {
+        if (m_process->state() == QProcess::NotRunning)
+            return;
+        if (waited.elapsed() >= ms || ShutdownSignals::repeated()) {
+            m_process->kill();
+            m_process->waitForFinished(2000);
+            return;
+        }
     }
 }
 

@@ -23,6 +23,7 @@
 #include "JobFailure.h"
 
 #include "OutputClaim.h"
+#include "OutputVerifier.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -54,6 +55,8 @@ public:
         QStringList arguments;
         PartialClaim claim;      // this run's lock on the partial, held until it is renamed or deleted
         QString timeSourcePath;  // the output gets this file's modification time; empty: none
+        std::optional<OutputVerifier::TrackPlan> tracks; // what the output check expects besides the video
+        QString leftOut;         // "left out: ..." for the log; empty when everything was kept
         Provenance provenance;   // what the output's tags say of its source; recorded in the index once placed
     };
 
