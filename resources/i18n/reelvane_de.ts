@@ -71,7 +71,7 @@ Optionen:
                          ihrer Umwandlung. Standard: beides bleibt (Einstellung
                          metadata/keep).
   -h, --help             Zeigt diese Hilfe.
-      --version          Zeigt die Version.
+  -v, --version          Zeigt die Version.
 
 Fortschritt und Fragen gehen auf die Standardfehlerausgabe, Ergebnisse auf die
 Standardausgabe.
@@ -104,7 +104,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_CLI_ERR_UNKNOWN_OPTION</source>
-        <translation>unbekannte Option: %1</translation>
+        <translation>unbekannte Option: %1 (eine Datei dieses Namens: ./%1 schreiben oder -- vor die Dateinamen setzen)</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_MISSING_VALUE</source>
@@ -325,6 +325,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_PREFS_KEEP_METADATA</source>
         <translation>Aufnahmedatum, Ort und Kameradaten der Quelle übernehmen</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_AT_ONCE</source>
+        <translation>Konvertierungen gleichzeitig</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_AT_ONCE_AUTO</source>
+        <translation>Automatisch</translation>
     </message>
     <message>
         <source>IDS_TXTFLD_OUTPUTFOLDER</source>
@@ -590,6 +598,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_APP_USAGE_HINT</source>
         <translation>Weitere Informationen erhalten Sie mit „reelvane --help“.</translation>
+    </message>
+    <message>
+        <source>IDS_APP_ERR_UNKNOWN_OPTION</source>
+        <translation>unbekannte Option: %1 (eine Datei dieses Namens: ./%1 schreiben oder -- vor die Dateinamen setzen)</translation>
+    </message>
+    <message>
+        <source>IDS_APP_USAGE</source>
+        <translation>Aufruf: reelvane [-h|--help] [-v|--version] [--] [DATEI...]</translation>
     </message>
     <message>
         <source>IDS_TXT_SELECT_ALL_TIP</source>

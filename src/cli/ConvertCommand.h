@@ -41,6 +41,18 @@ public:
         QString layout = QStringLiteral("flat"); // where outputs go below the folder (CardNames)
     };
 
+    // The counts of the JSON summary, the run's last line. code and reason say
+    // why a run ended before any file was examined; both null otherwise.
+    struct Summary {
+        int files = 0, converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0;
+        int alreadyConverted = 0; // sources with a checked output already
+        int signal = 0; // the signal that ended the run, 0: none
+        int exitStatus = 0;
+        QString code;
+        QString reason;
+    };
+    static QJsonObject summaryObject(const Summary &summary);
+
     ConvertCommand(QStringList files, Settings settings, TerminalPrompter &prompter, QObject *parent = nullptr);
     ~ConvertCommand() override;
 

@@ -6,9 +6,17 @@
 
 #include "LocalizedStrings.h"
 #include "output/MetadataSetting.h"
+#include "run/ConversionsSetting.h"
 
 void addPreferenceRows(PreferencesDialog &dialog)
 {
     dialog.addCheck(getLocalString("IDS_PREFS_KEEP_METADATA"), QStringLiteral("metadata/keep"),
                     [] { return MetadataSetting::keep(); });
+    // 1 first: one after another is what a new user gets. Each more costs an encoder's memory.
+    QList<PreferencesDialog::Choice> atOnce;
+    for (int n = 1; n <= ConversionsSetting::maximum(); ++n)
+        atOnce.append({QString::number(n), n});
+    atOnce.append({getLocalString("IDS_PREFS_AT_ONCE_AUTO"), 0});
+    dialog.addChoice(getLocalString("IDS_PREFS_AT_ONCE"), QLatin1String(ConversionsSetting::kKey), atOnce,
+                     [] { return ConversionsSetting::atOnce(); });
 }
