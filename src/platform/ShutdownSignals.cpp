@@ -12,8 +12,7 @@ volatile std::sig_atomic_t g_pending = 0;
 
 void onSignal(int number)
 {
-    if (g_pending < 2)
-        g_pending = g_pending + 1;
+    g_pending = 1;
     const char byte = char(number);
     [[maybe_unused]] auto n = ::write(g_fds[0], &byte, 1);
 }
@@ -41,11 +40,6 @@ ShutdownSignals::ShutdownSignals(QObject *parent)
 bool ShutdownSignals::pending()
 {
     return g_pending != 0;
-}
-
-bool ShutdownSignals::repeated()
-{
-    return g_pending >= 2;
 }
 
 ShutdownSignals::~ShutdownSignals()

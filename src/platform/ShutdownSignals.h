@@ -14,10 +14,6 @@ public:
     // A signal has arrived, even if received() has not been emitted yet. Any
     // thread: an encoder that the same Ctrl+C ended may be noticed first.
     static bool pending();
-    // A second signal came while the first one's orderly stop is under way:
-    // whoever waits for an encoder to finish its file waits no longer (as
-    // schedulers send TERM again shortly before they send KILL). Any thread.
-    static bool repeated();
 signals:
     void received(int signalNumber);
 private:

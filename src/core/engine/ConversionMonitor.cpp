@@ -1,8 +1,7 @@
-#include "platform/ShutdownSignals.h"
-#include "provenance/OutputIndex.h"
 #include "ConversionMonitor.h"
 
 #include "ConversionEngine.h"
+#include "provenance/OutputIndex.h"
 #include "ConversionLog.h"
 #include "JobList.h"
 #include "LocalizedStrings.h"
@@ -16,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringDecoder>
@@ -198,6 +196,7 @@ void ConversionMonitor::onFinished(int exitCode, QProcess::ExitStatus status)
     if (m_log) {
         m_log->output(bytes);
         m_log->note(status == QProcess::NormalExit ? QStringLiteral("encoder exited with status %1").arg(exitCode)
+                    : m_killedAtEnd                ? QStringLiteral("encoder killed: the run ended")
                                                    : QStringLiteral("encoder crashed"));
     }
     qCDebug(lcMonitor) << "encoder exited" << m_launch.jobId << exitCode << (status == QProcess::NormalExit ? "normal" : "crash");
@@ -812,18 +811,10 @@ void ConversionMonitor::waitForExit(int ms)
         return;
     if (m_state == State::Suspended)
         ::kill(pid_t(m_process->processId()), SIGCONT);
-    // In short slices: a repeated stop signal ends the wait at once.
-    QElapsedTimer waited;
-    waited.start();
-    constexpr int kSliceMs = 20;
-    while (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(kSliceMs)) {
-        if (m_process->state() == QProcess::NotRunning)
-            return;
-        if (waited.elapsed() >= ms || ShutdownSignals::repeated()) {
-            m_process->kill();
-            m_process->waitForFinished(2000);
-            return;
-        }
+    if (!m_process->waitForFinished(ms)) {
+        m_killedAtEnd = true;
+        m_process->kill();
+        m_process->waitForFinished(2000);
     }
 }
 
