@@ -24,6 +24,8 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcApp, "reelvane.app")
 
 AppDelegate::AppDelegate(Prompter &prompter, QString documentsFolder, QObject *parent)
