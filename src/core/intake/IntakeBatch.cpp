@@ -7,9 +7,11 @@
 #include "ResolutionOffer.h"
 #include "RunState.h"
 #include "intake/MediaProbe.h"
+#include "intake/MovieFolders.h"
 #include "intake/ProbeParser.h"
 #include "intake/SlowCardPrompt.h"
 #include "intake/SourceFileCheck.h"
+#include "intake/TrackWording.h"
 #include "platform/EncoderLocator.h"
 
 #include <QFileInfo>
@@ -37,7 +39,8 @@ bool IntakeBatch::start(const QStringList &paths, Kind kind)
     if (m_running)
         return false;
     m_running = true;
-    m_paths = paths;
+    // A folder or card stands for the movie files inside it.
+    m_paths = MovieFolders::expand(paths);
     m_next = 0;
     m_noticeShown = false;
     m_encoderMessageShown = false;
@@ -46,9 +49,9 @@ bool IntakeBatch::start(const QStringList &paths, Kind kind)
     ++m_batch;
     m_probes.clear();
     m_probes.setLimit(ParallelProbes::defaultLimit()); // read per batch: tests and benchmarks set it
-    m_planned = QVector<Planned>(paths.size());
-    for (int i = 0; i < paths.size(); ++i)
-        m_planned[i].path = SourceFileCheck::absoluteSource(paths.at(i));
+    m_planned = QVector<Planned>(m_paths.size());
+    for (int i = 0; i < m_paths.size(); ++i)
+        m_planned[i].path = SourceFileCheck::absoluteSource(m_paths.at(i));
     m_head = -1;
     m_nextToPlan = 0;
     if (kind == Kind::AddFiles)
@@ -248,6 +251,9 @@ void IntakeBatch::streamBlock(const QString &text)
     m_jobs.modify(row, [&](JobRow &jr) {
         interrupt = !ProbeParser::takeDuration(text, jr.record);
         ProbeParser::takeAudio(text, jr.record, m_state);
+        // The tracks were read whole the first time; a block names only the first.
+        if (!jr.record.tracks.audio.isEmpty())
+            jr.record.audio = TrackWording::audioSummary(jr.record.tracks);
         if (ProbeParser::videoTag(text) >= 0) {
             ProbeParser::takeVideoCodec(text, jr.record, m_state);
             closeAfter = true;
