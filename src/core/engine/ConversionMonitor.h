@@ -158,6 +158,7 @@ private:
     // its end calls stepDone(), and no other chunk is handled meanwhile.
     bool m_busy = false;
     bool m_converted = false;
+    bool m_killedAtEnd = false; // waitForExit killed it: the log says so, not "crashed"
     QByteArray m_pending;
     QTimer m_throttle;
     QTimer m_pumpSoon;

@@ -10,6 +10,7 @@
 #include "intake/ProbeParser.h"
 #include "intake/SlowCardPrompt.h"
 #include "intake/SourceFileCheck.h"
+#include "intake/TrackWording.h"
 #include "platform/EncoderLocator.h"
 
 #include <QFileInfo>
@@ -248,6 +249,9 @@ void IntakeBatch::streamBlock(const QString &text)
     m_jobs.modify(row, [&](JobRow &jr) {
         interrupt = !ProbeParser::takeDuration(text, jr.record);
         ProbeParser::takeAudio(text, jr.record, m_state);
+        // The tracks were read whole the first time; a block names only the first.
+        if (!jr.record.tracks.audio.isEmpty())
+            jr.record.audio = TrackWording::audioSummary(jr.record.tracks);
         if (ProbeParser::videoTag(text) >= 0) {
             ProbeParser::takeVideoCodec(text, jr.record, m_state);
             closeAfter = true;
