@@ -37,12 +37,15 @@ public:
         bool keepMetadata = true;       // metadata and file time of the source kept
         bool json = false;              // events as JSON lines instead of text lines
         int jobs = 1;                   // files converted at once; 0: chosen by the machine
+        bool again = false;             // convert sources that have a checked output already
+        QString layout = QStringLiteral("flat"); // where outputs go below the folder (CardNames)
     };
 
     // The counts of the JSON summary, the run's last line. code and reason say
     // why a run ended before any file was examined; both null otherwise.
     struct Summary {
         int files = 0, converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0;
+        int alreadyConverted = 0; // sources with a checked output already
         int signal = 0; // the signal that ended the run, 0: none
         int exitStatus = 0;
         QString code;
@@ -63,7 +66,7 @@ signals:
     void finished(int exitStatus);
 
 private:
-    enum class Outcome { Pending, Refused, Converted, Skipped, Failed, Interrupted, NotConverted };
+    enum class Outcome { Pending, Refused, Converted, Skipped, Failed, Interrupted, NotConverted, AlreadyConverted };
     struct File {
         QString path;
         qint32 id = 0;

@@ -14,4 +14,7 @@ struct EngineHost {
     std::function<bool()> openFolderWhenFinished = [] { return false; };
     // Keep the source's metadata and file time in the output.
     std::function<bool()> keepMetadata = [] { return true; };
+    // Where outputs go below the output folder: "flat" (all in it), "per-card"
+    // (a folder per card), "mirror" (the card's folders again).
+    std::function<QString()> outputLayout = [] { return QStringLiteral("flat"); };
 };

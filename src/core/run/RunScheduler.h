@@ -35,11 +35,12 @@ public:
         QString outputFolder;
         bool keepMetadata = true;
         bool noticeTimeNotKept = true; // see ConversionSlot::Setup
+        QString layout = QStringLiteral("flat"); // see ConversionSlot::Setup
     };
     enum class JobState { Waiting, Encoding, Paused, Checking, Done };
     // This run's files by how they ended so far.
     struct Counts {
-        int converted = 0, skipped = 0, failed = 0, interrupted = 0, notConverted = 0;
+        int converted = 0, skipped = 0, failed = 0, interrupted = 0, notConverted = 0, alreadyConverted = 0;
     };
 
     RunScheduler(Setup setup, AbortablePrompter &front, QuestionHold &hold, QObject *parent = nullptr);
