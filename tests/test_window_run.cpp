@@ -266,6 +266,11 @@ void TestWindowRun::threeAtOnce_summaryOfEachRun()
     QCOMPARE(w.prompter.asked.at(0).at(0), summaryMessage(3, 0, 0));
     QCOMPARE(w.app.fileInfoArr().size(), 0);
     QCOMPARE(w.files(), (QStringList{"x1_HQ_640x480.mp4", "x2_HQ_640x480.mp4", "x3_HQ_640x480.mp4"}));
+    // Nothing waiting: Convert starts nothing and says nothing.
+    w.click("btnConvertFile");
+    QVERIFY(!w.app.windowRun()->isRunning());
+    QTest::qWait(300);
+    QCOMPARE(w.prompter.asked.size(), 1);
 
     w.add(m_files.source("x4.MP4"));
     w.prompter.push(1000);
