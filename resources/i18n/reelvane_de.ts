@@ -649,5 +649,13 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <source>IDS_TXT_INHIBIT_REASON</source>
         <translation>Filme werden konvertiert</translation>
     </message>
+    <message>
+        <source>IDS_TXT_REASON_FOLDER_REPLACED</source>
+        <translation>Zielordner neu angelegt</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_FOLDER_REPLACED</source>
+        <translation>fehlgeschlagen: der Zielordner wurde während der Konvertierung gelöscht und neu angelegt</translation>
+    </message>
 </context>
 </TS>

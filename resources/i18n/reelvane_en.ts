@@ -647,5 +647,13 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <source>IDS_TXT_INHIBIT_REASON</source>
         <translation>Converting movies</translation>
     </message>
+    <message>
+        <source>IDS_TXT_REASON_FOLDER_REPLACED</source>
+        <translation>output folder made again</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_FOLDER_REPLACED</source>
+        <translation>failed: the output folder was deleted and made again during the conversion</translation>
+    </message>
 </context>
 </TS>

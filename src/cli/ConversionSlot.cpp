@@ -133,7 +133,9 @@ void ConversionSlot::rowChanged(int row)
     if (r.progress.statusString == STATFL) {
         const QString code = failedCode(QStringLiteral("length-unknown"));
         settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_LENGTH"), code);
-        if (code == QLatin1String("folder-gone"))
+        // A folder made again takes the later files; a folder that is gone takes none.
+        const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(m_id) : std::nullopt;
+        if (code == QLatin1String("folder-gone") && !(failure && failure->kind == FailureKind::FolderReplaced))
             stopForFolderGone();
         return;
     }

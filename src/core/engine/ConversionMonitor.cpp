@@ -22,12 +22,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcMonitor, "reelvane.engine.monitor")
 
 namespace {
 constexpr int kThrottleMs = 1000;
 constexpr int kFailureWaitMs = 1000;
+// How often the output folder is looked at while the encoder writes into it.
+constexpr int kFolderWatchMs = 500;
 // A line longer than this without an end is handed on as it is.
 constexpr qsizetype kMaxUnterminated = 64 * 1024;
 // How many of the encoder's own error lines a job keeps for its reason.
@@ -81,6 +84,8 @@ ConversionMonitor::ConversionMonitor(ConversionEngine &engine, Launch launch, QO
     m_pumpSoon.setSingleShot(true);
     m_pumpSoon.setInterval(0);
     connect(&m_pumpSoon, &QTimer::timeout, this, &ConversionMonitor::pump);
+    m_folderWatch.setInterval(kFolderWatchMs);
+    connect(&m_folderWatch, &QTimer::timeout, this, &ConversionMonitor::watchFolder);
     ChildProcess::prepare(*m_process, m_launch.program, m_launch.arguments);
     connect(m_process, &QProcess::readyReadStandardError, this, &ConversionMonitor::onOutput);
     connect(m_process, &QProcess::finished, this, &ConversionMonitor::onFinished);
@@ -138,8 +143,12 @@ void ConversionMonitor::start()
 {
     m_log = std::make_unique<ConversionLog>(m_launch.sourcePath, m_launch.program, m_launch.arguments);
     qCDebug(lcMonitor) << "launch" << m_launch.program << m_launch.arguments;
+    struct stat st {};
+    if (::stat(QFile::encodeName(outputFolder()).constData(), &st) == 0)
+        m_folderIdentity = {true, quint64(st.st_dev), quint64(st.st_ino)};
     moveTo(State::Running);
     m_process->start();
+    m_folderWatch.start();
 }
 
 QString ConversionMonitor::logFile() const
@@ -315,6 +324,55 @@ QString ConversionMonitor::outputFolder() const
 bool ConversionMonitor::outputFolderExists() const
 {
     return QFileInfo(outputFolder()).isDir();
+}
+
+ConversionMonitor::FolderFate ConversionMonitor::folderFate() const
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(outputFolder()).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return FolderFate::Gone;
+    if (m_folderIdentity.known
+        && (quint64(st.st_dev) != m_folderIdentity.device || quint64(st.st_ino) != m_folderIdentity.inode))
+        return FolderFate::Replaced;
+    return FolderFate::There;
+}
+
+bool ConversionMonitor::folderStepIfLost()
+{
+    switch (folderFate()) {
+    case FolderFate::There:
+        return false;
+    case FolderFate::Gone:
+        folderGoneStep();
+        return true;
+    case FolderFate::Replaced:
+        folderReplacedStep();
+        return true;
+    }
+    return false;
+}
+
+void ConversionMonitor::watchFolder()
+{
+    if (!isFollowing()) {
+        m_folderWatch.stop();
+        return;
+    }
+    // A paused encoder writes nothing; its folder is looked at again once it runs.
+    if (m_state != State::Running || m_engine.isClosed() || folderFate() == FolderFate::There)
+        return;
+    if (m_busy) {
+        // A question or a failure's wait is under way: it settles the job itself,
+        // and the folder is looked at again meanwhile. Only the progress throttle is cut short.
+        if (!m_throttle.isActive())
+            return;
+        m_throttle.stop();
+    }
+    m_busy = true;
+    qCInfo(lcMonitor) << "job" << m_launch.jobId << "output folder lost while converting" << outputFolder();
+    if (endedByOthers())
+        return;
+    folderStepIfLost();
 }
 
 void ConversionMonitor::takeFindings(const QString &text, const ChunkMarkers &markers)
@@ -540,10 +598,8 @@ void ConversionMonitor::completeOrFail()
         diskFullStep();
         return;
     }
-    if (!outputFolderExists()) {
-        folderGoneStep();
+    if (folderStepIfLost())
         return;
-    }
     if (m_seen.finalLine && m_exit && m_exit->status == QProcess::NormalExit && m_exit->code == 0) {
         verifyOutput();
         return;
@@ -611,9 +667,7 @@ void ConversionMonitor::endOfFile()
     RunState &s = m_engine.state();
     QString finalPath, error;
     if (!moveToFinalName(&finalPath, &error)) {
-        if (!outputFolderExists())
-            folderGoneStep();
-        else
+        if (!folderStepIfLost())
             failureStep(failureOf(FailureKind::NotPlaced, QStringLiteral("%1: %2").arg(finalPath, error)));
         return;
     }
@@ -678,10 +732,8 @@ void ConversionMonitor::failureStep(JobFailure failure)
         });
         return;
     }
-    if (!outputFolderExists()) {
-        folderGoneStep();
+    if (folderStepIfLost())
         return;
-    }
 
     engine.recordFailure(id, failure);
     if (m_log)
@@ -755,6 +807,30 @@ void ConversionMonitor::folderGoneStep()
     m_engine.endRunFromMonitor();
 }
 
+void ConversionMonitor::folderReplacedStep()
+{
+    // The partial went with the old folder. The new one is there for the files
+    // after this one, so the run goes on; no question: nothing can be tried again.
+    const qint32 id = m_launch.jobId;
+    const QString folder = outputFolder();
+    ConversionEngine &engine = m_engine;
+    const quint64 serial = engine.serial();
+    engine.recordFailure(id, failureOf(FailureKind::FolderReplaced, folder));
+    if (m_log)
+        m_log->note(QStringLiteral("verdict: not converted: the output folder was deleted and made again: ") + folder);
+    engine.state().error = true;
+    engine.resetToWaiting(id);
+    engine.markFailed(id);
+    engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
+    engine.removeHead(id);
+    endEncoder(); // the file it writes has no name in any folder any more
+    stepDone();
+    engine.afterWait([&engine, serial] {
+        if (engine.serial() == serial)
+            engine.startConverting();
+    });
+}
+
 void ConversionMonitor::endEncoder()
 {
     if (!isFollowing())
@@ -762,6 +838,7 @@ void ConversionMonitor::endEncoder()
     const bool wasSuspended = m_state == State::Suspended;
     moveTo(State::Detached);
     m_pending.clear();
+    m_folderWatch.stop();
     // A throttle or an output check under way ends here; a question or a wait ends where it was asked.
     if (m_throttle.isActive() || m_verifier) {
         m_throttle.stop();

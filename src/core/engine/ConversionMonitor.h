@@ -10,6 +10,10 @@
 // encoder (stop, removal, a failure), its monitor stops following it: nothing
 // it prints later touches any row or the queue.
 //
+// While the encoder runs, the output folder is looked at twice a second: a
+// folder deleted under it ends the encoder at once (nothing it writes can be
+// kept), and one deleted and made again is told apart from an encoder error.
+//
 // Its life is one State, changed only by moveTo():
 //
 //   Created -> Running <-> Suspended          (pause and resume)
@@ -135,6 +139,13 @@ private:
     void failureStep(JobFailure failure);
     void diskFullStep();
     void folderGoneStep();
+    void folderReplacedStep();
+    // Where the output folder stands against the one the encoder was started in.
+    enum class FolderFate { There, Gone, Replaced };
+    FolderFate folderFate() const;
+    // Runs the folder's step if it is gone or replaced; true if it did.
+    bool folderStepIfLost();
+    void watchFolder();
     void guardFailure(const char *why);
     bool outputFolderExists() const;
     QString outputFolder() const;
@@ -158,6 +169,11 @@ private:
     QByteArray m_pending;
     QTimer m_throttle;
     QTimer m_pumpSoon;
+    QTimer m_folderWatch;
+    struct FolderIdentity {
+        bool known = false;
+        quint64 device = 0, inode = 0;
+    } m_folderIdentity;
     std::optional<Exit> m_exit;
     Findings m_seen;
     std::optional<quint64> m_continueQueueSerial;

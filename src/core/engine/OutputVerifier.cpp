@@ -16,8 +16,7 @@ OutputVerifier::OutputVerifier(QString program, QString path, Expectation expect
     : QObject(parent), m_program(std::move(program)), m_path(std::move(path)), m_expected(std::move(expected))
 {
     ChildProcess::prepare(m_process, m_program, {QStringLiteral("-hide_banner"), QStringLiteral("-i"), m_path});
-    m_timeout.setSingleShot(true);
-    connect(&m_timeout, &QTimer::timeout, this, [this] {
+    connect(&m_timeout, &RunnableTimeout::expired, this, [this] {
         qCWarning(lcVerify) << "output check timed out" << m_path;
         m_process.kill();
         done({Problem::TimedOut, QStringLiteral("no answer within %1 s").arg(m_timeoutMs / 1000.0),
@@ -40,10 +39,18 @@ OutputVerifier::~OutputVerifier()
     cancel();
 }
 
+int OutputVerifier::defaultTimeoutMs()
+{
+    bool ok = false;
+    const int fromEnv = qEnvironmentVariableIntValue("REELVANE_VERIFY_TIMEOUT_MS", &ok);
+    return ok && fromEnv > 0 ? fromEnv : kTimeoutMs;
+}
+
 void OutputVerifier::start()
 {
     m_timeout.start(m_timeoutMs);
     m_process.start();
+    m_timeout.watch(m_process.processId());
 }
 
 void OutputVerifier::cancel()

@@ -4,12 +4,14 @@
 // H.264 video stream of the chosen frame size, and last as long as its source
 // within max(0.5 s, 1 %). A source whose length is unknown (0) is checked for
 // a readable H.264 file of that size only. The check runs asynchronously on
-// the event loop and ends by itself after a timeout.
+// the event loop and ends by itself after a timeout, which counts only time
+// in which the check could run (a suspend of the program does not use it up).
 
 #include <QObject>
 #include <QProcess>
 #include <QString>
-#include <QTimer>
+
+#include "platform/RunnableTimeout.h"
 
 class OutputVerifier : public QObject {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     };
 
     static constexpr int kTimeoutMs = 20000;
+    // kTimeoutMs, or REELVANE_VERIFY_TIMEOUT_MS when set (tests).
+    static int defaultTimeoutMs();
 
     struct Expectation {
         QString resolution;       // "WxH", the chosen output size
@@ -33,7 +37,7 @@ public:
     OutputVerifier(QString program, QString path, Expectation expected, QObject *parent = nullptr);
     ~OutputVerifier() override;
 
-    // How long the check may take (kTimeoutMs unless set before start).
+    // How long the check may take (defaultTimeoutMs() unless set before start).
     void setTimeout(int ms) { m_timeoutMs = ms; }
     void start();
     // Ends a check that is still running; no verdict follows.
@@ -54,8 +58,8 @@ private:
     QString m_program, m_path;
     Expectation m_expected;
     QProcess m_process;
-    QTimer m_timeout;
+    RunnableTimeout m_timeout;
     QByteArray m_output;
     bool m_done = false;
-    int m_timeoutMs = kTimeoutMs;
+    int m_timeoutMs = defaultTimeoutMs();
 };
