@@ -657,5 +657,45 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <source>IDS_CLI_FAILED_FOLDER_REPLACED</source>
         <translation>fehlgeschlagen: der Zielordner wurde während der Konvertierung gelöscht und neu angelegt</translation>
     </message>
+    <message>
+        <source>IDS_TXT_REASON_DAMAGED</source>
+        <translation>beschädigte Quelle (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DECODING_ERRORS_AT</source>
+        <translation>Dekodierfehler bei %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_STATUS_SALVAGED</source>
+        <translation>Mit Dekodierfehlern konvertiert: %1 s von %2 s</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_DAMAGED</source>
+        <translation>Die Quelldatei ist beschädigt: Teile davon lassen sich nicht dekodieren. So weit wie lesbar konvertieren?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_SALVAGE</source>
+        <translation>&amp;Lesbares konvertieren</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_EMPTY</source>
+        <translation>leere Datei</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_NO_INDEX</source>
+        <translation>Aufnahme abgebrochen (kein Index)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_DAMAGED</source>
+        <translation>fehlgeschlagen: beschädigte Quelle</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SALVAGED</source>
+        <translation>mit Dekodierfehlern umgewandelt: %1 s von %2 s: %3</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SUMMARY_SALVAGED</source>
+        <translation>%1 mit Dekodierfehlern umgewandelt</translation>
+    </message>
 </context>
 </TS>

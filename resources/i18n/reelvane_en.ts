@@ -655,5 +655,45 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <source>IDS_CLI_FAILED_FOLDER_REPLACED</source>
         <translation>failed: the output folder was deleted and made again during the conversion</translation>
     </message>
+    <message>
+        <source>IDS_TXT_REASON_DAMAGED</source>
+        <translation>damaged source (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DECODING_ERRORS_AT</source>
+        <translation>decoding errors at %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_STATUS_SALVAGED</source>
+        <translation>Converted with decoding errors: %1 s of %2 s</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_DAMAGED</source>
+        <translation>The source file is damaged: parts of it cannot be decoded. Convert it as far as it can be read?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_SALVAGE</source>
+        <translation>&amp;Convert what can be read</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_EMPTY</source>
+        <translation>empty file</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_NO_INDEX</source>
+        <translation>recording cut off (no index)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_DAMAGED</source>
+        <translation>failed: damaged source</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SALVAGED</source>
+        <translation>converted with decoding errors: %1 s of %2 s: %3</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SUMMARY_SALVAGED</source>
+        <translation>%1 converted with decoding errors</translation>
+    </message>
 </context>
 </TS>

@@ -62,6 +62,7 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
     m_id = row.record.id;
     m_started = false;
     m_settled = false;
+    m_damagedAnswer = 0;
     m_jobs->append(row);
 
     EngineHost host;
@@ -71,6 +72,8 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
     host.openFolderWhenFinished = [] { return false; };
     const bool keep = m_setup.keepMetadata;
     host.keepMetadata = [keep] { return keep; };
+    const DamagedSources damaged = m_setup.damagedSources;
+    host.damagedSources = [damaged] { return damaged; };
     m_engine = new ConversionEngine(*m_jobs, m_state, m_choices, m_prompter, host);
     connect(m_engine, &ConversionEngine::runEnded, this, &ConversionSlot::runEnded);
     connect(m_engine, &ConversionEngine::outputCheckStarted, this, [this](qint32 id) {
@@ -110,7 +113,8 @@ void ConversionSlot::settle(SlotOutcome outcome, QString detail, QString code, c
     if (m_settled || m_file < 0)
         return;
     // Ctrl+C reaches the encoders too: one that ended of it did not fail, it was interrupted.
-    if (ShutdownSignals::pending() && outcome != SlotOutcome::Converted && outcome != SlotOutcome::Skipped) {
+    if (ShutdownSignals::pending() && outcome != SlotOutcome::Converted && outcome != SlotOutcome::Skipped
+        && outcome != SlotOutcome::Salvaged) {
         outcome = m_started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
         detail = m_started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
         code = m_started ? QStringLiteral("interrupted") : QString();
@@ -127,7 +131,14 @@ void ConversionSlot::rowChanged(int row)
     if (r.record.id != m_id)
         return;
     if (r.record.status == STATCO) {
-        settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(r.record.path), QString(), r.record.path);
+        settleConverted(r.record.path);
+        return;
+    }
+    if (r.progress.statusString == STATFL && m_engine && m_engine->failureOf(m_id)
+        && m_engine->failureOf(m_id)->kind == FailureKind::DamagedSource) {
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_DAMAGED"), QStringLiteral("damaged-source"));
+        if (m_setup.damagedSources == DamagedSources::Stop || m_damagedAnswer == DamagedSourcesChoice::kStopCode)
+            emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
         return;
     }
     if (r.progress.statusString == STATFL) {
@@ -157,7 +168,21 @@ void ConversionSlot::rowLeaving(int row)
     // The end-of-run summary takes the converted row out of the list.
     const JobRow &r = m_jobs->at(row);
     if (r.record.id == m_id && r.record.status == STATCO && !m_closing)
-        settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(r.record.path), QString(), r.record.path);
+        settleConverted(r.record.path);
+}
+
+void ConversionSlot::settleConverted(const QString &path)
+{
+    // Converted from a damaged source as far as it decoded: never told as a plain "converted".
+    if (const std::optional<SalvagedOutput> salvaged = m_engine ? m_engine->salvageOf(m_id) : std::nullopt) {
+        settle(SlotOutcome::Salvaged,
+               getLocalString("IDS_CLI_SALVAGED")
+                   .arg(DamagedSourcesChoice::secondsText(salvaged->seconds),
+                        DamagedSourcesChoice::secondsText(salvaged->totalSeconds), path),
+               QStringLiteral("damaged-source"), path);
+        return;
+    }
+    settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(path), QString(), path);
 }
 
 void ConversionSlot::answered(TerminalPrompter::Question q, qint64 code)
@@ -179,6 +204,9 @@ void ConversionSlot::answered(TerminalPrompter::Question q, qint64 code)
         settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_ENCODER"), failedCode(QStringLiteral("encoder-error")));
         if (code == 1000)
             emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+        break;
+    case Q::DamagedSource:
+        m_damagedAnswer = code; // the row's failure, or its salvaged output, tells the outcome
         break;
     case Q::SourceUnavailable:
         if (code == 1000)

@@ -6,6 +6,7 @@
 // scheduler queued.
 
 #include "JobList.h"
+#include "engine/DamagedSources.h"
 #include "ProfileChoices.h"
 #include "RunState.h"
 #include "SlotPrompter.h"
@@ -16,7 +17,7 @@ class ConversionEngine;
 
 // How a file of a slot ended; NotConverted carries no text of its own (the
 // run's reason for stopping is filled in by the scheduler).
-enum class SlotOutcome { Converted, Skipped, Failed, Interrupted, NotConverted };
+enum class SlotOutcome { Converted, Skipped, Failed, Interrupted, NotConverted, Salvaged };
 
 class ConversionSlot : public QObject {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
     struct Setup {
         QString outputFolder;
         bool keepMetadata = true;
+        DamagedSources damagedSources = DamagedSources::Ask;
     };
     ConversionSlot(int number, Setup setup, SharedPrompter &shared);
     ~ConversionSlot() override;
@@ -59,6 +61,8 @@ private:
     void folderGone(const QString &folder);
     void stopForFolderGone();
     void settle(SlotOutcome outcome, QString detail, QString code = QString(), const QString &output = QString());
+    // The file is converted (in full, or as far as its damaged source decoded).
+    void settleConverted(const QString &path);
     void endEngine();
     void stopEngine();
     QString failedText(const char *fallbackKey) const;
@@ -77,5 +81,6 @@ private:
     qint32 m_id = 0;
     bool m_started = false;
     bool m_settled = false;
+    qint64 m_damagedAnswer = 0; // the answer to the damaged-source question of this file, 0 if none
     bool m_closing = false;
 };

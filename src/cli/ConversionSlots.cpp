@@ -68,7 +68,7 @@ int ConversionSlots::freeSlot()
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
     }, Qt::DirectConnection);
     thread->setObjectName(QStringLiteral("slot %1").arg(i + 1));
-    auto *slot = new ConversionSlot(i, {m_setup.outputFolder, m_setup.keepMetadata}, *m_shared);
+    auto *slot = new ConversionSlot(i, {m_setup.outputFolder, m_setup.keepMetadata, m_setup.damagedSources}, *m_shared);
     slot->moveToThread(thread);
     connect(slot, &ConversionSlot::started, this, &ConversionSlots::onStarted);
     connect(slot, &ConversionSlot::position, this, &ConversionSlots::onPosition);
@@ -257,7 +257,8 @@ void ConversionSlots::onSettled(int slot, int fileIndex, int outcome, const QStr
     e->code = code;
     e->output = output;
     // An encoder ended by the Ctrl+C that also reached us did not fail: it was interrupted.
-    if (ShutdownSignals::pending() && e->outcome != SlotOutcome::Converted && e->outcome != SlotOutcome::Skipped) {
+    if (ShutdownSignals::pending() && e->outcome != SlotOutcome::Converted && e->outcome != SlotOutcome::Skipped
+        && e->outcome != SlotOutcome::Salvaged) {
         e->outcome = e->started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
         e->detail = e->started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
         e->code = e->started ? QStringLiteral("interrupted") : QString();

@@ -37,6 +37,7 @@ public:
         int jobs = 1;        // 0: auto
         QString outputFolder;
         bool keepMetadata = true;
+        DamagedSources damagedSources = DamagedSources::Ask;
     };
 
     ConversionSlots(Setup setup, TerminalPrompter &prompter, QObject *parent = nullptr);

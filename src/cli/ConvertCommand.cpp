@@ -119,7 +119,7 @@ void ConvertCommand::settle(File &f, Outcome outcome, const QString &detail, con
         return;
     }
     static const char *const outcomeWords[] = {"pending", "refused", "converted", "skipped",
-                                               "failed", "interrupted", "not-converted"};
+                                               "failed", "interrupted", "not-converted", "salvaged"};
     QJsonObject o = fileObject("result", f);
     o.insert(QStringLiteral("outcome"), QLatin1String(outcomeWords[int(outcome)]));
     o.insert(QStringLiteral("output"), textOrNull(f.output));
@@ -290,7 +290,9 @@ void ConvertCommand::applyChosenProfile(JobRow &row) const
 
 void ConvertCommand::startSlots()
 {
-    m_slots = new ConversionSlots({m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata}, m_prompter);
+    m_slots = new ConversionSlots({m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata,
+                                   m_settings.damagedSources.value_or(DamagedSources::Ask)},
+                                  m_prompter);
     connect(m_slots, &ConversionSlots::fileSettled, this,
             [this](int index, SlotOutcome outcome, const QString &detail, const QString &code, const QString &output) {
                 const HeldResult r{index, outcome, detail, code, output};
@@ -333,7 +335,7 @@ void ConvertCommand::reportProgress(const HeldProgress &p)
 void ConvertCommand::settleFromSlot(const HeldResult &r)
 {
     static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
-                                       Outcome::Interrupted, Outcome::NotConverted};
+                                       Outcome::Interrupted, Outcome::NotConverted, Outcome::Salvaged};
     m_files[r.fileIndex].output = r.output;
     settle(m_files[r.fileIndex], outcomes[int(r.outcome)], r.detail, r.code);
 }
@@ -367,7 +369,7 @@ void ConvertCommand::finish()
     }
     if (m_endCode.isEmpty())
         m_endCode = QStringLiteral("not-reached");
-    int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0;
+    int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0, salvaged = 0;
     for (File &f : m_files) {
         if (f.outcome == Outcome::Pending)
             settle(f, Outcome::NotConverted, m_endReason, m_endCode);
@@ -377,6 +379,7 @@ void ConvertCommand::finish()
         case Outcome::Failed: ++failed; break;
         case Outcome::Interrupted: ++interrupted; break;
         case Outcome::NotConverted: ++notStarted; break;
+        case Outcome::Salvaged: ++salvaged; break;
         default: ++skipped; break;
         }
     }
@@ -393,6 +396,7 @@ void ConvertCommand::finish()
         o.insert(QStringLiteral("refused"), refused);
         o.insert(QStringLiteral("notStarted"), notStarted);
         o.insert(QStringLiteral("interrupted"), interrupted);
+        o.insert(QStringLiteral("salvaged"), salvaged);
         o.insert(QStringLiteral("signal"), m_signal ? QJsonValue(signalName(m_signal)) : QJsonValue(QJsonValue::Null));
         o.insert(QStringLiteral("exitStatus"), status);
         print(JsonValues::line(o));
@@ -404,6 +408,8 @@ void ConvertCommand::finish()
                               .arg(failed)
                               .arg(refused)
                               .arg(notStarted);
+        if (salvaged > 0)
+            summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_SALVAGED").arg(salvaged);
         if (m_signal)
             summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_SIGNAL").arg(interrupted);
         print(summary);

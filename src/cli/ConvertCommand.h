@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/DamagedSources.h"
+
 class ConversionSlots;
 class IntakeBatch;
 class SlotPrompter;
@@ -37,6 +39,7 @@ public:
         bool keepMetadata = true;       // metadata and file time of the source kept
         bool json = false;              // events as JSON lines instead of text lines
         int jobs = 1;                   // files converted at once; 0: chosen by the machine
+        std::optional<DamagedSources> damagedSources; // none: ask
     };
 
     ConvertCommand(QStringList files, Settings settings, TerminalPrompter &prompter, QObject *parent = nullptr);
@@ -52,7 +55,7 @@ signals:
     void finished(int exitStatus);
 
 private:
-    enum class Outcome { Pending, Refused, Converted, Skipped, Failed, Interrupted, NotConverted };
+    enum class Outcome { Pending, Refused, Converted, Skipped, Failed, Interrupted, NotConverted, Salvaged };
     struct File {
         QString path;
         qint32 id = 0;

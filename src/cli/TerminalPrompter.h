@@ -22,7 +22,7 @@ class TerminalPrompter : public QObject, public Prompter {
 public:
     enum class Question {
         NameConflict, EncoderError, SlowCard, SourceUnavailable, UnexpectedRemove,
-        Summary, DiskFull, EncoderMissing, Unsupported, StopConfirmation, Notice
+        Summary, DiskFull, EncoderMissing, Unsupported, StopConfirmation, DamagedSource, Notice
     };
 
     // terminalFd: where a terminal can be read, -1 when there is none.
@@ -39,6 +39,8 @@ public:
     // Any thread: a question may be open on a conversion slot's thread.
     void abortQuestions();
     bool isAborted() const { return m_aborted; }
+    // A terminal is there to ask on.
+    bool canAsk() const { return m_terminal >= 0; }
 
     qint64 popUpMesg(const QStringList &request) override;
     QStringList popUpMesgWithCheckBox(const QStringList &request) override;

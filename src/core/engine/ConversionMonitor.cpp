@@ -2,6 +2,7 @@
 
 #include "ConversionEngine.h"
 #include "ConversionLog.h"
+#include "DamagedSources.h"
 #include "JobList.h"
 #include "LocalizedStrings.h"
 #include "OutputMarkers.h"
@@ -11,11 +12,13 @@
 #include "SecondsRule.h"
 #include "output/FileTimes.h"
 #include "platform/ChildProcess.h"
+#include "platform/ProcessFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -57,6 +60,27 @@ QString decodeLines(const QByteArray &bytes)
     }
     take(bytes.size());
     return text;
+}
+
+// The data rate of the input's streams, from the banner's input part:
+// "Stream #0:0...: Video: hevc ..., 425 kb/s, 10 fps" and the like. The
+// streams' own rates hold for a file cut short too, whose overall "bitrate:"
+// counts only the bytes that are left.
+double inputKbps(const QString &inputBanner)
+{
+    static const QRegularExpression rate(QStringLiteral("(\\d+) kb/s"));
+    double sum = 0;
+    for (const QString &line : inputBanner.split(QLatin1Char('\n'))) {
+        if (!line.contains(QLatin1String("Stream #0:")))
+            continue;
+        if (const QRegularExpressionMatch m = rate.match(line); m.hasMatch())
+            sum += m.captured(1).toDouble();
+    }
+    if (sum > 0)
+        return sum;
+    static const QRegularExpression overall(QStringLiteral("bitrate: (\\d+) kb/s"));
+    const QRegularExpressionMatch m = overall.match(inputBanner);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }
 
 const char *stateName(ConversionMonitor::State s)
@@ -183,6 +207,24 @@ std::optional<JobFailure> ConversionMonitor::diskFullNotActedOn()
 
 // ---- reading -------------------------------------------------------------------
 
+void ConversionMonitor::noteArrival(const QByteArray &bytes)
+{
+    if (m_seen.damageArrivedAt)
+        return;
+    const QString text = decodeLines(bytes);
+    if (m_seen.inputKbps <= 0 && m_seen.banner.size() < kMaxUnterminated) {
+        m_seen.banner += bytes;
+        const QString banner = decodeLines(m_seen.banner);
+        const qsizetype outputAt = banner.indexOf(QLatin1String("Output #0"));
+        if (outputAt >= 0)
+            m_seen.inputKbps = inputKbps(banner.left(outputAt));
+    }
+    // Where the encoder reads now is where the damage is: by the time the
+    // chunk has its turn, it may be seconds further on.
+    if (OutputMarkers::scan(text, {m_launch.sourcePath, m_launch.partialPath}).decodingProblem)
+        m_seen.damageArrivedAt = damagePosition(text);
+}
+
 void ConversionMonitor::onOutput()
 {
     const QByteArray bytes = m_process->readAllStandardError();
@@ -190,6 +232,7 @@ void ConversionMonitor::onOutput()
         m_log->output(bytes);
     if (!isFollowing())
         return; // an ended encoder's output is read (so it never blocks on a full pipe) and dropped
+    noteArrival(bytes);
     m_pending += bytes;
     cutThrottleIfEnding();
     pump();
@@ -377,6 +420,12 @@ void ConversionMonitor::watchFolder()
 
 void ConversionMonitor::takeFindings(const QString &text, const ChunkMarkers &markers)
 {
+    if (markers.decodingProblem && !m_seen.damaged) {
+        m_seen.damaged = true;
+        m_seen.damagedAt = m_seen.damageArrivedAt ? *m_seen.damageArrivedAt : damagePosition(text);
+    }
+    if (markers.hasTime && !markers.positionCut)
+        m_seen.lastPosition = SecondsRule::secondsOf(markers.positionText);
     m_seen.finalLine = m_seen.finalLine || markers.finalLine;
     m_seen.diskFull = m_seen.diskFull || markers.writeFailed;
     m_seen.problems += OutputMarkers::problemLines(text, {m_launch.sourcePath, m_launch.partialPath});
@@ -475,6 +524,8 @@ void ConversionMonitor::progressStep(double percentage, const QString &percentag
         row.record.progress.clear();
         row.record.progressValue = percentageText;
     });
+    if (m_seen.damaged && m_damage == Damage::None && !markers.writeFailed && !damagedStep())
+        return;
     if (markers.failure() || markers.writeFailed) {
         QTimer::singleShot(kFailureWaitMs, this, [this] {
             if (abandoned())
@@ -600,6 +651,8 @@ void ConversionMonitor::completeOrFail()
     }
     if (folderStepIfLost())
         return;
+    if (m_seen.damaged && m_damage == Damage::None && !damagedStep())
+        return;
     if (m_seen.finalLine && m_exit && m_exit->status == QProcess::NormalExit && m_exit->code == 0) {
         verifyOutput();
         return;
@@ -617,11 +670,13 @@ void ConversionMonitor::verifyOutput()
     moveTo(State::Verifying);
     // Said first: whoever waits for the encoder to be done need not wait for the check to start.
     emit m_engine.outputCheckStarted(m_launch.jobId);
-    m_verifier = new OutputVerifier(m_launch.program, m_launch.partialPath,
-                                    {m_launch.resolution, m_launch.totalSeconds}, this);
+    OutputVerifier::Expectation expected{m_launch.resolution, m_launch.totalSeconds};
+    expected.shorterAllowed = m_damage == Damage::Salvaging; // as far as the source decodes
+    m_verifier = new OutputVerifier(m_launch.program, m_launch.partialPath, expected, this);
     connect(m_verifier, &OutputVerifier::finished, this, [this](const OutputVerifier::Verdict &verdict) {
         m_verifier->deleteLater();
         m_verifier = nullptr;
+        m_outputSeconds = verdict.seconds;
         if (m_log) {
             m_log->note(QStringLiteral("--- output check ---"));
             m_log->output(verdict.output.toUtf8());
@@ -672,8 +727,17 @@ void ConversionMonitor::endOfFile()
         return;
     }
     m_converted = true;
+    const bool salvaged = m_damage == Damage::Salvaging;
+    const QString salvageText = salvaged
+        ? getLocalString("IDS_TXT_STATUS_SALVAGED")
+              .arg(DamagedSourcesChoice::secondsText(m_outputSeconds),
+                   DamagedSourcesChoice::secondsText(m_launch.totalSeconds))
+        : QString();
     if (m_log)
-        m_log->note(QStringLiteral("verdict: converted to ") + finalPath);
+        m_log->note(salvaged ? QStringLiteral("verdict: converted with decoding errors (%1 s of %2 s) to %3")
+                                   .arg(DamagedSourcesChoice::secondsText(m_outputSeconds),
+                                        DamagedSourcesChoice::secondsText(m_launch.totalSeconds), finalPath)
+                             : QStringLiteral("verdict: converted to ") + finalPath);
     QString timeProblem;
     if (!FileTimes::copyModificationTime(m_launch.timeSourcePath, finalPath, &timeProblem)) {
         if (m_log)
@@ -681,16 +745,19 @@ void ConversionMonitor::endOfFile()
         emit m_engine.outputTimeNotKept(m_launch.jobId, finalPath, timeProblem);
     }
     moveTo(State::Detached);
+    if (salvaged) // known before its row says converted
+        m_engine.noteSalvage(m_launch.jobId, {m_outputSeconds, m_launch.totalSeconds});
     ++s.noOfConvertedFile;
     m_engine.jobs().modify(myRow(), [&](JobRow &row) {
         row.progress.changestat(QString());
         row.record.image = IMG_CLOSE;
         row.record.status = STATCO;
-        row.record.progress = getLocalString("IDS_TXT_STATUS_CONVERTED");
+        row.record.progress = salvaged ? salvageText : getLocalString("IDS_TXT_STATUS_CONVERTED");
         row.record.conversionstat = CONCOMPLETE;
         row.record.path = finalPath;
     });
-    s.convertedFileList.append(m_launch.jobId);
+    if (!salvaged)
+        s.convertedFileList.append(m_launch.jobId); // a salvaged row stays in the table, where it says so
     m_engine.removeHead(m_launch.jobId);
     m_engine.noteOutcome(m_launch.jobId, ConversionEngine::JobOutcome::Converted);
     qCDebug(lcMonitor) << "converted" << m_launch.jobId << finalPath;
@@ -805,6 +872,86 @@ void ConversionMonitor::folderGoneStep()
     m_engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
     stepDone();
     m_engine.endRunFromMonitor();
+}
+
+double ConversionMonitor::damagePosition(const QString &text) const
+{
+    // The demuxer names the offset of a packet it could not read in full;
+    // otherwise the encoder's read position in the source stands for it.
+    static const QRegularExpression offsetLine(QStringLiteral("offset 0x([0-9a-fA-F]+): partial file"));
+    qint64 offset = -1;
+    if (const QRegularExpressionMatch m = offsetLine.match(text); m.hasMatch())
+        offset = m.captured(1).toLongLong(nullptr, 16);
+    else
+        offset = ProcessFiles::readOffset(pid(), m_launch.sourcePath);
+    qCDebug(lcMonitor) << "job" << m_launch.jobId << "damage near byte" << offset << "at" << m_seen.inputKbps << "kb/s";
+    if (offset < 0 || m_seen.inputKbps <= 0)
+        return m_seen.lastPosition;
+    const double seconds = double(offset) * 8.0 / (m_seen.inputKbps * 1000.0);
+    return m_launch.totalSeconds > 0 ? std::min(seconds, m_launch.totalSeconds) : seconds;
+}
+
+QString ConversionMonitor::damagedWhere() const
+{
+    return getLocalString("IDS_TXT_DECODING_ERRORS_AT").arg(DamagedSourcesChoice::positionText(m_seen.damagedAt));
+}
+
+bool ConversionMonitor::damagedStep()
+{
+    RunState &s = m_engine.state();
+    ConversionEngine &engine = m_engine;
+    const qint32 id = m_launch.jobId;
+    const quint64 serial = engine.serial();
+    const QString where = damagedWhere();
+    if (m_log)
+        m_log->note(QStringLiteral("the source does not decode in full: ") + where);
+    qint64 code = DamagedSourcesChoice::kStopCode;
+    switch (engine.host().damagedSources()) {
+    case DamagedSources::Salvage: code = DamagedSourcesChoice::kSalvageCode; break;
+    case DamagedSources::Skip: code = DamagedSourcesChoice::kSkipCode; break;
+    case DamagedSources::Stop: code = DamagedSourcesChoice::kStopCode; break;
+    case DamagedSources::Ask:
+        code = s.checkStatusForDamagedSource
+            ? s.resultStoredForDamagedSource
+            : engine.prompts().popUpforDamagedSource(m_launch.sourcePath.section(QLatin1Char('/'), -1), where);
+        if (abandoned())
+            return false;
+        if (endedByOthers())
+            return false;
+        break;
+    }
+    if (code == DamagedSourcesChoice::kSalvageCode) {
+        m_damage = Damage::Salvaging;
+        if (m_log)
+            m_log->note(QStringLiteral("converting as far as the source decodes"));
+        return true;
+    }
+    // Skip, or Stop (also for a box closed without an answer): the source stays as it is.
+    s.error = true;
+    engine.recordFailure(id, failureOf(FailureKind::DamagedSource, where));
+    if (m_log)
+        m_log->note(QStringLiteral("verdict: not converted: damaged source (%1)").arg(where));
+    ConversionEngine::deleteFile(m_launch.partialPath);
+    engine.resetToWaiting(id);
+    engine.markFailed(id);
+    engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
+    if (code == DamagedSourcesChoice::kSkipCode) {
+        engine.removeHead(id);
+        endEncoder();
+        stepDone();
+        engine.afterWait([&engine, serial] {
+            if (engine.serial() == serial)
+                engine.startConverting();
+        });
+        return false;
+    }
+    endEncoder();
+    stepDone();
+    engine.afterWait([&engine, serial] {
+        if (engine.serial() == serial)
+            engine.endRunFromMonitor();
+    });
+    return false;
 }
 
 void ConversionMonitor::folderReplacedStep()

@@ -2,6 +2,8 @@
 // What the conversion engine asks of the window (or the command line) that
 // runs it. Everything the engine tells it goes through the engine's signals.
 
+#include "DamagedSources.h"
+
 #include <QString>
 #include <functional>
 
@@ -14,4 +16,6 @@ struct EngineHost {
     std::function<bool()> openFolderWhenFinished = [] { return false; };
     // Keep the source's metadata and file time in the output.
     std::function<bool()> keepMetadata = [] { return true; };
+    // What to do with a source that does not decode in full.
+    std::function<DamagedSources()> damagedSources = [] { return DamagedSources::Ask; };
 };

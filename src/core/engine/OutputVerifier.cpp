@@ -122,6 +122,11 @@ OutputVerifier::Verdict OutputVerifier::judge(const QString &probeOutput, const 
             return v;
         }
         const double seconds = SecondsRule::secondsOf(found.duration);
+        v.seconds = seconds;
+        if (expected.shorterAllowed && seconds > 0 && seconds <= expected.seconds + tolerance(expected.seconds)) {
+            v.detail = QStringLiteral("H.264 %1, length %2 of %3 s").arg(sizeText, found.duration).arg(expected.seconds, 0, 'f', 2);
+            return v;
+        }
         if (std::fabs(seconds - expected.seconds) > tolerance(expected.seconds)) {
             v.problem = Problem::WrongLength;
             v.detail = QStringLiteral("length %1 s, expected %2 s").arg(seconds, 0, 'f', 2).arg(expected.seconds, 0, 'f', 2);

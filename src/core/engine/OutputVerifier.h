@@ -22,6 +22,7 @@ public:
         Problem problem = Problem::None;
         QString detail;   // what was found, in plain words, for the log and the row's tooltip
         QString output;   // what the encoder printed about the file
+        double seconds = 0; // the length found, 0 when unknown
         bool ok() const { return problem == Problem::None; }
     };
 
@@ -32,6 +33,7 @@ public:
     struct Expectation {
         QString resolution;       // "WxH", the chosen output size
         double seconds = 0.0;     // the source's length; 0 when unknown
+        bool shorterAllowed = false; // a damaged source converted as far as it decodes
     };
 
     OutputVerifier(QString program, QString path, Expectation expected, QObject *parent = nullptr);
