@@ -7,8 +7,8 @@
 
 namespace SourceDamage {
 
-// "recording cut off (no index)" when the encoder found the file's data but
-// not its index (a camera that lost power before it closed the file); empty
+// "recording cut off (no index)" when the file begins as a movie but the
+// encoder found no index (a camera that lost power before it closed the file); empty
 // when the output says nothing of the kind. path: the file, as it is echoed.
 QString probeProblem(const QString &probeOutput, const QString &path);
 
