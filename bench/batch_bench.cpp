@@ -129,7 +129,8 @@ int main(int argc, char **argv)
                 OutputNaming::firstChoice(OutputNaming::basePath(outDir, src), QStringLiteral("HQ"), QStringLiteral("1920x1080")));
             const QStringList args = EncoderCommandLine::conversionArguments(
                 src, EncoderCommandLine::scaleText(QStringLiteral("1920x1080")), QStringLiteral("15"),
-                QStringLiteral("AAC"), out, false);
+                EncoderCommandLine::outputLevel(QStringLiteral("1920x1080"), {}, 30.0), QStringLiteral("AAC"), out,
+                false);
             if (!run(ffmpeg, args))
                 std::fprintf(stderr, "baseline conversion failed: %s\n", qPrintable(src));
         }

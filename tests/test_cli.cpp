@@ -401,7 +401,7 @@ void TestCli::metadataFlagAndSetting()
     QCOMPARE(streamField(colour, "video", "color_space"), QStringLiteral("bt709"));
     const double original = firstFrameLevels(fixture("colour_sdr.MP4")).satavg;
     const double converted = firstFrameLevels(hlg).satavg;
-    QVERIFY2(std::abs(converted - original) <= 0.15 * original, qPrintable(QString::number(converted)));
+    QVERIFY2(std::abs(converted - original) <= 0.08 * original, qPrintable(QString::number(converted)));
 }
 
 void TestCli::nameConflictAnswers_data()

@@ -1,7 +1,7 @@
 // reelvane-cli convert --jobs: several files at once. The fake encoder decides
 // which file finishes first (and keeps encoders running until a signal); the
 // real encoder answers the probes and the output checks, so every output is a
-// real H.264 file. The choice of --jobs auto is checked as the pure function it is,
+// real H.264 file. The memory gate of --jobs auto is checked as the pure function it is,
 // and one slot is driven directly where no run can be steered to the moment.
 
 #include "ConversionSlot.h"
@@ -11,6 +11,7 @@
 #include "SlotCount.h"
 #include "SlotProgress.h"
 #include "SlotPrompter.h"
+#include "TerminalPrompter.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -90,8 +91,6 @@ private slots:
     void init();
     void initTestCase();
 
-    void autoChoices_data();
-    void autoChoices();
     void memoryGateBeforeEachStart_data();
     void memoryGateBeforeEachStart();
     void memAvailableIsRead();
@@ -369,46 +368,6 @@ void TestCliJobs::signalKeepsAFileBeingChecked()
 }
 
 // ---- the choice of auto -------------------------------------------------------------
-
-void TestCliJobs::autoChoices_data()
-{
-    QTest::addColumn<int>("cores");
-    QTest::addColumn<qint64>("memAvailable");
-    QTest::addColumn<QList<QSize>>("outputs"); // each file converted at its own size
-    QTest::addColumn<int>("expected");
-
-    const QSize uhd(3840, 2160), qhd(2560, 1440), fhd(1920, 1080), hd(1280, 720);
-    const QList<QSize> mixed{uhd, qhd, fhd, hd};
-    QList<QSize> forty;
-    for (int i = 0; i < 40; ++i)
-        forty << fhd;
-    QList<QSize> smallForty;
-    for (int i = 0; i < 40; ++i)
-        smallForty << hd;
-    QTest::newRow("one file") << 16 << 32 * kGiB << QList<QSize>{fhd} << 1;
-    QTest::newRow("16 cores, mixed batch") << 16 << 32 * kGiB << mixed << 3;
-    QTest::newRow("16 cores, 1080p clips") << 16 << 32 * kGiB << forty << 4;
-    QTest::newRow("16 cores, 720p clips") << 16 << 32 * kGiB << smallForty << 6;
-    QTest::newRow("2 cores") << 2 << 32 * kGiB << forty << 1;
-    QTest::newRow("64 cores: at most 16") << 64 << 256 * kGiB << smallForty << 16;
-    QTest::newRow("fewer files than cores allow") << 32 << 32 * kGiB << QList<QSize>{fhd, fhd} << 2;
-    // Three 4K encodes (about 2.9 GiB each) do not fit into 8 GiB less the reserve; two do.
-    QTest::newRow("memory: 4K") << 32 << 8 * kGiB << QList<QSize>{uhd, uhd, uhd, uhd, uhd} << 2;
-    QTest::newRow("memory: not even two") << 32 << 3 * kGiB << QList<QSize>{uhd, uhd} << 1;
-    QTest::newRow("memory unknown: cores decide") << 16 << qint64(-1) << forty << 4;
-}
-
-void TestCliJobs::autoChoices()
-{
-    QFETCH(int, cores);
-    QFETCH(qint64, memAvailable);
-    QFETCH(QList<QSize>, outputs);
-    QFETCH(int, expected);
-    QList<SlotCount::Encode> batch;
-    for (const QSize &s : outputs)
-        batch.append({qint64(s.width()) * s.height(), qint64(s.width()) * s.height()});
-    QCOMPARE(SlotCount::chooseAuto(cores, memAvailable, batch), expected);
-}
 
 void TestCliJobs::memoryGateBeforeEachStart_data()
 {

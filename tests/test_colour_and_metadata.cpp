@@ -45,6 +45,7 @@ private slots:
     void init() { useRealEncoder(); }
     void colourOfTheOutput_data();
     void colourOfTheOutput();
+    void wideGamutColourBroughtIntoRange();
     void metadataAndFileTimeKept();
     void metadataAndFileTimeDropped();
 
@@ -62,18 +63,19 @@ void TestColourAndMetadata::colourOfTheOutput_data()
 {
     // Tolerances against the SDR original of the same pattern. The tone curve
     // is linear up to its knee and compresses what lies above diffuse white, so
-    // it costs the HDR clips some luma (measured 5 %) and saturation (10 %);
-    // they allow that with a margin. A picture that is only converted to 8-bit
-    // without tone mapping keeps about the luma but has a third of the
-    // saturation (checked below), far outside them. SDR sources get no tone
-    // curve: their levels stay within encoding noise.
+    // it costs the HDR clips a little luma (measured at most 0.6 %) and
+    // saturation (3.4 %, PQ), alike with the AVX-512 and the AVX2 code paths
+    // of zimg; they allow twice that and more. A picture that is only
+    // converted to 8-bit without tone mapping keeps about the luma but has
+    // half the saturation or less (checked below), far outside them. SDR
+    // sources get no tone curve: their levels stay within encoding noise.
     QTest::addColumn<QString>("file");
     QTest::addColumn<double>("lumaTolerance");
     QTest::addColumn<double>("saturationTolerance");
     QTest::addColumn<bool>("hdr");
-    QTest::newRow("HLG 10-bit") << "colour_hlg.MP4" << 0.10 << 0.15 << true;
-    QTest::newRow("PQ 10-bit") << "colour_pq.MP4" << 0.10 << 0.15 << true;
-    QTest::newRow("HLG, only the transfer tagged") << "colour_hlg_transfer_only.MP4" << 0.10 << 0.15 << true;
+    QTest::newRow("HLG 10-bit") << "colour_hlg.MP4" << 0.05 << 0.08 << true;
+    QTest::newRow("PQ 10-bit") << "colour_pq.MP4" << 0.05 << 0.08 << true;
+    QTest::newRow("HLG, only the transfer tagged") << "colour_hlg_transfer_only.MP4" << 0.05 << 0.08 << true;
     QTest::newRow("SDR 10-bit") << "colour_sdr10.MP4" << 0.02 << 0.02 << false;
 }
 
@@ -111,6 +113,23 @@ void TestColourAndMetadata::colourOfTheOutput()
         QVERIFY2(relativeDifference(untouched.satavg, original.satavg) > 2 * saturationTolerance,
                  qPrintable(QString::number(untouched.satavg)));
     }
+}
+
+void TestColourAndMetadata::wideGamutColourBroughtIntoRange()
+{
+    // A green beyond BT.709 leaves the primaries conversion with negative red
+    // and blue. Clipped, they give the BT.709 green of the same brightness;
+    // kept as negative values through the transfer curve they gave a pixel
+    // whose red lies far below what Y'CbCr of a screen can hold (-0.41), on a
+    // CPU with AVX-512 only.
+    EngineHarness h;
+    const QString output = convertOne(h, "colour_hlg_wide_green.MP4", QStringLiteral("640x360"));
+    QVERIFY2(!output.isEmpty(), qPrintable(h.outputFiles().join(QLatin1Char(' '))));
+    const Rgb rgb = centreColour(output);
+    const QString seen = QStringLiteral("R'G'B' %1 %2 %3").arg(rgb.r).arg(rgb.g).arg(rgb.b);
+    QVERIFY2(rgb.g > 0.8 && rgb.g <= 1.05, qPrintable(seen));
+    QVERIFY2(rgb.r > -0.05 && rgb.r < 0.1, qPrintable(seen));
+    QVERIFY2(rgb.b > -0.05 && rgb.b < 0.1, qPrintable(seen));
 }
 
 void TestColourAndMetadata::metadataAndFileTimeKept()

@@ -114,8 +114,9 @@ void TestEngineConflicts::answers()
         const bool skipped = answer == 1002;
         QCOMPARE(h.prompter.asked.last().at(0), summaryMessage(skipped ? 0 : 2, skipped ? 2 : 0, 0));
     }
-    if (answer == 1000) { // ends as a confirmed stop: no summary
-        QCOMPARE(h.prompter.asked.size(), 1);
+    if (answer == 1000) { // ends as a confirmed stop, with its summary: neither file converted
+        QCOMPARE(h.prompter.asked.size(), 2);
+        QCOMPARE(h.prompter.asked.last().at(0), stoppedMessage(0, 0, 2));
         QVERIFY(h.state.stopped);
         QVERIFY(h.state.conversionTaskList.isEmpty());
     }
@@ -172,8 +173,9 @@ void TestEngineConflicts::encoderWritesPartialName()
     QCOMPARE(contentOf(h.outDir + "/" + kFirst).size(), 1000);
     const QStringList args = QString::fromUtf8(contentOf(log)).trimmed().split('\t');
     // "-y" only lets the encoder write into the partial this run created and locked;
-    // then the 22 arguments and the options that keep the source's metadata.
-    QCOMPARE(args.size(), 23 + EncoderCommandLine::metadataArguments(true).size());
+    // then the 26 arguments (the level and its rate cap among them) and the
+    // options that keep the source's metadata.
+    QCOMPARE(args.size(), 27 + EncoderCommandLine::metadataArguments(true).size());
     QCOMPARE(args.first(), QStringLiteral("-y"));
     QCOMPARE(args.last(), h.outDir + "/hevc_640x480_HQ_640x480.partial.mp4");
     QFile::remove(log);

@@ -133,7 +133,7 @@ void TestEngineErrors::encoderErrorStop()
     h.engine->convert();
     QVERIFY(h.waitForRunEnd(20000));
     QCOMPARE(h.prompter.asked.size(), 2);
-    QCOMPARE(h.prompter.asked.at(1).at(0), summaryMessage(0, 0, 1)); // b never started: not counted
+    QCOMPARE(h.prompter.asked.at(1).at(0), stoppedMessage(0, 1, 1)); // b never started: not converted
     QFile f(log);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().count('\n'), 1); // the second file never started
@@ -216,9 +216,9 @@ void TestEngineErrors::sourceVanishedDuringConversion()
     QCOMPARE(h.prompter.asked.at(0), (QStringList{getLocalString("IDS_TXT_POPUP_UNEXPECTEDREMOVE"),
                                                   getLocalString("IDS_BTN_POPUP_OK"), getLocalString("IDS_TXT_POPUP_TRYAGAIN")}));
     if (answer == 1000) {
-        // The run ends there: summary, controls back, no further file.
+        // The run ends there: summary (b was not reached), controls back, no further file.
         QCOMPARE(h.prompter.asked.size(), 2);
-        QCOMPARE(h.prompter.asked.at(1).at(0), summaryMessage(0, 0, 1));
+        QCOMPARE(h.prompter.asked.at(1).at(0), stoppedMessage(0, 1, 1));
         QCOMPARE(h.status(1), STATWT);
         QCOMPARE(h.outputFiles(), QStringList());
     } else {

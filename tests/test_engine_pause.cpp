@@ -133,7 +133,9 @@ void TestEnginePause::stopWithConvertedConvertingWaiting()
     QVERIFY(!h.state.isConversionRunning);
     QVERIFY(h.state.conversionTaskList.isEmpty());
     QCOMPARE(h.controlsUnlocked, 1);
-    QCOMPARE(h.prompter.asked.size(), 2); // no summary after a stop
+    // The stop's summary: the converted row, the converting one and the waiting one not converted.
+    QCOMPARE(h.prompter.asked.size(), 3);
+    QCOMPARE(h.prompter.asked.last().at(0), stoppedMessage(1, 0, waitingRowAfter ? 2 : 1));
     QCOMPARE(h.state.fileCountStr, QStringLiteral("Files  (%1)").arg(h.jobs.size()));
     QVERIFY(h.engine->encoderPids().isEmpty());
 }

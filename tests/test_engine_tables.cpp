@@ -33,6 +33,8 @@ private slots:
     void partialNames();
     void argumentList_data();
     void argumentList();
+    void outputLevel_data();
+    void outputLevel();
     void markers_data();
     void markers();
     void damagedSourceLines_data();
@@ -174,10 +176,11 @@ void TestEngineTables::argumentList_data()
     QTest::addColumn<QStringList>("expected");
     const QString src = QStringLiteral("/card/my \"clip\" 01.MP4");
     const QString out = QStringLiteral("/out/x.partial.mp4");
+    // Every list is given level 4.1 here (the level table has its own test).
     auto list = [&](const QString &scale, const QString &crf, const QString &acodec) {
-        return QStringList{"-psnr", "-i", src, "-codec:v", "libx264", "-preset", "veryfast", "-level:v", "5.1",
-                           "-vf", scale, "-crf", crf, "-g", "15", "-pix_fmt", "yuv420p", "-acodec", acodec,
-                           "-avoid_negative_ts", "1", out};
+        return QStringList{"-psnr", "-i", src, "-codec:v", "libx264", "-preset", "veryfast", "-level:v", "4.1",
+                           "-vf", scale, "-crf", crf, "-maxrate", "46875k", "-bufsize", "12500k",
+                           "-g", "15", "-pix_fmt", "yuv420p", "-acodec", acodec, "-avoid_negative_ts", "1", out};
     };
     QTest::newRow("pro 1080 aac") << 0 << "1920x1080" << "AAC" << false << list("scale=1920:1080", "7", "copy");
     QTest::newRow("replace") << 0 << "1920x1080" << "AAC" << true
@@ -201,10 +204,57 @@ void TestEngineTables::argumentList()
     const QString profileText = profile < 0 ? QStringLiteral("typed") : choices.comboBoxItems.at(profile);
     const ProfileSettings s = EncoderCommandLine::profileSettings(profileText, choices.comboBoxItems);
     const QStringList args = EncoderCommandLine::conversionArguments(
-        QStringLiteral("/card/my \"clip\" 01.MP4"), EncoderCommandLine::scaleText(resolution), s.crf, audio,
-        QStringLiteral("/out/x.partial.mp4"), replace);
+        QStringLiteral("/card/my \"clip\" 01.MP4"), EncoderCommandLine::scaleText(resolution), s.crf,
+        *H264Levels::byIdc(41), audio, QStringLiteral("/out/x.partial.mp4"), replace);
     QCOMPARE(args, expected);
-    QCOMPARE(args.size(), replace ? 23 : 22);
+    QCOMPARE(args.size(), replace ? 27 : 26);
+}
+
+void TestEngineTables::outputLevel_data()
+{
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<double>("fps");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("maxrate");
+    QTest::addColumn<QString>("bufsize");
+    QTest::newRow("1080p30") << "1920x1080" << 30.0 << "4.1" << "46875k" << "12500k";
+    QTest::newRow("1080p29.97") << "1920x1080" << 29.97 << "4.1" << "46875k" << "12500k";
+    QTest::newRow("portrait 1080p30") << "1080x1920" << 30.0 << "4.1" << "46875k" << "12500k";
+    QTest::newRow("720p60") << "1280x720" << 60.0 << "4.1" << "46875k" << "12500k";
+    QTest::newRow("small 25") << "640x480" << 25.0 << "4.1" << "46875k" << "12500k";
+    QTest::newRow("1080p50") << "1920x1080" << 50.0 << "4.2" << "46875k" << "12500k";
+    QTest::newRow("1080p60") << "1920x1080" << 60.0 << "4.2" << "46875k" << "12500k";
+    QTest::newRow("1080p unknown rate") << "1920x1080" << 0.0 << "4.2" << "46875k" << "12500k";
+    QTest::newRow("1080 a few lines taller") << "1920x1090" << 30.0 << "4.2" << "46875k" << "12500k";
+    QTest::newRow("1080p30 with more lines than 4.2 holds") << "1920x1200" << 30.0 << "5.1" << "225000k" << "60000k";
+    QTest::newRow("1440p30") << "2560x1440" << 30.0 << "5.1" << "225000k" << "60000k";
+    QTest::newRow("1080p120") << "1920x1080" << 120.0 << "5.1" << "225000k" << "60000k";
+    QTest::newRow("2160p30") << "3840x2160" << 30.0 << "5.1" << "225000k" << "60000k";
+    QTest::newRow("DCI 4K 24") << "4096x2160" << 24.0 << "5.1" << "225000k" << "60000k";
+    QTest::newRow("2160p50") << "3840x2160" << 50.0 << "5.2" << "225000k" << "60000k";
+    QTest::newRow("2160p60") << "3840x2160" << 60.0 << "5.2" << "225000k" << "60000k";
+    // A typed strip: few macroblocks, but wider than a 4.1 frame may be.
+    QTest::newRow("8192x64") << "8192x64" << 30.0 << "5.1" << "225000k" << "60000k";
+    QTest::newRow("2160p120") << "3840x2160" << 120.0 << "6" << "225000k" << "60000k";
+    QTest::newRow("2160p240") << "3840x2160" << 240.0 << "6.1" << "450000k" << "120000k";
+    QTest::newRow("4320p30") << "7680x4320" << 30.0 << "6" << "225000k" << "60000k";
+    QTest::newRow("beyond every level") << "8192x8192" << 60.0 << "6.2" << "750000k" << "200000k";
+}
+
+void TestEngineTables::outputLevel()
+{
+    QFETCH(QString, resolution);
+    QFETCH(double, fps);
+    QFETCH(QString, level);
+    QFETCH(QString, maxrate);
+    QFETCH(QString, bufsize);
+    const H264Level &chosen = EncoderCommandLine::outputLevel(resolution, {}, fps);
+    QCOMPARE(H264Levels::levelArguments(chosen), (QStringList{"-level:v", level}));
+    QCOMPARE(H264Levels::rateCapArguments(chosen), (QStringList{"-maxrate", maxrate, "-bufsize", bufsize}));
+    // Any one second holds at most the peak rate plus the buffer: within the level's rate.
+    QVERIFY(chosen.vbvMaxRateKbps() + chosen.vbvBufferKbits() < chosen.maxBitRateKbps);
+    QVERIFY(chosen.vbvBufferKbits() <= chosen.maxCpbKbits);
+    QCOMPARE(H264Levels::byIdc(chosen.idc), &chosen);
 }
 
 void TestEngineTables::markers_data()

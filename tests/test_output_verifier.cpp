@@ -2,8 +2,11 @@
 // real encoder looking at real files.
 
 #include "TestSupport.h"
+#include "engine/Mp4AvcConfig.h"
 #include "engine/OutputVerifier.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,6 +45,8 @@ private slots:
     void verdicts_data();
     void verdicts();
     void hangingFileTimesOut();
+    void levelAndRateAreRead_data();
+    void levelAndRateAreRead();
 
 private:
     QTemporaryDir m_dir;
@@ -100,6 +105,47 @@ void TestOutputVerifier::hangingFileTimesOut()
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const OutputVerifier::Verdict v = check(fifo, "640x480", 1.0, 500);
     QCOMPARE(v.problem, Problem::TimedOut);
+}
+
+void TestOutputVerifier::levelAndRateAreRead_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("indexFirst");
+    QTest::addColumn<int>("levelIdc");
+    QTest::newRow("4.1, index last") << "4.1" << false << 41;
+    QTest::newRow("4.2, index first") << "4.2" << true << 42;
+    QTest::newRow("5.2") << "5.2" << false << 52;
+    QTest::newRow("6") << "6" << false << 60;
+}
+
+// The level the file declares (from its own index, wherever that is) and its
+// bit rate over the whole file are part of the verdict and of its detail.
+void TestOutputVerifier::levelAndRateAreRead()
+{
+    QFETCH(QString, level);
+    QFETCH(bool, indexFirst);
+    QFETCH(int, levelIdc);
+    const QString path = m_dir.filePath(QStringLiteral("level %1.mp4").arg(level));
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "1",
+                     "-c:v", "libx264", "-preset", "ultrafast", "-level:v", level};
+    if (indexFirst)
+        args << "-movflags" << "+faststart";
+    QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"), args << path), 0);
+
+    const OutputVerifier::Verdict v = check(path, "320x240", 1.0);
+    QVERIFY2(v.ok(), qPrintable(v.detail));
+    QCOMPARE(v.levelIdc, levelIdc);
+    QVERIFY2(v.detail.contains(QStringLiteral(", level %1").arg(level)), qPrintable(v.detail));
+    // The rate over the file is its size over its length.
+    const double kbps = QFileInfo(path).size() * 8 / 1000.0;
+    QVERIFY2(std::abs(double(v.bitRateKbps) - kbps) <= 0.1 * kbps,
+             qPrintable(QStringLiteral("%1 kb/s, file %2 kb/s").arg(v.bitRateKbps).arg(kbps)));
+    QVERIFY2(v.detail.contains(QStringLiteral("%1 kb/s over the file").arg(v.bitRateKbps)), qPrintable(v.detail));
+
+    // A file without its index, or no movie at all, declares nothing.
+    QVERIFY(!Mp4AvcConfig::read(m_dir.filePath("no index.mp4")));
+    QVERIFY(!Mp4AvcConfig::read(fixture("notes.MP4")));
+    QVERIFY(!Mp4AvcConfig::read(fixture("hevc_640x480.MP4"))); // a track, but not H.264
 }
 
 QTEST_GUILESS_MAIN(TestOutputVerifier)

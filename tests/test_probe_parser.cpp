@@ -111,6 +111,31 @@ private slots:
         QCOMPARE(found.size.width, width);
     }
 
+    // The video stream's frame rate, from which the output's level is chosen.
+    void frameRate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("fps");
+        const QString head = QStringLiteral("  Stream #0:0[0x1](und): Video: hevc (Main) (hvc1 / 0x31637668), yuv420p(tv, bt709), 1920x1080 [SAR 1:1 DAR 16:9], 9000 kb/s");
+        QTest::newRow("30") << head + ", 30 fps, 30 tbr, 15360 tbn (default)\n" << 30.0;
+        QTest::newRow("NTSC") << head + ", 29.97 fps, 29.97 tbr, 30k tbn (default)\n" << 29.97;
+        QTest::newRow("thousand") << head + ", 1k fps, 1k tbr, 1k tbn\n" << 1000.0;
+        QTest::newRow("tbr only") << head + ", 59.94 tbr, 90k tbn\n" << 59.94;
+        QTest::newRow("none") << head + "\n" << 0.0;
+        // Another line's rate (an audio stream, a second video track) is not this stream's.
+        QTest::newRow("next line") << head + "\n  Stream #0:1: Data: none, 25 fps\n" << 0.0;
+        QTest::newRow("echoed name") << "Input #0, mov, from '/card/50 fps, 60 fps.MP4':\n" + head + ", 25 fps, 25 tbr\n" << 25.0;
+    }
+    void frameRate()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, fps);
+        FileInfo r;
+        RunState state;
+        QVERIFY(ProbeParser::parse(text, r, state).hevc);
+        QCOMPARE(r.frameRate, fps);
+    }
+
     void streamingDurationTooShortAsksForInterrupt()
     {
         FileInfo r;

@@ -35,6 +35,9 @@ private slots:
         QCOMPARE(RunProgress::runText(run), QStringLiteral("Datei 2 von 5, noch etwa 3 Min."));
         QCOMPARE(getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(4).arg(0).arg(1),
                  QStringLiteral("Konvertiert: 4, übersprungen: 0, fehlgeschlagen: 1"));
+        // The offer of the rows kept from last time.
+        QCOMPARE(getLocalString("IDS_TXT_RESTORE_TABLE").arg(12), QStringLiteral("Die 12 Dateien vom letzten Mal wiederherstellen?"));
+        QCOMPARE(getLocalString("IDS_BTN_POPUP_RESTORE"), QStringLiteral("Wiederherstellen"));
     }
     void germanWindow()
     {

@@ -126,7 +126,11 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_CLI_JOBS_AUTO</source>
-        <translation>%1 Dateien werden zugleich umgewandelt (%2 Kerne, %3 MB Speicher frei)</translation>
+        <translation>zunächst wird eine Datei umgewandelt, eine weitere, solange mehr als 1,5 der %1 Kerne frei bleiben und der Speicher reicht (%2 MB Speicher frei)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_JOBS_AUTO_MORE</source>
+        <translation>%1 Dateien werden zugleich umgewandelt (%2 Kerne waren frei)</translation>
     </message>
     <message>
         <source>IDS_CLI_JOBS_WAIT_MEMORY</source>
@@ -295,6 +299,18 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_BTN_SELECT_FOLDER</source>
         <translation>Ordner &amp;wählen…</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_PREFERENCES</source>
+        <translation>Einste&amp;llungen…</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_TITLE</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_KEEP_METADATA</source>
+        <translation>Aufnahmedatum, Ort und Kameradaten der Quelle übernehmen</translation>
     </message>
     <message>
         <source>IDS_TXTFLD_OUTPUTFOLDER</source>
@@ -622,6 +638,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>Konvertiert: %1, übersprungen: %2, fehlgeschlagen: %3</translation>
     </message>
     <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED</source>
+        <translation>Angehalten. Konvertiert: %1, fehlgeschlagen: %2, nicht konvertiert: %3</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED_SKIPPED</source>
+        <translation>Angehalten. Konvertiert: %1, übersprungen: %2, fehlgeschlagen: %3, nicht konvertiert: %4</translation>
+    </message>
+    <message>
         <source>IDS_TXT_NOTIFY_RUN_OVER</source>
         <translation>Konvertierung beendet</translation>
     </message>
@@ -696,6 +720,20 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_CLI_SUMMARY_SALVAGED</source>
         <translation>%1 mit Dekodierfehlern umgewandelt</translation>
+        <source>IDS_TXT_RESTORE_TABLE</source>
+        <translation>Die %1 Dateien vom letzten Mal wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RESTORE_TABLE_ONE</source>
+        <translation>Die Datei vom letzten Mal wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_RESTORE</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_START_EMPTY</source>
+        <translation>Leer beginnen</translation>
     </message>
 </context>
 </TS>

@@ -124,7 +124,11 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     </message>
     <message>
         <source>IDS_CLI_JOBS_AUTO</source>
-        <translation>converting %1 files at once (%2 cores, %3 MB of memory available)</translation>
+        <translation>converting one file at once to begin with, and another while more than 1.5 of the %1 cores stay idle and the memory holds it (%2 MB of memory available)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_JOBS_AUTO_MORE</source>
+        <translation>converting %1 files at once (%2 cores were idle)</translation>
     </message>
     <message>
         <source>IDS_CLI_JOBS_WAIT_MEMORY</source>
@@ -293,6 +297,18 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_BTN_SELECT_FOLDER</source>
         <translation>Select &amp;Folder…</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_PREFERENCES</source>
+        <translation>&amp;Preferences…</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_TITLE</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_KEEP_METADATA</source>
+        <translation>Keep the source's recording date, place and camera details</translation>
     </message>
     <message>
         <source>IDS_TXTFLD_OUTPUTFOLDER</source>
@@ -620,6 +636,14 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>Converted: %1, skipped: %2, failed: %3</translation>
     </message>
     <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED</source>
+        <translation>Stopped. Converted: %1, failed: %2, not converted: %3</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_STOPPED_SKIPPED</source>
+        <translation>Stopped. Converted: %1, skipped: %2, failed: %3, not converted: %4</translation>
+    </message>
+    <message>
         <source>IDS_TXT_NOTIFY_RUN_OVER</source>
         <translation>Conversion run finished</translation>
     </message>
@@ -694,6 +718,20 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_CLI_SUMMARY_SALVAGED</source>
         <translation>%1 converted with decoding errors</translation>
+        <source>IDS_TXT_RESTORE_TABLE</source>
+        <translation>Restore the %1 files from last time?</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RESTORE_TABLE_ONE</source>
+        <translation>Restore the file from last time?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_RESTORE</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_START_EMPTY</source>
+        <translation>Start Empty</translation>
     </message>
 </context>
 </TS>

@@ -2,13 +2,13 @@
 
 #include "CliChecks.h"
 #include "Console.h"
-#include "ConversionSlots.h"
-#include "FailureWording.h"
+#include "TerminalRun.h"
+#include "run/FailureWording.h"
 #include "FileReport.h"
 #include "JsonValues.h"
 #include "LocalizedStrings.h"
 #include "OutcomeCodes.h"
-#include "SlotPrompter.h"
+#include "run/SlotPrompter.h"
 #include "TerminalPrompter.h"
 #include "intake/IntakeBatch.h"
 #include "intake/SourceFileCheck.h"
@@ -290,10 +290,10 @@ void ConvertCommand::applyChosenProfile(JobRow &row) const
 
 void ConvertCommand::startSlots()
 {
-    m_slots = new ConversionSlots({m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata,
-                                   m_settings.damagedSources.value_or(DamagedSources::Ask)},
-                                  m_prompter);
-    connect(m_slots, &ConversionSlots::fileSettled, this,
+    m_slots = new TerminalRun({m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata,
+                               m_settings.damagedSources.value_or(DamagedSources::Ask)},
+                              m_prompter);
+    connect(m_slots, &TerminalRun::fileSettled, this,
             [this](int index, SlotOutcome outcome, const QString &detail, const QString &code, const QString &output) {
                 const HeldResult r{index, outcome, detail, code, output};
                 if (m_intakeDone)
@@ -301,7 +301,7 @@ void ConvertCommand::startSlots()
                 else
                     m_heldResults.append(r); // after the intake's lines, which need the count of files
             });
-    connect(m_slots, &ConversionSlots::fileProgress, this, [this](int index, qint64 percent, double position, double total) {
+    connect(m_slots, &TerminalRun::fileProgress, this, [this](int index, qint64 percent, double position, double total) {
         if (!m_settings.json)
             return; // the slots draw their own lines
         const HeldProgress p{index, percent, position, total};
@@ -310,7 +310,7 @@ void ConvertCommand::startSlots()
         else
             m_heldProgress.insert(index, p); // a file's events follow its "accepted" one
     });
-    connect(m_slots, &ConversionSlots::finished, this, [this](const QString &reason, const QString &code) {
+    connect(m_slots, &TerminalRun::finished, this, [this](const QString &reason, const QString &code) {
         if (m_endReason.isEmpty()) {
             m_endReason = reason;
             m_endCode = code;

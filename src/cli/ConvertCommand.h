@@ -1,6 +1,6 @@
 #pragma once
 // reelvane-cli convert: the files taken in by the window's intake, converted
-// by the window's engine (one or more files at once, see ConversionSlots) into
+// by the window's engine (one or more files at once, see TerminalRun) into
 // the output folder, with one result line per file and a summary (or, with
 // json, one JSON object per event). A file is converted as soon as it has been
 // examined, while the files after it are examined. A signal ends the run the
@@ -22,7 +22,7 @@
 
 #include "engine/DamagedSources.h"
 
-class ConversionSlots;
+class TerminalRun;
 class IntakeBatch;
 class SlotPrompter;
 class TerminalPrompter;
@@ -106,7 +106,7 @@ private:
     RunState m_state;
     ProfileChoices m_choices;
     IntakeBatch *m_intake = nullptr;
-    ConversionSlots *m_slots = nullptr;
+    TerminalRun *m_slots = nullptr;
     std::unique_ptr<SlotPrompter> m_intakePrompter;
 
     QList<File> m_files;

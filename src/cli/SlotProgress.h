@@ -6,12 +6,14 @@
 // start and each quarter done). The slots' questions hold the display (from
 // their own threads) so a question is never drawn over.
 
+#include "run/AbortablePrompter.h"
+
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
 #include <QVector>
 
-class SlotProgress {
+class SlotProgress : public QuestionHold {
 public:
     // slotCount: the lines to start with; a higher slot number adds lines.
     SlotProgress(int slotCount, bool terminal);
@@ -32,8 +34,8 @@ public:
     void clear();
     void redraw();
     // A question is open: nothing is drawn until it has been answered. Any thread.
-    void hold();
-    void release();
+    void hold() override;
+    void release() override;
     // A question is open now. Any thread.
     bool isHeld();
 

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "LocalizedStrings.h"
+#include "run/PromptKind.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -10,11 +11,6 @@
 #include <unistd.h>
 
 namespace {
-QString firstLine(const QString &text)
-{
-    return text.section(QLatin1Char('\n'), 0, 0);
-}
-
 // Button titles carry the window's keyboard accelerators.
 QString plainTitle(QString title)
 {
@@ -32,24 +28,7 @@ TerminalPrompter::TerminalPrompter(int terminalFd, QObject *parent)
 
 TerminalPrompter::Question TerminalPrompter::classify(const QString &message)
 {
-    const QString head = firstLine(message);
-    const struct { const char *key; Question q; } table[] = {
-        {"IDS_TXT_POPUP_SAMENAME", Question::NameConflict},
-        {"IDS_TXT_POPUP_ERROR", Question::EncoderError},
-        {"IDS_TXT_SDCARD_DELAY", Question::SlowCard},
-        {"IDS_TXT_POPUP_SOURCE_UNAVAILABLE", Question::SourceUnavailable},
-        {"IDS_TXT_POPUP_UNEXPECTEDREMOVE", Question::UnexpectedRemove},
-        {"IDS_TXT_POPUP_OPERATION_SUCCESSFUL", Question::Summary},
-        {"IDS_TXT_POPUP_MEMORYFULL", Question::DiskFull},
-        {"IDS_TXT_ENCODER_MISSING", Question::EncoderMissing},
-        {"IDS_TXT_UNSUPPORTED", Question::Unsupported},
-        {"IDS_TXT_POPUP_STOPCONVERTING", Question::StopConfirmation},
-        {"IDS_TXT_POPUP_DAMAGED", Question::DamagedSource},
-    };
-    for (const auto &row : table)
-        if (head == firstLine(getLocalString(row.key)))
-            return row.q;
-    return Question::Notice;
+    return PromptKinds::classify(message);
 }
 
 qint64 TerminalPrompter::popUpMesg(const QStringList &request)

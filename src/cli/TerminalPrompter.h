@@ -7,7 +7,8 @@
 // a single button are printed. Every question is reported to the listener so
 // the command line can tell each file's outcome.
 
-#include "Prompter.h"
+#include "run/AbortablePrompter.h"
+#include "run/PromptKind.h"
 
 #include <QMutex>
 #include <QObject>
@@ -17,13 +18,10 @@
 
 class QEventLoop;
 
-class TerminalPrompter : public QObject, public Prompter {
+class TerminalPrompter : public QObject, public AbortablePrompter {
     Q_OBJECT
 public:
-    enum class Question {
-        NameConflict, EncoderError, SlowCard, SourceUnavailable, UnexpectedRemove,
-        Summary, DiskFull, EncoderMissing, Unsupported, StopConfirmation, DamagedSource, Notice
-    };
+    using Question = PromptKind;
 
     // terminalFd: where a terminal can be read, -1 when there is none.
     explicit TerminalPrompter(int terminalFd, QObject *parent = nullptr);
@@ -37,8 +35,8 @@ public:
 
     // Ends an open question (with its first button) and answers every later one so.
     // Any thread: a question may be open on a conversion slot's thread.
-    void abortQuestions();
-    bool isAborted() const { return m_aborted; }
+    void abortQuestions() override;
+    bool isAborted() const override { return m_aborted; }
     // A terminal is there to ask on.
     bool canAsk() const { return m_terminal >= 0; }
 

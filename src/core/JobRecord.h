@@ -65,5 +65,6 @@ struct FileInfo {
     // The source picture's shape (set with "resolutionID"): the resolution
     // choices and the encoder's geometry filters follow from it.
     VideoGeometry geometry;
+    double frameRate = 0.0;               // of the video stream as the probe printed it; 0 when unknown
     ColourTags colour;                    // of the video stream, when the probe found HEVC
 };

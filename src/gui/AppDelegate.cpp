@@ -4,9 +4,11 @@
 #include "JobTableModel.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
+#include "PreferencesDialog.h"
 #include "ProgressCellDelegate.h"
 #include "Prompter.h"
 #include "RowButtonDelegate.h"
+#include "TableKeeper.h"
 #include "WindowSettings.h"
 #include "engine/ConversionEngine.h"
 #include "ui_MainWindow.h"
@@ -88,6 +90,8 @@ void AppDelegate::awakeFromNib()
 
     connect(ui->btnSelectFolder, &QPushButton::clicked, this, &AppDelegate::selectFolder);
     connect(ui->btnOpenFolder, &QPushButton::clicked, this, &AppDelegate::openFolder);
+    connect(ui->btnPreferences, &QPushButton::clicked, this, &AppDelegate::showPreferences);
+    connect(m_window, &MainWindow::preferencesRequested, this, &AppDelegate::showPreferences);
     m_window->mayClose = [this] { return confirmClose(); };
     connect(m_window, &MainWindow::closing, this, &AppDelegate::shutdown);
     setUpIntake();
@@ -116,6 +120,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ui->btnSelectFolder->setText(getLocalString("IDS_BTN_SELECT_FOLDER"));
     ui->btnAddFile->setText(getLocalString("IDS_BTN_ADD_FILE"));
     ui->btnRemoveFile->setText(getLocalString("IDS_BTN_REMOVE_FILE"));
+    ui->btnPreferences->setText(getLocalString("IDS_BTN_PREFERENCES"));
     ui->outputFolderTxtFld->setText(getLocalString("IDS_TXTFLD_OUTPUTFOLDER"));
     ui->openFldrAftrFnsh->setText(getLocalString("IDS_TXTFLD_OPNFLDRAFTRFNSH"));
     ui->btnSelectAll->setToolTip(getLocalString("IDS_TXT_SELECT_ALL_TIP"));
@@ -132,6 +137,22 @@ void AppDelegate::applicationDidFinishLaunching()
         m_model->setHeaderData(column, Qt::Horizontal, getLocalString(headerKeys[column - 1]), Qt::DisplayRole);
 }
 
+PreferencesDialog *AppDelegate::preferences() const
+{
+    return m_preferences;
+}
+
+void AppDelegate::showPreferences()
+{
+    if (!m_preferences) {
+        m_preferences = new PreferencesDialog(m_window);
+        m_preferences->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_preferences->show();
+    m_preferences->raise();
+    m_preferences->activateWindow();
+}
+
 void AppDelegate::refreshFileCounter()
 {
     m_state.refreshCounter(m_jobs.size());
@@ -144,6 +165,9 @@ void AppDelegate::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // The rows as the user left them, before the engine tidies a stopped run.
+    if (m_tableKeeper)
+        m_tableKeeper->finish();
     emit shuttingDown(); // the engine ends its encoders and deletes partial outputs
     rememberFolders();
     if (m_windowSettings)

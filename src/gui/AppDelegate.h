@@ -5,6 +5,7 @@
 #include "JobList.h"
 #include "ProfileChoices.h"
 #include "RunState.h"
+#include "table/SavedTable.h"
 #include "output/RememberedPaths.h"
 #include "platform/VolumeInfo.h"
 
@@ -18,7 +19,9 @@ class MainWindow;
 class JobTableModel;
 class Prompter;
 class IntakeBatch;
+class PreferencesDialog;
 class QProgressDialog;
+class TableKeeper;
 class WindowSettings;
 
 class AppDelegate : public QObject {
@@ -43,6 +46,10 @@ public:
     // ask first when the converting or a paused row is among them.
     void removeTicked();
     void removeSelected();
+
+    // Opens the Preferences dialog (the window's button, Ctrl+,); one at a time.
+    void showPreferences();
+    PreferencesDialog *preferences() const;
 
     // Output folder.
     void selectFolder();
@@ -87,6 +94,17 @@ public:
     // Shows the counter for the current row count.
     void refreshFileCounter();
 
+    // The waiting rows are kept in file from now on (AppDelegateTable.cpp).
+    // Off unless called: a window without it forgets its table.
+    void keepTable(const QString &file);
+    TableKeeper *tableKeeper() const { return m_tableKeeper; }
+    // At start: offers the rows kept from last time, then opens alsoOpen
+    // (the command line's files) as a drop would.
+    void offerSavedTable(const QStringList &alsoOpen);
+    // Files from outside (another start of the program): added as a drop would
+    // as soon as no batch is being examined and no run is going.
+    void openFiles(const QStringList &paths);
+
 signals:
     void shuttingDown();
 
@@ -120,9 +138,18 @@ private:
     void closeIntakeProgress();
     IntakeBatch *m_intake = nullptr;
     QPointer<QProgressDialog> m_intakeProgress;
+    QPointer<PreferencesDialog> m_preferences;
     int m_intakeCurrent = 0, m_intakeTotal = 0;
     bool m_intakeQuestionOpen = false; // a question of the batch is on screen
     bool m_intakeProgressDue = false;  // the progress dialog waits for it to be answered
     ConversionEngine *m_engine = nullptr;
     DesktopRunFeedback *m_desktop = nullptr;
+
+    // The kept table and the files that wait for the window to be free.
+    void applyRestoredChoices();
+    void openPendingFiles();
+    TableKeeper *m_tableKeeper = nullptr;
+    QList<SavedRow> m_restoring; // rows being restored, until their batch ends
+    QStringList m_pendingFiles;
+    bool m_offerOpen = false;
 };

@@ -69,6 +69,8 @@ void AppDelegate::wireEngine()
             [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     connect(m_engine, &ConversionEngine::counterChanged, this, &AppDelegate::refreshFileCounter);
     connect(m_engine, &ConversionEngine::rowsReloaded, m_model, &JobTableModel::reloadData);
+    // Files handed over during the run are added once it is over.
+    connect(m_engine, &ConversionEngine::runEnded, this, &AppDelegate::openPendingFiles, Qt::QueuedConnection);
 }
 
 bool AppDelegate::confirmClose()

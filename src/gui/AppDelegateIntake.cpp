@@ -163,6 +163,8 @@ void AppDelegate::intakeFinished()
     // The model is the display copy: it already shows every record.
     checkHeaderBtnStatus();
     m_model->reloadData();
+    applyRestoredChoices();
+    openPendingFiles();
 }
 
 void AppDelegate::moveRows(const QList<int> &rows, int row)

@@ -1,5 +1,7 @@
 #include "DesktopRunFeedback.h"
 
+#include "run/RunSummaryText.h"
+
 #include "JobList.h"
 #include "LocalizedStrings.h"
 #include "RunState.h"
@@ -74,7 +76,7 @@ void DesktopRunFeedback::jobEnded(qint32 id)
     showProgress();
 }
 
-void DesktopRunFeedback::runSummaryReady(int converted, int skipped, int failed)
+void DesktopRunFeedback::runSummaryReady(int converted, int skipped, int failed, int notConverted)
 {
     // Nothing is left to estimate once the summary is on screen.
     if (m_runLabel)
@@ -82,7 +84,7 @@ void DesktopRunFeedback::runSummaryReady(int converted, int skipped, int failed)
     if (windowIsActive && windowIsActive())
         return;
     m_services->notify(getLocalString("IDS_TXT_NOTIFY_RUN_OVER"),
-                       getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(converted).arg(skipped).arg(failed));
+                       RunSummaryText::counts({converted, skipped, failed, notConverted}));
 }
 
 void DesktopRunFeedback::runOver()

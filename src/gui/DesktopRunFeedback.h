@@ -33,7 +33,7 @@ private:
     void runStarted();
     void jobPosition(qint32 id, double seconds, double totalSeconds);
     void jobEnded(qint32 id);
-    void runSummaryReady(int converted, int skipped, int failed);
+    void runSummaryReady(int converted, int skipped, int failed, int notConverted);
     void runOver();
     // Inhibits sleep while a run converts, releases it when paused or over.
     void updateSleepLock();

@@ -20,6 +20,14 @@ MainWindow::MainWindow(QWidget *parent)
     quit->setShortcutContext(Qt::ApplicationShortcut);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     addAction(quit);
+
+    auto *preferences = new QAction(this);
+    QList<QKeySequence> preferenceKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    if (!preferenceKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Comma)))
+        preferenceKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferences->setShortcuts(preferenceKeys);
+    connect(preferences, &QAction::triggered, this, &MainWindow::preferencesRequested);
+    addAction(preferences);
 }
 
 MainWindow::~MainWindow()

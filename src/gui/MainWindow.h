@@ -18,6 +18,8 @@ public:
 signals:
     // The user closes the window (close button, Ctrl+Q): the application ends after it.
     void closing();
+    // Ctrl+, (and the desktop's own Preferences key): open the Preferences dialog.
+    void preferencesRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -3,6 +3,8 @@
 #include "MainWindow.h"
 #include "PopUpBoxes.h"
 #include "WindowArguments.h"
+#include "WindowHandoff.h"
+#include "table/SavedTable.h"
 #include "platform/ShutdownSignals.h"
 #include "update/UpdateSettings.h"
 #include "update/VersionCheck.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QTimer>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -60,6 +63,15 @@ int main(int argc, char *argv[])
         return kUsageError;
     }
 
+    // One window per user: a second start hands its files to the open window.
+    // The table is kept by the first window only; one that opens anyway
+    // (the first does not answer) leaves the file to it.
+    const QString tableFile = SavedTable::defaultPath();
+    WindowHandoff handoff(tableFile);
+    const WindowHandoff::Role role = handoff.claim(arguments.files);
+    if (role == WindowHandoff::Role::HandedOver)
+        return 0;
+
     // The version check hands a newer installer's address to this thread, which
     // opens the download window; the windows end with the check object.
     const UpdateSettings updateSettings = UpdateSettings::load();
@@ -74,6 +86,8 @@ int main(int argc, char *argv[])
     AppDelegate controller(boxes);
     controller.startUpdateCheck = [&updateCheck] { updateCheck.checkVintrelVersionThread(); };
     controller.awakeFromNib();
+    if (role == WindowHandoff::Role::First)
+        controller.keepTable(tableFile);
     boxes.setParent(controller.window());
     controller.window()->show();
     controller.applicationDidFinishLaunching();
@@ -90,8 +104,10 @@ int main(int argc, char *argv[])
                      Qt::DirectConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, &AppDelegate::shutdown);
 
-    // "reelvane FILE..." (and "Open with" in a file manager) adds the files as a drop would.
-    if (!arguments.files.isEmpty())
-        controller.addDroppedFiles(arguments.files);
+    // "reelvane FILE..." (and "Open with" in a file manager) adds the files as a
+    // drop would, after the rows of last time if the user takes them back; the
+    // window is on screen before that question.
+    QObject::connect(&handoff, &WindowHandoff::filesArrived, &controller, &AppDelegate::openFiles);
+    QTimer::singleShot(0, &controller, [&controller, files = arguments.files] { controller.offerSavedTable(files); });
     return app.exec();
 }

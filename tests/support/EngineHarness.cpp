@@ -132,6 +132,11 @@ QString summaryMessage(int converted, int skipped, int failed)
         + getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(converted).arg(skipped).arg(failed);
 }
 
+QString stoppedMessage(int converted, int failed, int notConverted)
+{
+    return getLocalString("IDS_TXT_POPUP_RUN_STOPPED").arg(converted).arg(failed).arg(notConverted);
+}
+
 int countAsked(const ScriptedPrompter &p, const QString &firstLine)
 {
     int n = 0;
@@ -204,6 +209,7 @@ JobRow &EngineHarness::addClip(const QString &sourcePath, int profileIndex, cons
     jobs.modify(jobs.size() - 1, [&](JobRow &r) {
         r.record.resolutionID = resolutionId;
         r.record.colour = ProbeParser::colourTags(info.raw);
+        r.record.frameRate = ProbeParser::frameRate(info.raw);
     });
     return row;
 }

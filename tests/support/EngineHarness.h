@@ -63,6 +63,8 @@ bool waitGone(qint64 pid, int ms = 10000);
 int countAsked(const ScriptedPrompter &p, const QString &firstLine);
 // The end-of-run summary's message for these counts.
 QString summaryMessage(int converted, int skipped, int failed);
+// The summary of a run that ended before all its files were done.
+QString stoppedMessage(int converted, int failed, int notConverted);
 
 struct EngineHarness {
     EngineHarness();

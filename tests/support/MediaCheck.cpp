@@ -60,4 +60,30 @@ Levels firstFrameLevels(const QString &path, const QString &filter)
     return levels;
 }
 
+Rgb centreColour(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                       QStringLiteral("-i"), path, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                       QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                                       QStringLiteral("yuv444p"), QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QByteArray planes = p.readAllStandardOutput();
+    const QJsonObject video = firstStream(probeJson(path), QStringLiteral("video"));
+    const int w = video.value(QStringLiteral("width")).toInt();
+    const int h = video.value(QStringLiteral("height")).toInt();
+    Rgb rgb;
+    if (w <= 0 || h <= 0 || planes.size() != qsizetype(3) * w * h)
+        return rgb;
+    const qsizetype centre = qsizetype(h / 2) * w + w / 2;
+    const qsizetype plane = qsizetype(w) * h;
+    const double y = (quint8(planes[centre]) - 16) / 219.0;
+    const double pb = (quint8(planes[plane + centre]) - 128) / 224.0;
+    const double pr = (quint8(planes[2 * plane + centre]) - 128) / 224.0;
+    rgb.r = y + 1.5748 * pr;
+    rgb.b = y + 1.8556 * pb;
+    rgb.g = (y - 0.2126 * rgb.r - 0.0722 * rgb.b) / 0.7152;
+    return rgb;
+}
+
 }

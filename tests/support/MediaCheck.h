@@ -25,4 +25,14 @@ struct Levels {
 // filter: applied before the measurement (e.g. "format=yuv420p"), or empty.
 Levels firstFrameLevels(const QString &path, const QString &filter = QString());
 
+// The centre pixel of the first frame as BT.709 R'G'B' (0..1), computed from
+// its limited-range Y'CbCr without clipping: a component below 0 or above 1 is
+// a colour no screen can show. All three are -99 when the frame could not be read.
+struct Rgb {
+    double r = -99;
+    double g = -99;
+    double b = -99;
+};
+Rgb centreColour(const QString &path);
+
 }

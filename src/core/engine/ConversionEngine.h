@@ -40,6 +40,7 @@ public:
     Q_ENUM(JobOutcome)
     struct RunCounts {
         int converted = 0, skipped = 0, failed = 0;
+        int notConverted = 0; // jobs of the run left unfinished: the run ended early
     };
 
     ConversionEngine(JobList &jobs, RunState &state, const ProfileChoices &choices, Prompter &prompter,
@@ -86,7 +87,7 @@ public:
     // For a job converted from a damaged source as far as it decodes: how much
     // of it; nothing for any other job.
     std::optional<SalvagedOutput> salvageOf(qint32 id) const;
-    // The jobs converted, skipped and failed since the last summary.
+    // The jobs of this run converted, skipped and failed, and those it left unfinished.
     RunCounts runCounts() const;
 
 signals:
@@ -111,8 +112,8 @@ signals:
     void outputTimeNotKept(qint32 id, const QString &outputPath, const QString &problem);
     // A job left the run's queue for good (not for a retry).
     void jobEnded(qint32 id, ConversionEngine::JobOutcome outcome);
-    // The end-of-run summary is about to be shown, with these counts.
-    void runSummaryReady(int converted, int skipped, int failed);
+    // The end-of-run summary is about to be shown, with these counts (notConverted > 0: the run ended early).
+    void runSummaryReady(int converted, int skipped, int failed, int notConverted);
     // The job's encoder has ended well and its output is being checked: the
     // encoder no longer holds the machine, the job is not settled yet.
     void outputCheckStarted(qint32 id);
@@ -142,6 +143,10 @@ private:
     // The output folder's free space is clearly below what the job will need.
     bool outputSpaceTooSmall(const QString &folder, const QString &sourcePath) const;
     void endRunFromMonitor();
+    // The summary of a run the stop button ended, with the counts taken as it stopped.
+    void stoppedSummary(const RunCounts &counts);
+    // Shows the summary box and acts on its answer (open the folder).
+    void showSummary(const RunCounts &counts);
     void takeOutRow(int row);
     void removeHead(qint32 id);
     void refreshCounter();

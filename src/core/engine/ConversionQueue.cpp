@@ -35,6 +35,10 @@ void ConversionEngine::convert()
             s.noOfconvertingFileList.append(row.record.id);
     }
     s.stopped = false;
+    // The summary counts this run's files only: what an earlier, stopped run did was said then.
+    m_convertedIds.clear();
+    m_skippedIds.clear();
+    m_failedIds.clear();
     emit controlsEnabledChanged(false);
     s.isConversionRunning = true;
     emit runStarted();
@@ -81,20 +85,10 @@ void ConversionEngine::popUpForNoOfConvertedfiles()
     RunState &s = m_state;
     if (s.noOfconvertingFileList.isEmpty())
         return;
-    const bool convertedAny = s.noOfConvertedFile > 0 || !s.convertedFileList.isEmpty();
-    const RunCounts counts = runCounts();
-    emit runSummaryReady(counts.converted, counts.skipped, counts.failed);
-    const qint64 code = m_prompts.runSummary(counts.converted, counts.skipped, counts.failed);
+    showSummary(runCounts());
     if (m_closed)
         return;
     s.stopped = true;
-    const QString folder = m_host.outputFolderFieldText();
-    if (code == 1001) {
-        emit openFolderCheckOff();
-        emit openFolderRequested(folder);
-    } else if (convertedAny && m_host.openFolderWhenFinished()) {
-        emit openFolderRequested(folder);
-    }
     s.noOfConvertedFile = 0;
     m_convertedIds.clear();
     m_skippedIds.clear();
@@ -113,6 +107,33 @@ void ConversionEngine::popUpForNoOfConvertedfiles()
         emit removeButtonEnabledChanged(false);
     refreshCounter();
     emit rowsReloaded();
+}
+
+void ConversionEngine::showSummary(const RunCounts &counts)
+{
+    const RunState &s = m_state;
+    const bool convertedAny = s.noOfConvertedFile > 0 || !s.convertedFileList.isEmpty() || counts.converted > 0;
+    emit runSummaryReady(counts.converted, counts.skipped, counts.failed, counts.notConverted);
+    const qint64 code = m_prompts.runSummary({counts.converted, counts.skipped, counts.failed, counts.notConverted});
+    if (m_closed)
+        return;
+    const QString folder = m_host.outputFolderFieldText();
+    if (code == 1001) {
+        emit openFolderCheckOff();
+        emit openFolderRequested(folder);
+    } else if (convertedAny && m_host.openFolderWhenFinished()) {
+        emit openFolderRequested(folder);
+    }
+}
+
+void ConversionEngine::stoppedSummary(const RunCounts &counts)
+{
+    if (m_closed)
+        return;
+    showSummary(counts);
+    m_convertedIds.clear();
+    m_skippedIds.clear();
+    m_failedIds.clear();
 }
 
 void ConversionEngine::endRunFromMonitor()

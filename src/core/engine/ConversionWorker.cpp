@@ -214,8 +214,9 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
          EncoderCommandLine::videoFilter(record.geometry, record.resolution)});
     const QStringList outputOptions = EncoderCommandLine::metadataArguments(keepMetadata)
         + EncoderCommandLine::colourTagArguments(record.colour);
-    l.arguments = EncoderCommandLine::conversionArguments(record.srcpath, videoFilter, profile.crf, record.audio,
-                                                          partialPath, true, outputOptions);
+    const H264Level &level = EncoderCommandLine::outputLevel(record.resolution, record.geometry, record.frameRate);
+    l.arguments = EncoderCommandLine::conversionArguments(record.srcpath, videoFilter, profile.crf, level,
+                                                          record.audio, partialPath, true, outputOptions);
     if (keepMetadata)
         l.timeSourcePath = record.srcpath;
     l.claim = std::move(claim);

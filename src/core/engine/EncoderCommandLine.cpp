@@ -75,8 +75,12 @@ QString toneMapFilter(const ColourTags &colour)
     // masters) lies above 1 and the peak (1000 cd/m2 for HLG, the mastering
     // display's for PQ) maps to SDR white. mobius is linear up to its knee, so
     // only highlights are compressed; hable darkened the mid-tones by a fifth.
+    // The last step takes zimg's exact transfer curve (agamma=0): colours
+    // outside BT.709 leave the primaries conversion with negative components,
+    // which the exact curve clips to black while the AVX-512 table mirrors
+    // them, so the same file came out with other colours on another CPU.
     return input + QStringLiteral(":t=linear:npl=100:p=%1,format=gbrpf32le,zscale=p=bt709,"
-                                  "tonemap=mobius:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p")
+                                  "tonemap=mobius:desat=0,zscale=t=bt709:m=bt709:r=tv:agamma=0,format=yuv420p")
                        .arg(primaries);
 }
 
@@ -118,9 +122,17 @@ QString audioCodecFor(const QString &recordAudio)
     return recordAudio == QLatin1String("AAC") ? QStringLiteral("copy") : QStringLiteral("aac");
 }
 
+const H264Level &outputLevel(const QString &resolution, const VideoGeometry &source, double frameRate)
+{
+    if (const std::optional<QSize> chosen = ResolutionText::parse(resolution))
+        return H264Levels::forOutput(chosen->width(), chosen->height(), frameRate);
+    const QSize upright = source.displaySize();
+    return H264Levels::forOutput(upright.width(), upright.height(), frameRate);
+}
+
 QStringList conversionArguments(const QString &sourcePath, const QString &videoFilter, const QString &crf,
-                                const QString &recordAudio, const QString &outputPath, bool replace,
-                                const QStringList &outputOptions)
+                                const H264Level &level, const QString &recordAudio, const QString &outputPath,
+                                bool replace, const QStringList &outputOptions)
 {
     QStringList args;
     if (replace)
@@ -128,9 +140,10 @@ QStringList conversionArguments(const QString &sourcePath, const QString &videoF
     args << QStringLiteral("-psnr") << QStringLiteral("-i") << sourcePath
          << QStringLiteral("-codec:v") << QStringLiteral("libx264")
          << QStringLiteral("-preset") << QStringLiteral("veryfast")
-         << QStringLiteral("-level:v") << QStringLiteral("5.1")
+         << H264Levels::levelArguments(level)
          << QStringLiteral("-vf") << videoFilter
          << QStringLiteral("-crf") << crf
+         << H264Levels::rateCapArguments(level)
          << QStringLiteral("-g") << QStringLiteral("15")
          << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
          << QStringLiteral("-acodec") << audioCodecFor(recordAudio)

@@ -1,6 +1,7 @@
 #pragma once
 // The encoder's argument list for one conversion, and what a profile means to it.
 
+#include "H264Level.h"
 #include "VideoGeometry.h"
 
 #include <QString>
@@ -52,10 +53,16 @@ QStringList colourTagArguments(const ColourTags &colour);
 // MP4 takes AAC audio as it is; any other audio (PCM from cameras) is encoded to AAC.
 QString audioCodecFor(const QString &recordAudio);
 
-// The 22 arguments (23 with "-y" first when an existing file is to be replaced),
-// with outputOptions inserted just before the output path.
+// The level an output of this size declares: from the chosen resolution
+// ("WxH"; the source's upright picture when it is no size) and the source's
+// frame rate (0: unknown).
+const H264Level &outputLevel(const QString &resolution, const VideoGeometry &source, double frameRate);
+
+// The 26 arguments (27 with "-y" first when an existing file is to be replaced):
+// the level after "-level:v", its rate cap after the quality, and
+// outputOptions inserted just before the output path.
 QStringList conversionArguments(const QString &sourcePath, const QString &videoFilter, const QString &crf,
-                                const QString &recordAudio, const QString &outputPath, bool replace,
-                                const QStringList &outputOptions = {});
+                                const H264Level &level, const QString &recordAudio, const QString &outputPath,
+                                bool replace, const QStringList &outputOptions = {});
 
 }

@@ -69,11 +69,10 @@ qint64 EnginePrompts::unexpectedRemove()
                                  getLocalString("IDS_BTN_POPUP_OK"), getLocalString("IDS_TXT_POPUP_TRYAGAIN")});
 }
 
-qint64 EnginePrompts::runSummary(int converted, int skipped, int failed)
+qint64 EnginePrompts::runSummary(const RunSummaryCounts &counts)
 {
-    const QString counts = getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(converted).arg(skipped).arg(failed);
-    return m_prompter.popUpMesg({lines({getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL"), counts}),
-                                 getLocalString("IDS_BTN_POPUP_OK"), getLocalString("IDS_BTN_OPEN_FOLDER")});
+    return m_prompter.popUpMesg({RunSummaryText::message(counts), getLocalString("IDS_BTN_POPUP_OK"),
+                                 getLocalString("IDS_BTN_OPEN_FOLDER")});
 }
 
 qint64 EnginePrompts::stopConfirmation()

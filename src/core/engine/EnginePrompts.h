@@ -4,6 +4,7 @@
 // apply-to-all questions remember a ticked answer in the run state.
 
 #include "Prompter.h"
+#include "run/RunSummaryText.h"
 
 #include <QString>
 
@@ -28,8 +29,8 @@ public:
     qint64 sourceUnavailable();
     // OK 1000, Try again 1001.
     qint64 unexpectedRemove();
-    // OK 1000, Open folder 1001; the message carries the run's counts.
-    qint64 runSummary(int converted, int skipped, int failed);
+    // OK 1000, Open folder 1001; the message carries the run's counts (and says a run that ended early).
+    qint64 runSummary(const RunSummaryCounts &counts);
     // Cancel 1000, OK 1001.
     qint64 stopConfirmation();
     // Notices with the single button OK.

@@ -1,5 +1,7 @@
 #include "OutputVerifier.h"
 
+#include "H264Level.h"
+#include "Mp4AvcConfig.h"
 #include "JobRecord.h"
 #include "OutputMarkers.h"
 #include "RunState.h"
@@ -26,7 +28,9 @@ OutputVerifier::OutputVerifier(QString program, QString path, Expectation expect
             [this] { m_output += m_process.readAllStandardError(); });
     connect(&m_process, &QProcess::finished, this, [this] {
         m_output += m_process.readAllStandardError();
-        done(judge(QString::fromUtf8(m_output), m_path, m_expected));
+        Verdict verdict = judge(QString::fromUtf8(m_output), m_path, m_expected);
+        noteLevel(verdict);
+        done(std::move(verdict));
     });
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -72,6 +76,46 @@ void OutputVerifier::done(Verdict verdict)
     m_timeout.stop();
     qCDebug(lcVerify) << "output check" << m_path << (verdict.ok() ? "passed" : "failed:") << verdict.detail;
     emit finished(verdict);
+}
+
+void OutputVerifier::noteLevel(Verdict &verdict) const
+{
+    if (!verdict.ok() || m_done)
+        return;
+    const std::optional<Mp4AvcConfig::Declared> declared = Mp4AvcConfig::read(m_path);
+    const QString rate = verdict.bitRateKbps < 0 ? QStringLiteral("unknown") : QStringLiteral("%1 kb/s").arg(verdict.bitRateKbps);
+    if (!declared) {
+        qCInfo(lcVerify) << "output" << m_path << "declares no level that could be read; bit rate over the file" << rate;
+        verdict.detail += QStringLiteral(", level unknown");
+        return;
+    }
+    verdict.levelIdc = declared->levelIdc;
+    const QString level = Mp4AvcConfig::levelName(declared->levelIdc);
+    verdict.detail += QStringLiteral(", level %1").arg(level);
+    qCInfo(lcVerify).noquote() << "output" << m_path << "declares level" << level << "profile" << declared->profileIdc
+                               << "- bit rate over the file" << rate;
+    if (const H264Level *limits = H264Levels::byIdc(declared->levelIdc);
+        limits && verdict.bitRateKbps > limits->maxBitRateKbps)
+        qCWarning(lcVerify).noquote() << "output" << m_path << "averages" << rate << "- more than level" << level << "allows:"
+                                      << limits->maxBitRateKbps << "kb/s";
+}
+
+qint64 OutputVerifier::fileBitRateKbps(const QString &probeOutput)
+{
+    const qsizetype tag = ProbeParser::durationTag(probeOutput);
+    if (tag < 0)
+        return -1;
+    qsizetype end = probeOutput.indexOf(QLatin1Char('\n'), tag);
+    if (end < 0)
+        end = probeOutput.size();
+    const QStringView line = QStringView(probeOutput).mid(tag, end - tag);
+    const qsizetype at = line.indexOf(QLatin1String("bitrate:"));
+    if (at < 0)
+        return -1;
+    const QStringView value = line.mid(at + 8).trimmed();
+    if (value.isEmpty() || !value.at(0).isDigit())
+        return -1; // "N/A"
+    return ProbeParser::integerValue(value);
 }
 
 double OutputVerifier::tolerance(double seconds)
@@ -133,6 +177,9 @@ OutputVerifier::Verdict OutputVerifier::judge(const QString &probeOutput, const 
             return v;
         }
     }
+    v.bitRateKbps = fileBitRateKbps(text);
     v.detail = QStringLiteral("H.264 %1, length %2").arg(sizeText, found.duration);
+    if (v.bitRateKbps >= 0)
+        v.detail += QStringLiteral(", %1 kb/s over the file").arg(v.bitRateKbps);
     return v;
 }

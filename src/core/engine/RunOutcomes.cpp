@@ -30,5 +30,8 @@ ConversionEngine::RunCounts ConversionEngine::runCounts() const
     counts.converted = int(m_convertedIds.size());
     counts.skipped = int(m_skippedIds.size());
     counts.failed = int(m_failedIds.size());
+    for (qint32 id : m_state.conversionTaskList)
+        if (!m_convertedIds.contains(id) && !m_skippedIds.contains(id) && !m_failedIds.contains(id))
+            ++counts.notConverted;
     return counts;
 }

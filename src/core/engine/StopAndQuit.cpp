@@ -40,11 +40,13 @@ void ConversionEngine::stopConversion()
     if (m_closed || m_stopping)
         return;
     RunState &s = m_state;
+    // Taken before the stop: every job of the run not finished by now is not converted.
+    const RunCounts counts = runCounts();
     m_stopping = true;
     s.stopped = true;
     ++m_serial; // continuations of the stopped run lapse
     stopActiveEncoder();
-    stopPausedTask([this] {
+    stopPausedTask([this, counts] {
         RunState &st = m_state;
         st.conversionTaskList.clear();
         emit controlsEnabledChanged(true);
@@ -52,7 +54,11 @@ void ConversionEngine::stopConversion()
         m_stopping = false;
         emit rowsReloaded();
         const QList<qint32> converted = st.convertedFileList;
-        afterWait([this, converted] {
+        afterWait([this, converted, counts] {
+            // A stop says what the run did, as its end would have.
+            stoppedSummary(counts);
+            if (m_closed)
+                return;
             for (int i = m_jobs.size() - 1; i >= 0; --i)
                 if (converted.contains(m_jobs.at(i).record.id))
                     takeOutRow(i);

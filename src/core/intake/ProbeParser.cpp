@@ -207,6 +207,35 @@ int rotation(const QString &text)
     return 0;
 }
 
+double frameRate(const QString &text)
+{
+    const qsizetype v = videoTag(text);
+    if (v < 0)
+        return 0.0;
+    qsizetype end = text.indexOf(QLatin1Char('\n'), v);
+    if (end < 0)
+        end = text.size();
+    const QList<QStringView> parts = QStringView(text).mid(v, end - v).split(QLatin1Char(','));
+    for (const QLatin1String unit : {QLatin1String(" fps"), QLatin1String(" tbr")}) {
+        for (QStringView part : parts) {
+            part = part.trimmed();
+            if (!part.endsWith(unit.mid(1)) || part.size() <= unit.size())
+                continue;
+            QStringView number = part.chopped(unit.size()).trimmed();
+            double scale = 1.0;
+            if (number.endsWith(QLatin1Char('k'))) { // ffmpeg writes 1000 fps as "1k"
+                scale = 1000.0;
+                number.chop(1);
+            }
+            bool ok = false;
+            const double value = number.toDouble(&ok);
+            if (ok && value > 0)
+                return value * scale;
+        }
+    }
+    return 0.0;
+}
+
 VideoGeometry geometry(const QString &text)
 {
     VideoGeometry g;
@@ -265,6 +294,7 @@ Result parse(const QString &text, FileInfo &record, RunState &state)
         result.size = frameSize(text);
         result.geometry = geometry(text);
         record.colour = colourTags(text);
+        record.frameRate = frameRate(text);
     }
     return result;
 }

@@ -40,6 +40,10 @@ bool takeVideoCodec(const QString &text, FileInfo &record, RunState &state);
 // The first comma-separated part after the video tag that holds WxH with W > 0.
 FrameSize frameSize(const QString &text);
 
+// The frame rate of the video stream line ("29.97 fps", "1k fps"; without an
+// fps part its "tbr"); 0 when the line names neither.
+double frameRate(const QString &text);
+
 // The sample aspect ratio of the video stream line ("[SAR 4:3 DAR 16:9]");
 // 1:1 when the line names none or a zero.
 void takeSampleAspect(const QString &text, VideoGeometry &geometry);
@@ -59,7 +63,8 @@ struct Result {
     FrameSize size;
     VideoGeometry geometry;   // set with size, for HEVC only
 };
-// The full-text parse of a collected probe output; for HEVC also the colour tags.
+// The full-text parse of a collected probe output; for HEVC also the colour
+// tags and the frame rate.
 Result parse(const QString &text, FileInfo &record, RunState &state);
 
 }

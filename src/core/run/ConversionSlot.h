@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One of the encoders of `convert --jobs N`: a conversion engine of its own
-// with its own job list and run state, living on its own thread, that converts
-// the one file it is handed and tells the scheduler how that file ended.
-// Everything here runs on the slot's thread; the signals cross to the
-// scheduler queued.
+// One encoder of a run of several files at once: a conversion engine of its
+// own, with its own one-row job list and run state, living on its own thread,
+// that converts the one file it is handed and tells the scheduler how that
+// file ended, from the engine's typed outcome of the job. Everything here
+// runs on the slot's thread; the signals cross to the scheduler queued.
 
 #include "JobList.h"
 #include "engine/DamagedSources.h"
@@ -25,6 +26,8 @@ public:
     struct Setup {
         QString outputFolder;
         bool keepMetadata = true;
+        // A converted output that kept the time of its conversion is said as a notice through the prompter.
+        bool noticeTimeNotKept = true;
         DamagedSources damagedSources = DamagedSources::Ask;
     };
     ConversionSlot(int number, Setup setup, SharedPrompter &shared);
@@ -32,9 +35,13 @@ public:
 
     // The file's row as the intake made it (profile and resolution chosen).
     void convert(int fileIndex, const JobRow &row);
-    // The run was stopped by another slot's answer: this file's encoder ends
-    // and its partial output goes; the file counts as not converted, unless it
-    // had failed of its own already (a full disk its encoder reported too).
+    // The converting file's encoder is suspended at its next report / continued.
+    void pause();
+    void resume();
+    // The run was stopped (another slot's answer, the stop button, the file's
+    // row removed): this file's encoder ends and its partial output goes; the
+    // file counts as not converted, unless it had failed of its own already (a
+    // full disk its encoder reported too).
     void abandon();
     // The last step on this thread: the encoder ends, its partial output goes
     // (a file cut short by a signal counts as interrupted).
@@ -43,6 +50,10 @@ public:
 signals:
     void started(int slot, int fileIndex);
     void position(int slot, int fileIndex, qint64 percent, double seconds, double totalSeconds, qint64 encoderPid);
+    // The file's row as the slot's engine shows it (status, bar, picture), after every change.
+    void rowUpdated(int slot, int fileIndex, const JobRow &row);
+    // The file's encoder was suspended (paused) or continued.
+    void pausedChanged(int slot, int fileIndex, bool paused);
     // The file's encoder ended well; its output is being checked before it is named.
     void encoderDone(int slot, int fileIndex);
     // code: the stable code of the outcome (empty for a plain conversion); output: the converted file.
@@ -55,8 +66,8 @@ signals:
 
 private:
     void rowChanged(int row);
-    void rowLeaving(int row);
-    void answered(TerminalPrompter::Question q, qint64 code);
+    void jobEnded(qint32 id, int outcome);
+    void answered(PromptKind q, qint64 code);
     void runEnded();
     void folderGone(const QString &folder);
     void stopForFolderGone();
@@ -80,7 +91,10 @@ private:
     int m_file = -1;       // the file being converted, -1 when idle
     qint32 m_id = 0;
     bool m_started = false;
+    bool m_paused = false;
     bool m_settled = false;
     qint64 m_damagedAnswer = 0; // the answer to the damaged-source question of this file, 0 if none
     bool m_closing = false;
 };
+
+Q_DECLARE_METATYPE(JobRow)

@@ -3,8 +3,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <functional>
-#include <numeric>
 
 namespace SlotCount {
 
@@ -38,44 +36,9 @@ qint64 memoryEstimate(const Encode &encode)
            + qint64(kBytesPerOutputPixel * double(encode.outputPixels));
 }
 
-double coresPerEncode(qint64 outputPixels)
-{
-    // x264 veryfast keeps about 3.6 of 16 cores busy at 1080p; a 4K output
-    // spreads wider, a small one cannot use as many (its frame has fewer rows
-    // to share out).
-    if (outputPixels >= 3840LL * 2160 * 3 / 4)
-        return 6.0;
-    if (outputPixels >= 1920LL * 1080 * 3 / 4)
-        return 4.0;
-    return 2.5;
-}
-
 qint64 memoryReserve(qint64 memAvailable)
 {
     return std::max<qint64>(512 * kMiB, memAvailable / 10);
-}
-
-int chooseAuto(int cores, qint64 memAvailable, const QList<Encode> &batch)
-{
-    if (batch.isEmpty())
-        return 1;
-    double coresWanted = 0;
-    for (const Encode &e : batch)
-        coresWanted += coresPerEncode(e.outputPixels);
-    const double perEncode = coresWanted / double(batch.size());
-    int n = int(double(std::max(1, cores)) / perEncode);
-    n = std::clamp(n, 1, std::min<int>(kMaxSlots, int(batch.size())));
-    if (memAvailable < 0)
-        return n;
-    // The n largest encodes must fit at once.
-    QList<qint64> sizes;
-    for (const Encode &e : batch)
-        sizes.append(memoryEstimate(e));
-    std::sort(sizes.begin(), sizes.end(), std::greater<qint64>());
-    const qint64 room = memAvailable - memoryReserve(memAvailable);
-    while (n > 1 && std::accumulate(sizes.begin(), sizes.begin() + n, qint64(0)) > room)
-        --n;
-    return n;
 }
 
 bool mayStart(qint64 memAvailable, qint64 committed, const Encode &encode, int running)

@@ -1,7 +1,8 @@
 #pragma once
-// How many files `convert --jobs auto` converts at once, and whether the
-// memory left allows one more encoder to start. Pure functions of the
-// machine's figures, so the choices can be checked for any machine.
+// The memory gate of `convert --jobs auto`: whether the memory left allows one
+// more encoder to start. Pure functions of the machine's figures, so the
+// answers can be checked for any machine. (How many encoders the cores carry
+// is measured: EncoderAdmission.)
 
 #include <QList>
 #include <QString>
@@ -18,15 +19,8 @@ constexpr int kMaxSlots = 16;
 
 // The peak resident memory of one encoder, in bytes (measured, see the table).
 qint64 memoryEstimate(const Encode &encode);
-// The cores one x264 encoder keeps busy at this output size.
-double coresPerEncode(qint64 outputPixels);
 // What stays free for the rest of the machine when encoders are started.
 qint64 memoryReserve(qint64 memAvailable);
-
-// The number of slots for the batch: by the cores the encoders use, never more
-// than the files, and no more than the largest encodes fit into memAvailable
-// (bytes; negative: unknown, then the cores alone decide). At least 1.
-int chooseAuto(int cores, qint64 memAvailable, const QList<Encode> &batch);
 
 // Another encoder may start now: memAvailable (bytes, as read now) holds its
 // estimate, what the running encoders will still grow by (committed), and the

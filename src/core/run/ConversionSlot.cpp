@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConversionSlot.h"
 
 #include "FailureWording.h"
@@ -12,11 +13,10 @@
 
 ConversionSlot::ConversionSlot(int number, Setup setup, SharedPrompter &shared)
     : m_number(number), m_setup(std::move(setup)), m_shared(shared),
-      m_prompter(shared, [this](TerminalPrompter::Question q, qint64 code) { answered(q, code); }),
+      m_prompter(shared, [this](PromptKind q, qint64 code) { answered(q, code); }),
       m_jobs(new JobList(this))
 {
     connect(m_jobs, &JobList::rowChanged, this, &ConversionSlot::rowChanged);
-    connect(m_jobs, &JobList::aboutToRemove, this, &ConversionSlot::rowLeaving);
 }
 
 ConversionSlot::~ConversionSlot()
@@ -61,6 +61,7 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
     m_file = fileIndex;
     m_id = row.record.id;
     m_started = false;
+    m_paused = false;
     m_settled = false;
     m_damagedAnswer = 0;
     m_jobs->append(row);
@@ -80,10 +81,13 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
         if (id == m_id && m_file >= 0 && !m_closing)
             emit encoderDone(m_number, m_file);
     });
-    connect(m_engine, &ConversionEngine::outputTimeNotKept, this,
-            [this](qint32, const QString &output, const QString &problem) {
-                m_prompter.popUpMesg({FailureWording::timeNotKept(output, problem), getLocalString("IDS_BTN_POPUP_OK")});
-            });
+    connect(m_engine, &ConversionEngine::jobEnded, this,
+            [this](qint32 id, ConversionEngine::JobOutcome outcome) { jobEnded(id, int(outcome)); });
+    if (m_setup.noticeTimeNotKept)
+        connect(m_engine, &ConversionEngine::outputTimeNotKept, this,
+                [this](qint32, const QString &output, const QString &problem) {
+                    m_prompter.popUpMesg({FailureWording::timeNotKept(output, problem), getLocalString("IDS_BTN_POPUP_OK")});
+                });
     m_engine->convert();
     if (!m_state.isConversionRunning && m_file >= 0) {
         if (!QFileInfo(folder).isDir()) // it vanished since the run began: this file is the one that finds it gone
@@ -130,29 +134,15 @@ void ConversionSlot::rowChanged(int row)
     const JobRow &r = m_jobs->at(row);
     if (r.record.id != m_id)
         return;
-    if (r.record.status == STATCO) {
-        settleConverted(r.record.path);
-        return;
-    }
-    if (r.progress.statusString == STATFL && m_engine && m_engine->failureOf(m_id)
-        && m_engine->failureOf(m_id)->kind == FailureKind::DamagedSource) {
-        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_DAMAGED"), QStringLiteral("damaged-source"));
-        if (m_setup.damagedSources == DamagedSources::Stop || m_damagedAnswer == DamagedSourcesChoice::kStopCode)
-            emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
-        return;
-    }
-    if (r.progress.statusString == STATFL) {
-        const QString code = failedCode(QStringLiteral("length-unknown"));
-        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_LENGTH"), code);
-        // A folder made again takes the later files; a folder that is gone takes none.
-        const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(m_id) : std::nullopt;
-        if (code == QLatin1String("folder-gone") && !(failure && failure->kind == FailureKind::FolderReplaced))
-            stopForFolderGone();
-        return;
-    }
+    emit rowUpdated(m_number, m_file, r);
     if (r.record.status == STATPR && !m_started) {
         m_started = true;
         emit started(m_number, m_file);
+    }
+    const bool paused = r.record.status == STATPS;
+    if (m_started && paused != m_paused) {
+        m_paused = paused;
+        emit pausedChanged(m_number, m_file, paused);
     }
     // Sent when the bar has taken the row's new percentage, so the position
     // and the percentage come from the same report of the encoder.
@@ -163,12 +153,37 @@ void ConversionSlot::rowChanged(int row)
     }
 }
 
-void ConversionSlot::rowLeaving(int row)
+void ConversionSlot::jobEnded(qint32 id, int outcome)
 {
-    // The end-of-run summary takes the converted row out of the list.
-    const JobRow &r = m_jobs->at(row);
-    if (r.record.id == m_id && r.record.status == STATCO && !m_closing)
-        settleConverted(r.record.path);
+    // A question's answer has settled the file already where it said more
+    // (a skip for a taken name, a stop); this is the engine's own ending.
+    if (m_closing || m_file < 0 || m_settled || id != m_id)
+        return;
+    switch (ConversionEngine::JobOutcome(outcome)) {
+    case ConversionEngine::JobOutcome::Converted: {
+        const int row = m_jobs->indexOfId(id);
+        const QString path = row >= 0 ? m_jobs->at(row).record.path : QString();
+        settleConverted(path);
+        break;
+    }
+    case ConversionEngine::JobOutcome::Failed: {
+        const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(m_id) : std::nullopt;
+        if (failure && failure->kind == FailureKind::DamagedSource) {
+            settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_DAMAGED"), QStringLiteral("damaged-source"));
+            if (m_setup.damagedSources == DamagedSources::Stop || m_damagedAnswer == DamagedSourcesChoice::kStopCode)
+                emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+            break;
+        }
+        const QString code = failedCode(QStringLiteral("length-unknown"));
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_LENGTH"), code);
+        // A folder made again takes the later files; a folder that is gone takes none.
+        if (code == QLatin1String("folder-gone") && !(failure && failure->kind == FailureKind::FolderReplaced))
+            stopForFolderGone();
+        break;
+    }
+    case ConversionEngine::JobOutcome::Skipped:
+        break; // only after a question, whose answer has said how
+    }
 }
 
 void ConversionSlot::settleConverted(const QString &path)
@@ -185,9 +200,9 @@ void ConversionSlot::settleConverted(const QString &path)
     settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(path), QString(), path);
 }
 
-void ConversionSlot::answered(TerminalPrompter::Question q, qint64 code)
+void ConversionSlot::answered(PromptKind q, qint64 code)
 {
-    using Q = TerminalPrompter::Question;
+    using Q = PromptKind;
     // A question ended by a signal or a stop was not answered by anyone.
     if (m_closing || m_file < 0 || m_shared.aborted() || ShutdownSignals::pending())
         return;
@@ -241,6 +256,18 @@ void ConversionSlot::runEnded()
         m_file = -1;
         emit idle(m_number);
     });
+}
+
+void ConversionSlot::pause()
+{
+    if (!m_closing && m_engine && m_file >= 0 && !m_settled && m_jobs->size() == 1 && m_jobs->at(0).record.status == STATPR)
+        m_engine->rowButtonClicked(0);
+}
+
+void ConversionSlot::resume()
+{
+    if (!m_closing && m_engine && m_file >= 0 && !m_settled && m_jobs->size() == 1 && m_jobs->at(0).record.status == STATPS)
+        m_engine->rowButtonClicked(0);
 }
 
 void ConversionSlot::abandon()

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TerminalRun.h"
+
+#include "Console.h"
+#include "LocalizedStrings.h"
+#include "ProgressLine.h"
+#include "TerminalPrompter.h"
+
+TerminalRun::TerminalRun(Setup setup, TerminalPrompter &prompter, QObject *parent) : QObject(parent)
+{
+    m_progress = std::make_unique<SlotProgress>(std::max(1, setup.jobs), ProgressLine::standardErrorRedraws());
+    m_scheduler = std::make_unique<RunScheduler>(
+        RunScheduler::Setup{setup.jobs, setup.outputFolder, setup.keepMetadata, true, setup.damagedSources}, prompter,
+        *m_progress);
+    RunScheduler *s = m_scheduler.get();
+    connect(s, &RunScheduler::autoStarted, this, [this](int cores, qint64 available) {
+        printError(getLocalString("IDS_CLI_JOBS_AUTO")
+                       .arg(cores)
+                       .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
+    });
+    connect(s, &RunScheduler::encoderAdded, this, [this](int count, double idleCores) {
+        printError(getLocalString("IDS_CLI_JOBS_AUTO_MORE").arg(count).arg(idleCores, 0, 'f', 1));
+    });
+    connect(s, &RunScheduler::waitingForMemory, this, [this](int fileIndex) {
+        printError(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(m_labels.value(fileIndex).text));
+    });
+    connect(s, &RunScheduler::jobStarted, this, [this](int slot, int fileIndex) {
+        Label &l = m_labels[fileIndex];
+        l.started = true;
+        l.slot = slot;
+        m_progress->begin(slot, l.text, l.final);
+    });
+    connect(s, &RunScheduler::jobPosition, this,
+            [this](int slot, int fileIndex, qint64 percent, double seconds, double total) {
+                m_progress->update(slot, percent, seconds, total);
+                Label &l = m_labels[fileIndex];
+                if (!l.sinceProgressEvent.isValid() || l.sinceProgressEvent.elapsed() >= 1000) {
+                    l.sinceProgressEvent.start();
+                    emit fileProgress(fileIndex, percent, seconds, total); // printed above the progress lines
+                }
+            });
+    connect(s, &RunScheduler::jobChecking, this, [this](int, int fileIndex) { m_labels[fileIndex].slot = -1; });
+    connect(s, &RunScheduler::jobSettled, this,
+            [this](int fileIndex, SlotOutcome, const QString &, const QString &, const QString &) {
+                m_labels[fileIndex].slot = -1;
+            });
+    connect(s, &RunScheduler::slotLineEnded, this, [this](int slot) { m_progress->end(slot); });
+    connect(s, &RunScheduler::fileSettled, this, &TerminalRun::fileSettled);
+    connect(s, &RunScheduler::finished, this, [this](const QString &reason, const QString &code) {
+        m_progress->clear();
+        emit finished(reason, code);
+    });
+}
+
+TerminalRun::~TerminalRun() = default;
+
+void TerminalRun::printError(const QString &line)
+{
+    m_progress->clear();
+    Console::error(line);
+    m_progress->redraw();
+}
+
+void TerminalRun::addJob(Job job)
+{
+    Label &l = m_labels[job.fileIndex];
+    l.text = job.label;
+    l.final = job.labelFinal;
+    m_scheduler->addJob(job.fileIndex, job.row);
+}
+
+void TerminalRun::endOfJobs()
+{
+    m_scheduler->endOfJobs();
+}
+
+void TerminalRun::setLabel(int fileIndex, const QString &label)
+{
+    const auto it = m_labels.find(fileIndex);
+    if (it == m_labels.end())
+        return;
+    it->text = label;
+    if (it->started && !it->final)
+        m_progress->startLine(label); // it began while its counter was not known
+    it->final = true;
+    if (it->started && it->slot >= 0)
+        m_progress->relabel(it->slot, label);
+}
+
+void TerminalRun::interrupt()
+{
+    m_scheduler->interrupt();
+}
+
+void TerminalRun::printAbove(const QStringList &lines)
+{
+    m_progress->clear();
+    for (const QString &line : lines)
+        Console::outLine(line);
+    m_progress->redraw();
+}

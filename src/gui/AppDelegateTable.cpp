@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The controller's kept table: the waiting rows offered back at the next start,
+// and files handed over by another start of the program.
+#include "AppDelegate.h"
+
+#include "LocalizedStrings.h"
+#include "MainWindow.h"
+#include "Prompter.h"
+#include "ResolutionText.h"
+#include "TableKeeper.h"
+#include "intake/IntakeBatch.h"
+#include "ui_MainWindow.h"
+
+#include <QSet>
+#include <QTimer>
+
+void AppDelegate::keepTable(const QString &file)
+{
+    if (!m_tableKeeper)
+        m_tableKeeper = new TableKeeper(m_jobs, file, this);
+}
+
+void AppDelegate::offerSavedTable(const QStringList &alsoOpen)
+{
+    const QList<SavedRow> saved = m_tableKeeper ? m_tableKeeper->savedRows() : QList<SavedRow>();
+    if (saved.isEmpty()) {
+        openFiles(alsoOpen);
+        return;
+    }
+    // Until the answer, and while the rows come back, the file keeps the whole
+    // earlier table: a crash meanwhile offers it again.
+    m_tableKeeper->hold();
+    m_offerOpen = true;
+    const QString question = saved.size() == 1
+        ? getLocalString("IDS_TXT_RESTORE_TABLE_ONE")
+        : getLocalString("IDS_TXT_RESTORE_TABLE").arg(saved.size());
+    const qint64 code = m_prompter.popUpMesg(
+        {question, getLocalString("IDS_BTN_POPUP_RESTORE"), getLocalString("IDS_BTN_POPUP_START_EMPTY")});
+    m_offerOpen = false;
+    if (code != 1000) {
+        m_tableKeeper->release();
+        m_tableKeeper->discard();
+        openFiles(alsoOpen + m_pendingFiles);
+        m_pendingFiles.clear();
+        return;
+    }
+    QStringList paths;
+    QSet<QString> restored;
+    for (const SavedRow &row : saved) {
+        paths << row.path;
+        restored.insert(row.path);
+    }
+    // Files given now join the batch, after the restored ones; one already among them is not added twice.
+    for (const QString &path : alsoOpen)
+        if (!restored.contains(path))
+            paths << path;
+    m_restoring = saved;
+    m_window->ui()->btnRemoveFile->setEnabled(true);
+    if (!m_intake->start(paths, IntakeBatch::Kind::Drop)) {
+        m_restoring.clear();
+        m_tableKeeper->release();
+        return;
+    }
+    QTimer::singleShot(1000, this, &AppDelegate::showIntakeProgress);
+}
+
+void AppDelegate::applyRestoredChoices()
+{
+    if (m_restoring.isEmpty())
+        return;
+    const QList<SavedRow> saved = std::exchange(m_restoring, {});
+    QSet<int> used;
+    for (const SavedRow &entry : saved) {
+        int at = -1;
+        for (int i = 0; i < m_jobs.size() && at < 0; ++i)
+            if (!used.contains(i) && m_jobs.at(i).record.srcpath == entry.path)
+                at = i;
+        if (at < 0)
+            continue; // gone or no longer a movie: the batch has said so
+        used.insert(at);
+        const int profile = m_choices.comboBoxItems.indexOf(entry.profile);
+        const bool sizeOk = ResolutionText::parse(entry.resolution).has_value();
+        m_jobs.modify(at, [&](JobRow &row) {
+            row.check = entry.checked ? 1 : 0;
+            row.record.check = row.check;
+            if (profile >= 0) {
+                row.record.profile = entry.profile;
+                row.cmb = m_choices.cmbItems.value(profile);
+                row.record.cmb = row.cmb;
+                row.record.profileForCol = row.cmb;
+            }
+            if (sizeOk) {
+                row.resolutionForTable = entry.resolution;
+                row.record.resolution = entry.resolution;
+            }
+        });
+    }
+    checkHeaderBtnStatus();
+    if (m_tableKeeper)
+        m_tableKeeper->release();
+}
+
+void AppDelegate::openFiles(const QStringList &paths)
+{
+    if (m_window) {
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    m_pendingFiles += paths;
+    // A question, a batch or a run in progress: the files wait for it to end.
+    if (!m_offerOpen && !m_intake->isRunning() && !m_state.isConversionRunning)
+        openPendingFiles();
+}
+
+void AppDelegate::openPendingFiles()
+{
+    if (m_pendingFiles.isEmpty() || m_offerOpen || m_shutDown)
+        return;
+    // Not from inside the batch's or the run's own end: from the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (m_pendingFiles.isEmpty() || m_offerOpen || m_shutDown || m_intake->isRunning()
+            || m_state.isConversionRunning)
+            return;
+        addDroppedFiles(std::exchange(m_pendingFiles, {}));
+    });
+}

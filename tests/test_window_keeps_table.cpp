@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window keeps its waiting rows: they are on disk as soon as they change,
+// come back at the next start after a close or a kill (with the choices made
+// for them), and a second start of the program hands its files to the open
+// window instead of opening another. Real window, real encoder for the probes,
+// and the real program where a process has to end.
+
+#include "AppDelegate.h"
+#include "JobTableModel.h"
+#include "MainWindow.h"
+#include "ScriptedPrompter.h"
+#include "TableKeeper.h"
+#include "TestSupport.h"
+#include "intake/IntakeBatch.h"
+#include "table/SavedTable.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+using namespace TestSupport;
+
+namespace {
+QString windowPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane"); }
+
+QStringList savedPaths(const QString &file)
+{
+    QStringList paths;
+    for (const SavedRow &row : SavedTable::read(file))
+        paths << row.path;
+    return paths;
+}
+
+// One start of the window, in this process, keeping its table in the test's data home.
+struct Start {
+    explicit Start(const QString &documents) : app(prompter, documents)
+    {
+        app.awakeFromNib();
+        app.volumeQuery = [](const QString &) {
+            VolumeQueryResult r;
+            r.success = true;
+            r.type = QStringLiteral("ext4");
+            return r;
+        };
+        app.window()->show();
+        app.applicationDidFinishLaunching();
+        app.keepTable(SavedTable::defaultPath());
+        batches = std::make_unique<QSignalSpy>(app.intake(), &IntakeBatch::finished);
+    }
+    // The start-up offer; true when every batch it began is over.
+    bool offer(const QStringList &alsoOpen = {})
+    {
+        app.offerSavedTable(alsoOpen);
+        QCoreApplication::processEvents(); // files given are opened from the event loop
+        return settle();
+    }
+    bool settle()
+    {
+        return QTest::qWaitFor([&] { return !app.intake()->isRunning(); }, 60000);
+    }
+    QStringList paths() const
+    {
+        QStringList out;
+        for (const JobRow &row : const_cast<AppDelegate &>(app).fileInfoArr().rows())
+            out << row.record.srcpath;
+        return out;
+    }
+    const JobRow &row(int i) { return app.fileInfoArr().at(i); }
+    void close() { app.window()->close(); }
+
+    ScriptedPrompter prompter;
+    AppDelegate app;
+    std::unique_ptr<QSignalSpy> batches;
+};
+
+// The real program, with the test's homes and runtime folder.
+QProcessEnvironment windowEnvironment(const QString &home)
+{
+    QProcessEnvironment env = cliEnvironment(home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("REELVANE_UPDATE_CHECK"), QStringLiteral("false"));
+    return env;
+}
+}
+
+class WindowKeepsTableTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_home;
+    QTemporaryDir m_clips;
+    QString m_table;
+
+    QString clip(const QString &name) const { return m_clips.filePath(name); }
+    // Each case starts with nothing kept.
+    void forget() { QFile::remove(m_table); }
+
+private slots:
+    void initTestCase()
+    {
+        useScratchHome(m_home.path());
+        qputenv("XDG_DATA_HOME", m_home.filePath("data").toLocal8Bit());
+        QDir().mkpath(m_home.filePath("run"));
+        QFile::setPermissions(m_home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", m_home.filePath("run").toLocal8Bit());
+        installTexts();
+        m_table = SavedTable::defaultPath();
+        QVERIFY(m_table.startsWith(m_home.path()));
+        for (const char *name : {"a.MP4", "b.MP4", "c.MP4", "d.MP4"})
+            QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), clip(name)));
+        QVERIFY(QFile::copy(fixture("h264.MP4"), clip("not-hevc.MP4")));
+        QVERIFY(QDir().mkpath(clip("card")));
+        QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), clip("card/e.MP4")));
+    }
+    void init() { forget(); }
+
+    void restoredAfterCloseWithTheirChoices()
+    {
+        QTemporaryDir docs;
+        {
+            Start first(docs.path());
+            QVERIFY(first.offer({clip("a.MP4"), clip("b.MP4"), clip("not-hevc.MP4"), clip("c.MP4")}));
+            QCOMPARE(first.paths(), (QStringList{clip("a.MP4"), clip("b.MP4"), clip("c.MP4")}));
+            QVERIFY(first.prompter.asked.size() == 1); // the not-HEVC notice; nothing was offered
+            // The user unticks b, makes it Normal quality, and gives c another size.
+            JobTableModel *model = first.app.tableModel();
+            QVERIFY(model->setData(model->index(1, JobTableModel::ColCheck), Qt::Unchecked, Qt::CheckStateRole));
+            QVERIFY(model->setData(model->index(1, JobTableModel::ColCmb), first.app.choices().cmbItems.at(2), Qt::EditRole));
+            QVERIFY(model->setData(model->index(2, JobTableModel::ColRes), QStringLiteral("320x240"), Qt::EditRole));
+            // On disk already, before any close.
+            QVERIFY(QTest::qWaitFor([&] { return SavedTable::read(m_table).value(2).resolution == "320x240"; }, 5000));
+            first.close();
+        }
+        const QFileInfo kept(m_table);
+        QCOMPARE(kept.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+        Start second(docs.path());
+        second.prompter.push(1000); // Restore
+        QVERIFY(second.offer({clip("d.MP4"), clip("a.MP4")}));
+        QCOMPARE(second.prompter.asked.value(0).value(0), QStringLiteral("Restore the 3 files from last time?"));
+        QCOMPARE(second.prompter.asked.value(0).mid(1), (QStringList{"Restore", "Start Empty"}));
+        // The rows of last time first, then the files given now; a file among both is there once.
+        QCOMPARE(second.paths(), (QStringList{clip("a.MP4"), clip("b.MP4"), clip("c.MP4"), clip("d.MP4")}));
+        QCOMPARE(second.row(1).check, 0);
+        QCOMPARE(second.row(1).record.profile, second.app.choices().comboBoxItems.at(2));
+        QCOMPARE(second.row(1).cmb, second.app.choices().cmbItems.at(2));
+        QCOMPARE(second.row(2).resolutionForTable, QStringLiteral("320x240"));
+        QCOMPARE(second.row(2).record.resolution, QStringLiteral("320x240"));
+        QCOMPARE(second.row(0).check, 1);
+        QCOMPARE(second.row(3).check, 1);
+        QVERIFY(QTest::qWaitFor([&] { return savedPaths(m_table).size() == 4; }, 5000));
+    }
+
+    void startEmptyGivesTheTableUp()
+    {
+        QVERIFY(SavedTable::write(m_table, {{clip("a.MP4"), {}, {}, true}}));
+        QTemporaryDir docs;
+        {
+            Start start(docs.path());
+            start.prompter.push(1001); // Start Empty
+            QVERIFY(start.offer());
+            QCOMPARE(start.prompter.asked.value(0).value(0), QStringLiteral("Restore the file from last time?"));
+            QCOMPARE(start.paths(), QStringList());
+            QVERIFY(!QFileInfo::exists(m_table));
+        }
+        Start next(docs.path());
+        QVERIFY(next.offer());
+        QCOMPARE(next.prompter.asked.size(), 0);
+    }
+
+    void restoredAfterAKill()
+    {
+        // The real program is killed without any chance to save at its end.
+        const QStringList files{clip("a.MP4"), clip("b.MP4"), clip("card/e.MP4")};
+        QProcess window;
+        window.setProcessEnvironment(windowEnvironment(m_home.path()));
+        window.start(windowPath(), files);
+        QVERIFY(window.waitForStarted());
+        const bool kept = QTest::qWaitFor([&] { return savedPaths(m_table).size() == 3; }, 30000);
+        ::kill(pid_t(window.processId()), SIGKILL);
+        QVERIFY(window.waitForFinished(10000));
+        QVERIFY2(kept, qPrintable(savedPaths(m_table).join(' ') + window.readAllStandardError()));
+
+        // b went away meanwhile, and e is on a card, whose question holds the batch up.
+        QVERIFY(QFile::rename(clip("b.MP4"), clip("b.moved")));
+        QTemporaryDir docs;
+        Start start(docs.path());
+        start.app.volumeQuery = [](const QString &folder) {
+            VolumeQueryResult r;
+            r.success = true;
+            r.type = QStringLiteral("ext4");
+            r.removable = folder.endsWith(QLatin1String("/card"));
+            return r;
+        };
+        start.prompter.push(1000); // Restore
+        start.prompter.push(1001); // OK: go on with the card
+        // While that question is open the rows before it are back, and the file
+        // still keeps the whole earlier table: a crash now would offer all three again.
+        QStringList keptDuringQuestion;
+        start.prompter.onAsk = [&] {
+            if (start.prompter.asked.size() == 2 && start.app.fileInfoArr().size() >= 1) {
+                QTest::qWait(500);
+                keptDuringQuestion = savedPaths(m_table);
+            }
+        };
+        QVERIFY(start.offer());
+        QVERIFY(QFile::rename(clip("b.moved"), clip("b.MP4")));
+        QCOMPARE(start.prompter.asked.value(0).value(0), QStringLiteral("Restore the 3 files from last time?"));
+        QCOMPARE(keptDuringQuestion, files);
+        QCOMPARE(start.paths(), (QStringList{clip("a.MP4"), clip("card/e.MP4")}));
+        // The missing file was named to the user, and is no longer offered.
+        bool named = false;
+        for (const QStringList &box : start.prompter.asked)
+            named = named || box.value(0).contains("b.MP4");
+        QVERIFY(named);
+        QVERIFY(QTest::qWaitFor([&] { return savedPaths(m_table) == QStringList{clip("a.MP4"), clip("card/e.MP4")}; }, 5000));
+    }
+
+    void filesOfABusyWindowWait()
+    {
+        // Files handed over while a batch is being examined join after it.
+        QTemporaryDir docs;
+        Start start(docs.path());
+        QVERIFY(start.offer());
+        start.app.addDroppedFiles({clip("a.MP4"), clip("b.MP4")});
+        QVERIFY(start.app.intake()->isRunning());
+        start.app.openFiles({clip("c.MP4")});
+        QVERIFY(QTest::qWaitFor([&] { return start.batches->count() >= 2 && !start.app.intake()->isRunning(); }, 60000));
+        QCOMPARE(start.paths(), (QStringList{clip("a.MP4"), clip("b.MP4"), clip("c.MP4")}));
+    }
+
+    void secondStartHandsItsFilesOver()
+    {
+        const QProcessEnvironment env = windowEnvironment(m_home.path());
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(windowPath(), {clip("a.MP4")});
+        QVERIFY(first.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return savedPaths(m_table).size() == 1; }, 30000));
+
+        // A second start, from another folder with a relative name, and one with no files at all.
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(m_clips.path());
+        second.start(windowPath(), {"b.MP4"});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QProcess third;
+        third.setProcessEnvironment(env);
+        third.start(windowPath(), QStringList());
+        QVERIFY(third.waitForFinished(20000));
+        QCOMPARE(third.exitCode(), 0);
+
+        const bool both = QTest::qWaitFor([&] { return savedPaths(m_table).size() == 2; }, 30000);
+        QCOMPARE(first.state(), QProcess::Running);
+        ::kill(pid_t(first.processId()), SIGTERM); // the orderly end keeps the table
+        QVERIFY(first.waitForFinished(20000));
+        QVERIFY2(both, qPrintable(savedPaths(m_table).join(' ')));
+        QCOMPARE(savedPaths(m_table), (QStringList{clip("a.MP4"), clip("b.MP4")}));
+
+        // The window is gone: the next start is a window again (its lock is free).
+        QProcess again;
+        again.setProcessEnvironment(env);
+        forget();
+        again.start(windowPath(), {clip("c.MP4")});
+        QVERIFY(again.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return savedPaths(m_table) == QStringList{clip("c.MP4")}; }, 30000));
+        ::kill(pid_t(again.processId()), SIGTERM);
+        QVERIFY(again.waitForFinished(20000));
+    }
+};
+
+QTEST_MAIN(WindowKeepsTableTest)
+#include "test_window_keeps_table.moc"
