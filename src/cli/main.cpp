@@ -1,7 +1,7 @@
 // reelvane-cli: the window's intake and conversion engine from a terminal.
-#include "engine/DamagedSources.h"
 #include "CliArguments.h"
 #include "CliChecks.h"
+#include "engine/DamagedSources.h"
 #include "Console.h"
 #include "ConvertCommand.h"
 #include "ListedFiles.h"
