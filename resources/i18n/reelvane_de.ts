@@ -735,5 +735,25 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <source>IDS_BTN_POPUP_START_EMPTY</source>
         <translation>Leer beginnen</translation>
     </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED</source>
+        <translation>Beschädigte Quelldateien:</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_ASK</source>
+        <translation>Jedes Mal fragen</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_SALVAGE</source>
+        <translation>So weit wie lesbar konvertieren</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_SKIP</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_STOP</source>
+        <translation>Den Durchlauf anhalten</translation>
+    </message>
 </context>
 </TS>

@@ -733,5 +733,25 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <source>IDS_BTN_POPUP_START_EMPTY</source>
         <translation>Start Empty</translation>
     </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED</source>
+        <translation>Damaged source files:</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_ASK</source>
+        <translation>Ask each time</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_SALVAGE</source>
+        <translation>Convert as far as they can be read</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_SKIP</source>
+        <translation>Skip them</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_STOP</source>
+        <translation>Stop the run</translation>
+    </message>
 </context>
 </TS>

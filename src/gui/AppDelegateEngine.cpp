@@ -7,6 +7,7 @@
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "engine/ConversionEngine.h"
+#include "engine/DamagedSources.h"
 #include "Prompter.h"
 #include "intake/IntakeBatch.h"
 #include "output/MetadataSetting.h"
@@ -24,6 +25,7 @@ void AppDelegate::wireEngine()
     host.outputFolderPath = [this] { return _outputFolderPath; };
     host.openFolderWhenFinished = [this] { return m_window && m_window->ui()->openFolderCheckBtn->isChecked(); };
     host.keepMetadata = [] { return MetadataSetting::keep(); };
+    host.damagedSources = [] { return DamagedSourcesChoice::fromSettings(); };
     m_engine = new ConversionEngine(m_jobs, m_state, m_choices, m_prompter, host, this);
 
     // While files are being examined the rows are not settled yet: converting

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DamagedSources.h"
 
+#include <QSettings>
 #include <cmath>
 
 namespace DamagedSourcesChoice {
+
+DamagedSources fromSettings()
+{
+    return fromWord(QSettings().value(kSettingsKey).toString()).value_or(DamagedSources::Ask);
+}
 
 std::optional<DamagedSources> fromWord(const QString &word)
 {

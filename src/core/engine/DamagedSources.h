@@ -20,6 +20,9 @@ namespace DamagedSourcesChoice {
 
 inline const QString kSettingsKey = QStringLiteral("conversion/damagedSources");
 
+// The window's choice, stored under kSettingsKey; Ask when it is unset or no known word.
+DamagedSources fromSettings();
+
 // "ask", "salvage", "skip", "stop" (any case); nothing for any other word.
 std::optional<DamagedSources> fromWord(const QString &word);
 QString word(DamagedSources choice);
