@@ -48,6 +48,10 @@ Optionen:
                          oder replace. Ohne die Option fragt ein Terminal, sonst: cancel.
       --on-error ANTWORT Wenn der Encoder einen Fehler meldet: stop oder skip.
                          Ohne die Option fragt ein Terminal, sonst: stop.
+      --damaged ANTWORT  Wenn eine Quelle beschädigt ist (der Decoder meldet
+                         Fehler): salvage (so weit umwandeln, wie sie sich
+                         dekodieren lässt), skip, stop oder ask. Ohne die Option
+                         fragt ein Terminal, sonst: skip.
   -j, --jobs N|auto      convert: N Dateien zugleich, jede mit eigenem Encoder
                          (1 bis 16; Standard 1). auto: so viele, wie Kerne und
                          freier Speicher tragen; die Zahl wird angezeigt. Die

@@ -47,6 +47,9 @@ Options:
                          replace. Without it a terminal asks; otherwise: cancel.
       --on-error ANSWER  When the encoder reports an error: stop or skip.
                          Without it a terminal asks; otherwise: stop.
+      --damaged ANSWER   When a source is damaged (the decoder reports errors):
+                         salvage (convert it as far as it decodes), skip, stop
+                         or ask. Without it a terminal asks; otherwise: skip.
   -j, --jobs N|auto      convert: N files at once, each by its own encoder
                          (1 to 16; default 1). auto: as many as the cores and
                          the memory available carry; the number is shown.
