@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -87,6 +88,7 @@ private slots:
     void nameConflictAnswers_data();
     void nameConflictAnswers();
     void refusedFilesAndTheRestConverted();
+    void leftOutTracksAreSaidOnce();
     void metadataFlagAndSetting_data();
     void metadataFlagAndSetting();
     void damagedSourceAnswers_data();
@@ -185,7 +187,7 @@ void TestCli::probeShowsEachFixtureShape_data()
                                        << "1440x1080" << 3 << "1920x1080" << "1920x1080,960x540" << none;
     QTest::newRow("turned -90") << fixture("hevc_turned_270.MP4") << "00:00:00.50" << "AAC" << "1920x1080" << 3
                                 << "1080x1920" << "1080x1920,540x960" << none;
-    QTest::newRow("pcm audio") << fixture("hevc_pcm.MOV") << "00:00:02.00" << "None" << "640x480" << 5
+    QTest::newRow("pcm audio") << fixture("hevc_pcm.MOV") << "00:00:02.00" << "PCM -> AAC" << "640x480" << 5
                                << "640x480" << "640x480" << none;
     QTest::newRow("no audio") << fixture("hevc_silent.MP4") << "00:00:02.00" << "None" << "640x480" << 5
                               << "640x480" << "640x480" << none;
@@ -487,6 +489,36 @@ void TestCli::refusedFilesAndTheRestConverted()
     QVERIFY(none.out.endsWith(text("IDS_CLI_SUMMARY").arg(0).arg(1).arg(0).arg(0).arg(1).arg(0) + "\n"));
 }
 
+void TestCli::leftOutTracksAreSaidOnce()
+{
+    // A sensor-log track MP4 cannot hold: said on the result line and in the
+    // JSON result, once; a clip with nothing left out says nothing of it.
+    const QString leftOut = text("IDS_TXT_LEFT_OUT").arg(text("IDS_TXT_DATA_TRACK").arg("gpmd"));
+    const QString out = newOutputFolder();
+    const Run r = run({"convert", "-o", out, fixture("tracks_data.MOV"), fixture("tracks_titles.MP4")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains("tracks_data.MOV  " + text("IDS_CLI_CONVERTED").arg(out + "/tracks_data_HQ_320x240.mp4")
+                            + "; " + leftOut + "\n"),
+             qPrintable(r.out));
+    QCOMPARE(r.out.count(leftOut), 1);
+    QVERIFY(r.out.contains("tracks_titles.MP4  " + text("IDS_CLI_CONVERTED").arg(out + "/tracks_titles_HQ_320x240.mp4") + "\n"));
+    // The output holds the picture and the sound, and no data but the timecode's.
+    const QString made = describe(out + "/tracks_data_HQ_320x240.mp4");
+    QVERIFY2(made.contains(": Audio: aac") && !made.contains("gpmd"), qPrintable(made));
+
+    const QString jsonOut = newOutputFolder();
+    const Run j = run({"convert", "--json", "-o", jsonOut, fixture("tracks_data.MOV"), fixture("tracks_titles.MP4")});
+    QCOMPARE(j.code, 0);
+    QMap<QString, QJsonValue> leftOutOf;
+    for (const QString &line : j.out.split('\n', Qt::SkipEmptyParts)) {
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (o.value("event").toString() == QLatin1String("result"))
+            leftOutOf.insert(o.value("name").toString(), o.value("leftOut"));
+    }
+    QCOMPARE(leftOutOf.value("tracks_data.MOV").toString(), leftOut);
+    QVERIFY(leftOutOf.contains("tracks_titles.MP4") && leftOutOf.value("tracks_titles.MP4").isNull());
+}
+
 void TestCli::damagedSourceAnswers_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -557,12 +589,42 @@ void TestCli::signalStopsTheRunAndDeletesThePartialOutput()
     // The encoder reads no terminal and no pipe of ours: its keys would end the conversion early.
     const QStringList encoders = processesNaming(partial);
     QCOMPARE(encoders.size(), 1);
-    QCOMPARE(QFile::symLinkTarget("/proc/" + encoders.first().section(' ', 0, 0) + "/fd/0"),
-             QStringLiteral("/dev/null"));
+    const QString encoder = "/proc/" + encoders.first().section(' ', 0, 0);
+    QCOMPARE(QFile::symLinkTarget(encoder + "/fd/0"), QStringLiteral("/dev/null"));
+    // Nothing blocked, nothing ignored but what ffmpeg itself ignores: the
+    // signal ends the encoder at once, not the SIGKILL that follows seconds later.
+    QFile status(encoder + "/status");
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray statusText = status.readAll();
+    QVERIFY2(statusText.contains("\nSigBlk:\t0000000000000000\n"), statusText.constData());
     const pid_t pid = pid_t(p.processId());
     QCOMPARE(::kill(wholeGroup ? -pid : pid, signalNumber), 0);
+    // The result line comes once the partial output is gone.
+    QString stdoutText;
+    const QString interrupted = "[1/2] hevc_long.MP4  " + text("IDS_CLI_INTERRUPTED_FILE") + "\n";
+    bool partialAtTheLine = false;
+    while (!stdoutText.contains(interrupted) && p.waitForReadyRead(30000)) {
+        stdoutText += QString::fromUtf8(p.readAllStandardOutput());
+        if (stdoutText.contains(interrupted))
+            partialAtTheLine = QFileInfo::exists(partial);
+    }
+    QVERIFY2(!partialAtTheLine, qPrintable(stdoutText));
     QVERIFY(p.waitForFinished(30000));
-    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    stdoutText += QString::fromUtf8(p.readAllStandardOutput());
+    // The encoder ended of the signal (ffmpeg's own exit status for it), long
+    // before its end of the movie.
+    const QStringList logs = QDir(m_home.path() + "/.local/state/reelvane/logs")
+                                 .entryList({QStringLiteral("*-%1-hevc_long.log").arg(pid)});
+    QCOMPARE(logs.size(), 1);
+    QFile log(m_home.path() + "/.local/state/reelvane/logs/" + logs.first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    QVERIFY2(logText.contains("encoder exited with status 255"), qPrintable(logText.right(600)));
+    const QRegularExpressionMatchIterator times = QRegularExpression("time=00:00:(\\d\\d)").globalMatch(logText);
+    int lastSecond = -1;
+    for (QRegularExpressionMatchIterator it = times; it.hasNext();)
+        lastSecond = it.next().captured(1).toInt();
+    QVERIFY2(lastSecond >= 0 && lastSecond < 19, qPrintable(logText.right(600)));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), exitStatus);
     QCOMPARE(filesIn(out), QStringList{});

@@ -101,6 +101,7 @@ private slots:
     void noLineIntoAnOpenQuestion();
     void signalRemovesEveryPartial_data();
     void signalRemovesEveryPartial();
+    void encodersDieWhenTheProgramIsKilled();
     void driveFullInBothSlots();
     void folderGoneEndsTheRun_data();
     void folderGoneEndsTheRun();
@@ -564,6 +565,29 @@ void TestCliJobs::signalRemovesEveryPartial()
                                                    "[3/3] three.MP4  " + text("IDS_CLI_NOT_CONVERTED_SIGNAL")}));
     QVERIFY(stdoutText.endsWith(text("IDS_CLI_SUMMARY").arg(0).arg(3).arg(0).arg(0).arg(0).arg(1) + "; "
                                 + text("IDS_CLI_SUMMARY_SIGNAL").arg(2) + "\n"));
+}
+
+// SIGKILL leaves no time for an orderly end: the encoders, started by the
+// slot threads, must still not outlive the program (suspended ones neither).
+void TestCliJobs::encodersDieWhenTheProgramIsKilled()
+{
+    QTemporaryDir out;
+    const QStringList files = clips({"one.MP4", "two.MP4"});
+    for (const char *name : {"one.MP4", "two.MP4"})
+        script(name, "banner\nwrite 4096\nkeep 00:00:01.00\n");
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(cliPath(), QStringList{"convert", "--jobs", "2", "-o", out.path()} + files);
+    QVERIFY(p.waitForStarted());
+    p.closeWriteChannel();
+    const QString partialOne = out.filePath("one_HQ_640x480.partial.mp4");
+    const QString partialTwo = out.filePath("two_HQ_640x480.partial.mp4");
+    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(partialOne).size() == 1 && processesNaming(partialTwo).size() == 1, 60000);
+    const QString stopped = processesNaming(partialTwo).first();
+    QCOMPARE(::kill(pid_t(stopped.toInt()), SIGSTOP), 0);
+    QCOMPARE(::kill(pid_t(p.processId()), SIGKILL), 0);
+    QVERIFY(p.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(out.path()).isEmpty(), 10000);
 }
 
 // Both encoders report the full drive, some hundred milliseconds apart: the

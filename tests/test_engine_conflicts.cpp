@@ -3,6 +3,7 @@
 
 #include "EngineHarness.h"
 #include "engine/EncoderCommandLine.h"
+#include "engine/OutputClaim.h"
 #include "LocalizedStrings.h"
 #include "TestSupport.h"
 
@@ -173,9 +174,9 @@ void TestEngineConflicts::encoderWritesPartialName()
     QCOMPARE(contentOf(h.outDir + "/" + kFirst).size(), 1000);
     const QStringList args = QString::fromUtf8(contentOf(log)).trimmed().split('\t');
     // "-y" only lets the encoder write into the partial this run created and locked;
-    // then the 26 arguments (the level and its rate cap among them) and the
+    // then the 24 arguments (the level and its rate cap among them) and the
     // options that keep the source's metadata.
-    QCOMPARE(args.size(), 27 + EncoderCommandLine::metadataArguments(true).size());
+    QCOMPARE(args.size(), 25 + EncoderCommandLine::metadataArguments(true).size());
     QCOMPARE(args.first(), QStringLiteral("-y"));
     QCOMPARE(args.last(), h.outDir + "/hevc_640x480_HQ_640x480.partial.mp4");
     QFile::remove(log);
@@ -211,7 +212,12 @@ void TestEngineConflicts::stalePartialIsRemoved()
     const QString script = writeFile(m_scripts.filePath("script-stale"), "banner\nwrite 300\nstatus 00:00:01.00\n"
                                                                         "final 00:00:02.00\nexit 0\n");
     useFakeEncoder(script);
-    writeFile(h.outDir + "/hevc_640x480_HQ_640x480.partial.mp4", "left by a crash");
+    {
+        // As a killed run leaves it: made and locked by a run, the lock gone with the run.
+        PartialClaim killedRun = PartialClaim::take(h.outDir + "/hevc_640x480_HQ_640x480.partial.mp4");
+        QVERIFY(killedRun.isHeld());
+        writeFile(h.outDir + "/hevc_640x480_HQ_640x480.partial.mp4", "left by a crash");
+    }
     h.addRow(fixture("hevc_640x480.MP4"), "00:00:02.00");
     h.prompter.push(1000);
     h.engine->convert();

@@ -180,7 +180,7 @@ void TestEngineTables::argumentList_data()
     auto list = [&](const QString &scale, const QString &crf, const QString &acodec) {
         return QStringList{"-psnr", "-i", src, "-codec:v", "libx264", "-preset", "veryfast", "-level:v", "4.1",
                            "-vf", scale, "-crf", crf, "-maxrate", "46875k", "-bufsize", "12500k",
-                           "-g", "15", "-pix_fmt", "yuv420p", "-acodec", acodec, "-avoid_negative_ts", "1", out};
+                           "-g", "15", "-pix_fmt", "yuv420p", "-acodec", acodec, out};
     };
     QTest::newRow("pro 1080 aac") << 0 << "1920x1080" << "AAC" << false << list("scale=1920:1080", "7", "copy");
     QTest::newRow("replace") << 0 << "1920x1080" << "AAC" << true
@@ -189,8 +189,9 @@ void TestEngineTables::argumentList_data()
     QTest::newRow("normal") << 2 << "1280x720" << "AAC" << false << list("scale=1280:720", "23", "copy");
     QTest::newRow("unknown profile") << -1 << "640x480" << "AAC" << false << list("scale=640:480", "15", "copy");
     QTest::newRow("typed size as typed") << 1 << "0640x480x9" << "AAC" << false << list("scale=0640:480", "15", "copy");
-    // Camera PCM (recorded as "None") cannot be copied into MP4: it is encoded.
-    QTest::newRow("pcm encoded") << 0 << "640x480" << "None" << false << list("scale=640:480", "7", "aac");
+    // Camera PCM cannot be copied into MP4: it is encoded.
+    QTest::newRow("pcm encoded") << 0 << "640x480" << "PCM -> AAC" << false << list("scale=640:480", "7", "aac");
+    QTest::newRow("no audio") << 0 << "640x480" << "None" << false << list("scale=640:480", "7", "aac");
 }
 
 void TestEngineTables::argumentList()
@@ -207,7 +208,7 @@ void TestEngineTables::argumentList()
         QStringLiteral("/card/my \"clip\" 01.MP4"), EncoderCommandLine::scaleText(resolution), s.crf,
         *H264Levels::byIdc(41), audio, QStringLiteral("/out/x.partial.mp4"), replace);
     QCOMPARE(args, expected);
-    QCOMPARE(args.size(), replace ? 27 : 26);
+    QCOMPARE(args.size(), replace ? 25 : 24);
 }
 
 void TestEngineTables::outputLevel_data()

@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(w.trace, oneByOne);
         QCOMPARE(w.rows(), oneByOneRows);
         QCOMPARE(w.rows(), (QStringList{"1 1-first.MP4 00:00:02.00 640x480 AAC", "4 4-hevc.MP4 00:00:01.00 1280x720 AAC",
-                                        "6 6-pcm.MOV 00:00:02.00 640x480 None",
+                                        "6 6-pcm.MOV 00:00:02.00 640x480 PCM -> AAC",
                                         "7 7-last.MP4 00:00:01.00 1920x1080 AAC"}));
         QCOMPARE(w.prompter.asked.size(), 2); // not HEVC, then the unreadable pipe
         QCOMPARE(w.prompter.asked.first().first(), getLocalString("IDS_TXT_UNSUPPORTED"));
@@ -326,7 +326,7 @@ private slots:
                          + model->index(r, JobTableModel::ColDuration).data().toString() + " "
                          + model->index(r, JobTableModel::ColAudio).data().toString();
         QCOMPARE(shown, (QStringList{"hevc_640x480.MP4 00:00:02.00 AAC", "hevc_1280x720.MP4 00:00:01.00 AAC",
-                                     "hevc_1920x1080.MP4 00:00:01.00 AAC", "hevc_pcm.MOV 00:00:02.00 None"}));
+                                     "hevc_1920x1080.MP4 00:00:01.00 AAC", "hevc_pcm.MOV 00:00:02.00 PCM -> AAC"}));
     }
 
     // reelvane-cli probe: one line per file in the given order, though the

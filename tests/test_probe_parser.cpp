@@ -4,6 +4,8 @@
 #include "RunState.h"
 #include "TestSupport.h"
 #include "intake/ProbeParser.h"
+#include "intake/StreamInventory.h"
+#include "intake/TrackWording.h"
 
 #include <QProcess>
 #include <QTest>
@@ -21,6 +23,8 @@ QString probeOutput(const QString &file)
 class ProbeParserTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { TestSupport::installTexts(); }
+
     // Real encoder output for every fixture shape.
     void realOutput_data()
     {
@@ -38,7 +42,7 @@ private slots:
         QTest::newRow("720p") << "hevc_1280x720.MP4" << "00:00:01.00" << "AAC" << "AAC" << "HEVC" << 1280LL << 720LL;
         QTest::newRow("VGA") << "hevc_640x480.MP4" << "00:00:02.00" << "AAC" << "AAC" << "HEVC" << 640LL << 480LL;
         QTest::newRow("2.7K") << "hevc_2704x1520.MP4" << "00:00:00.50" << "AAC" << "AAC" << "HEVC" << 2704LL << 1520LL;
-        QTest::newRow("PCM audio") << "hevc_pcm.MOV" << "00:00:02.00" << "None" << "PCM_S16LE (SOWT / 0X74776F73)" << "HEVC" << 640LL << 480LL;
+        QTest::newRow("PCM audio") << "hevc_pcm.MOV" << "00:00:02.00" << "PCM -> AAC" << "PCM_S16LE (SOWT / 0X74776F73)" << "HEVC" << 640LL << 480LL;
         QTest::newRow("no audio") << "hevc_silent.MP4" << "00:00:02.00" << "None" << "" << "HEVC" << 640LL << 480LL;
         QTest::newRow("H.264") << "h264.MP4" << "00:00:01.00" << "None" << "" << "None" << 0LL << 0LL;
         QTest::newRow("not a movie") << "notes.MP4" << "None" << "None" << "" << "None" << 0LL << 0LL;
@@ -265,6 +269,85 @@ private slots:
         QCOMPARE(ProfileChoices::resolutionIdForFrameSize(w, h), id);
         QCOMPARE(lists.getDefaultResolution(id), resolution);
         QCOMPARE(lists.resolutionList(id), choices);
+    }
+
+    // Every stream of a source, read from the probe's text: real output of
+    // the track fixtures, and lines the fixtures cannot make.
+    void inventory_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("audioColumn");
+        QTest::addColumn<QString>("mainVideo");   // "order:WxH"
+        QTest::addColumn<QString>("fieldOrder");
+        QTest::addColumn<bool>("variableRate");
+        QTest::addColumn<QString>("channels");    // per audio track, "layout/count"
+        QTest::addColumn<int>("keptTitles");
+        QTest::addColumn<QString>("leftOut");
+        QTest::addColumn<QString>("timecode");
+        const auto real = [](const char *name) { return probeOutput(TestSupport::fixture(QLatin1String(name))); };
+        QTest::newRow("plain") << real("hevc_640x480.MP4") << "AAC" << "0:640x480" << "progressive" << false
+                               << "mono/1" << 0 << "" << "";
+        QTest::newRow("four mics") << real("tracks_four_mics.MOV") << "4 tracks -> AAC" << "0:320x240" << "progressive"
+                                   << false << "mono/1 mono/1 mono/1 mono/1" << 0 << "" << "01:00:00:0"; // as printed at 10 fps
+        QTest::newRow("ac3 5.1") << real("tracks_ac3_51.MOV") << "AC-3 5.1 -> AAC" << "0:320x240" << "progressive"
+                                 << false << "5.1(side)/6" << 0 << "" << "";
+        QTest::newRow("pcm") << real("hevc_pcm.MOV") << "PCM -> AAC" << "0:640x480" << "progressive" << false
+                             << "mono/1" << 0 << "" << "";
+        QTest::newRow("vfr") << real("tracks_vfr.MP4") << "AAC" << "0:160x120" << "progressive" << true << "mono/1"
+                             << 0 << "" << "";
+        QTest::newRow("titles") << real("tracks_titles.MP4") << "AAC" << "0:320x240" << "progressive" << false
+                                << "mono/1" << 1 << "" << "";
+        QTest::newRow("data") << real("tracks_data.MOV") << "AAC" << "0:320x240" << "progressive" << false << "mono/1"
+                              << 0 << "left out: 1 data track (gpmd)" << "";
+        QTest::newRow("proxy first") << real("tracks_proxy_first.MP4") << "AAC" << "1:640x360" << "progressive"
+                                     << false << "mono/1" << 0 << "" << "";
+        QTest::newRow("interlaced") << real("tracks_interlaced.MP4") << "AAC" << "0:320x240" << "tt" << false
+                                    << "mono/1" << 0 << "" << "";
+        QTest::newRow("no audio") << real("hevc_silent.MP4") << "None" << "0:640x480" << "progressive" << false << ""
+                                  << 0 << "" << "";
+        const QString video = QStringLiteral("  Stream #0:0[0x1](und): Video: hevc (Main 10) (hvc1 / 0x31637668), "
+                                             "yuv420p10le(tv, bt709, bottom coded first (swapped)), 1920x1080 [SAR 1:1 DAR 16:9], "
+                                             "25 fps, 50 tbr, 90k tbn (default)\n");
+        QTest::newRow("swapped fields, cover art, bitmap titles, bare count")
+            << video + "  Stream #0:1[0x2](eng): Audio: pcm_s24be (in24 / 0x34326E69), 48000 Hz, 6 channels, s32, 6912 kb/s\n"
+                       "  Stream #0:2[0x3](eng): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo, fltp, 128 kb/s\n"
+                       "  Stream #0:3: Subtitle: dvd_subtitle (mp4s / 0x7334706D), 720x480\n"
+                       "  Stream #0:4: Video: mjpeg (Baseline), yuvj420p(pc), 3000x3000, 90k tbr, 90k tbn (attached pic)\n"
+                       "  Stream #0:5[0x6]: Data: none (gpmd / 0x646D7067), 36 kb/s\n"
+                       "  Stream #0:6[0x7]: Data: none (gpmd / 0x646D7067), 36 kb/s\n"
+            << "2 tracks -> AAC" << "0:1920x1080" << "bt" << true << "/6 stereo/2" << 0
+            << "left out: 1 titles track (dvd_subtitle), 2 data tracks (gpmd)" << "";
+    }
+    void inventory()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, audioColumn);
+        QFETCH(QString, mainVideo);
+        QFETCH(QString, fieldOrder);
+        QFETCH(bool, variableRate);
+        QFETCH(QString, channels);
+        QFETCH(int, keptTitles);
+        QFETCH(QString, leftOut);
+        QFETCH(QString, timecode);
+        const StreamInventory inv = StreamInventoryParser::parse(text);
+        const VideoTrack *main = inv.main();
+        QVERIFY(main);
+        QCOMPARE(QStringLiteral("%1:%2x%3").arg(main->order).arg(main->width).arg(main->height), mainVideo);
+        QCOMPARE(main->fieldOrder, fieldOrder);
+        QCOMPARE(main->variableRate(), variableRate);
+        QStringList found;
+        for (const AudioTrack &a : inv.audio)
+            found << QStringLiteral("%1/%2").arg(a.layout).arg(a.channels);
+        QCOMPARE(found.join(QLatin1Char(' ')), channels);
+        QCOMPARE(inv.keptTitles().size(), keptTitles);
+        QCOMPARE(TrackWording::leftOutText(inv), leftOut);
+        QCOMPARE(inv.timecode, timecode);
+        // The record's audio text, as the intake keeps it for the Audio column.
+        FileInfo r;
+        RunState state;
+        ProbeParser::parse(text, r, state);
+        QCOMPARE(r.audio, audioColumn);
+        QCOMPARE(r.video, QStringLiteral("HEVC"));
     }
 
     void defaultResolutionOutsideTable()

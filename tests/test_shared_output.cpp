@@ -220,6 +220,15 @@ void TestSharedOutput::publishNeverOverwritesATakenName()
     QCOMPARE(claim.isHeld(), expected.isEmpty());
 }
 
+// What a run that was killed leaves: its partial, unlocked, with what the encoder wrote.
+void leaveAsAKilledRunWould(const QString &path)
+{
+    PartialClaim claim = PartialClaim::take(path);
+    QVERIFY(claim.isHeld());
+    writeFile(path, "left by a crash");
+    claim.release();
+}
+
 void TestSharedOutput::onlyStalePartialsAreRemoved()
 {
     QTemporaryDir dir;
@@ -227,11 +236,16 @@ void TestSharedOutput::onlyStalePartialsAreRemoved()
     const QString staleNumbered = dir.filePath("C0001_HQ(3)_640x480.partial.mp4");
     const QString live = dir.filePath("C0002_Normal_1280x720.partial.mp4");
     const QString users = dir.filePath("holiday.partial.mp4"); // not a name this program makes
+    // The user's own files named as this program names its partials.
+    const QStringList usersLikeOurs{dir.filePath("Holiday_HQ_edit.partial.mp4"),
+                                    dir.filePath("Trip_HQ_1920x1080.partial.mp4")};
     const QString folder = dir.filePath("C0003_HQ_640x480.partial.mp4");
     const QString fifo = dir.filePath("C0004_HQ_640x480.partial.mp4");
-    writeFile(stale, "left by a crash");
-    writeFile(staleNumbered, "left by a crash");
+    leaveAsAKilledRunWould(stale);
+    leaveAsAKilledRunWould(staleNumbered);
     writeFile(users, "the user's own");
+    for (const QString &path : usersLikeOurs)
+        writeFile(path, "the user's own");
     QVERIFY(QDir().mkdir(folder));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     PartialClaim liveClaim = PartialClaim::take(live);
@@ -240,8 +254,23 @@ void TestSharedOutput::onlyStalePartialsAreRemoved()
 
     QCOMPARE(OutputClaim::removeStaleIn(dir.path()), 2);
     QCOMPARE(filesIn(dir.path()), (QStringList{"C0002_Normal_1280x720.partial.mp4", "C0003_HQ_640x480.partial.mp4",
-                                               "C0004_HQ_640x480.partial.mp4", "holiday.partial.mp4"}));
+                                               "C0004_HQ_640x480.partial.mp4", "Holiday_HQ_edit.partial.mp4",
+                                               "Trip_HQ_1920x1080.partial.mp4", "holiday.partial.mp4"}));
     QCOMPARE(contentOf(live), QByteArray("being written"));
+    for (const QString &path : usersLikeOurs) {
+        // Neither taken over as a partial of the same name (emptied) nor deleted.
+        const PartialClaim taken = PartialClaim::take(path);
+        QVERIFY(taken.isBusy() && !taken.isHeld());
+        QVERIFY(!OutputClaim::removeIfStale(path));
+        QCOMPARE(contentOf(path), QByteArray("the user's own"));
+    }
+    // A partial of ours that a user put back under its name after it went
+    // (a copy: another file) is the user's.
+    const QString copied = dir.filePath("C0005_HQ_640x480.partial.mp4");
+    leaveAsAKilledRunWould(copied);
+    QVERIFY(QFile::rename(copied, copied + ".bak") && QFile::copy(copied + ".bak", copied));
+    QVERIFY(!OutputClaim::removeIfStale(copied));
+    QVERIFY(QFile::remove(copied) && QFile::remove(copied + ".bak"));
     // Once its run is gone, it is stale like any other.
     liveClaim.release();
     QCOMPARE(OutputClaim::removeStaleIn(dir.path()), 1);
@@ -340,7 +369,7 @@ void TestSharedOutput::twoWindowsInOneProcessAreTwoRuns()
     QTemporaryDir outDir;
     const QString out = outDir.path();
     const QString stale = out + "/C0007_HQ_640x480.partial.mp4";
-    writeFile(stale, "left by a crash");
+    leaveAsAKilledRunWould(stale);
 
     struct Window {
         explicit Window(const QString &home, const QString &out) : app(prompter, home)
@@ -426,7 +455,9 @@ void TestSharedOutput::cliRunStartRemovesStalePartialsOnly()
     const QString out = outDir.path();
     const QString stale = out + "/C0009_HQ_640x480.partial.mp4";
     const QString live = out + "/C0008_HQ_640x480.partial.mp4";
-    writeFile(stale, "left by a crash");
+    const QString users = out + "/hevc_silent_HQ_640x480.partial.mp4"; // the user's, named as ours would be
+    leaveAsAKilledRunWould(stale);
+    writeFile(users, "the user's own");
     PartialClaim liveClaim = PartialClaim::take(live); // this test process is the live run
     QVERIFY(liveClaim.isHeld());
     writeFile(live, "being written");
@@ -437,8 +468,11 @@ void TestSharedOutput::cliRunStartRemovesStalePartialsOnly()
     cli.closeWriteChannel();
     QVERIFY(cli.waitForFinished(120000));
     QVERIFY2(cli.exitCode() == 0, qPrintable(cli.readAllStandardOutput() + cli.readAllStandardError()));
-    QCOMPARE(filesIn(out), (QStringList{"C0008_HQ_640x480.partial.mp4", "hevc_silent_HQ_640x480.mp4"}));
+    // The output could not be written under the user's file's name: it takes the next one.
+    QCOMPARE(filesIn(out), (QStringList{"C0008_HQ_640x480.partial.mp4", "hevc_silent_HQ(1)_640x480.mp4",
+                                        "hevc_silent_HQ_640x480.partial.mp4"}));
     QCOMPARE(contentOf(live), QByteArray("being written"));
+    QCOMPARE(contentOf(users), QByteArray("the user's own"));
 }
 
 // A 250-byte source name: the output name is shortened at whole characters and converts.

@@ -473,6 +473,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", userHome.path());
         env.insert("XDG_CONFIG_HOME", userHome.filePath(".config"));
+        env.insert("XDG_DATA_HOME", userHome.filePath(".local/share")); // its own table, its own window
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("REELVANE_UPDATE_CHECK", "0");
         app.setProcessEnvironment(env);

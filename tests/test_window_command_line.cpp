@@ -25,6 +25,8 @@ QProcessEnvironment scratchEnvironment(const QString &home, const QString &displ
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    // Its own kept table, so never the window of the session the tests run in.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("REELVANE_UPDATE_CHECK"), QStringLiteral("false"));
     if (display.isEmpty()) {
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));

@@ -9,7 +9,8 @@
 #include "JobTableModel.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
-#include "TableKeeper.h"
+#include "engine/ConversionEngine.h"
+#include "ui_MainWindow.h"
 #include "TestSupport.h"
 #include "intake/IntakeBatch.h"
 #include "table/SavedTable.h"
@@ -234,6 +235,23 @@ private slots:
         start.app.openFiles({clip("c.MP4")});
         QVERIFY(QTest::qWaitFor([&] { return start.batches->count() >= 2 && !start.app.intake()->isRunning(); }, 60000));
         QCOMPARE(start.paths(), (QStringList{clip("a.MP4"), clip("b.MP4"), clip("c.MP4")}));
+
+        // Files handed over during a run are added once it is over, not lost.
+        QTemporaryDir out;
+        start.app.window()->ui()->outputFolderPath->setText(out.path());
+        start.app._outputFolderPath = out.path();
+        QSignalSpy ended(start.app.engine(), &ConversionEngine::runEnded);
+        start.app.window()->ui()->btnConvertFile->click();
+        QVERIFY(start.app.state().isConversionRunning);
+        bool addedDuringRun = false;
+        connect(&start.app.fileInfoArr(), &JobList::inserted, this,
+                [&] { addedDuringRun = addedDuringRun || start.app.state().isConversionRunning; });
+        start.app.openFiles({clip("d.MP4")});
+        QVERIFY(QTest::qWaitFor([&] { return ended.count() > 0; }, 120000));
+        QVERIFY(QTest::qWaitFor([&] { return start.paths().contains(clip("d.MP4")) && !start.app.intake()->isRunning(); }, 60000));
+        QCOMPARE(start.paths().count(clip("d.MP4")), 1);
+        QVERIFY(!addedDuringRun);
+        QCOMPARE(QDir(out.path()).entryList({"*.mp4"}).size(), 3); // the run itself was not disturbed
     }
 
     void secondStartHandsItsFilesOver()

@@ -724,6 +724,30 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_CLI_SUMMARY_SALVAGED</source>
         <translation>%1 mit Dekodierfehlern umgewandelt</translation>
+        <source>IDS_TXT_AUDIO_TRACKS</source>
+        <translation>%1 Spuren</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_LEFT_OUT</source>
+        <translation>weggelassen: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DATA_TRACK</source>
+        <translation>1 Datenspur (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DATA_TRACKS</source>
+        <translation>%1 Datenspuren (%2)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TITLES_TRACK</source>
+        <translation>1 Untertitelspur (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TITLES_TRACKS</source>
+        <translation>%1 Untertitelspuren (%2)</translation>
+    </message>
+    <message>
         <source>IDS_TXT_RESTORE_TABLE</source>
         <translation>Die %1 Dateien vom letzten Mal wiederherstellen?</translation>
     </message>

@@ -721,6 +721,30 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_CLI_SUMMARY_SALVAGED</source>
         <translation>%1 converted with decoding errors</translation>
+        <source>IDS_TXT_AUDIO_TRACKS</source>
+        <translation>%1 tracks</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_LEFT_OUT</source>
+        <translation>left out: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DATA_TRACK</source>
+        <translation>1 data track (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DATA_TRACKS</source>
+        <translation>%1 data tracks (%2)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TITLES_TRACK</source>
+        <translation>1 titles track (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TITLES_TRACKS</source>
+        <translation>%1 titles tracks (%2)</translation>
+    </message>
+    <message>
         <source>IDS_TXT_RESTORE_TABLE</source>
         <translation>Restore the %1 files from last time?</translation>
     </message>

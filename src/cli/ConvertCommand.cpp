@@ -1,4 +1,5 @@
 #include "ConvertCommand.h"
+#include "intake/TrackWording.h"
 
 #include "CliChecks.h"
 #include "Console.h"
@@ -114,8 +115,9 @@ void ConvertCommand::settle(File &f, Outcome outcome, const QString &detail, con
     f.detail = detail;
     f.code = code;
     f.printed = true;
+    const QString leftOut = outcome == Outcome::Converted ? f.leftOut : QString();
     if (!m_settings.json) {
-        print(QStringLiteral("%1  %2").arg(label(f), detail));
+        print(QStringLiteral("%1  %2").arg(label(f), leftOut.isEmpty() ? detail : detail + QStringLiteral("; ") + leftOut));
         return;
     }
     static const char *const outcomeWords[] = {"pending", "refused", "converted", "skipped",
@@ -125,6 +127,7 @@ void ConvertCommand::settle(File &f, Outcome outcome, const QString &detail, con
     o.insert(QStringLiteral("output"), textOrNull(f.output));
     o.insert(QStringLiteral("code"), textOrNull(code));
     o.insert(QStringLiteral("reason"), outcome == Outcome::Converted ? QJsonValue(QJsonValue::Null) : QJsonValue(detail));
+    o.insert(QStringLiteral("leftOut"), textOrNull(leftOut));
     print(JsonValues::line(o));
 }
 
@@ -235,6 +238,7 @@ void ConvertCommand::admit(int fileIndex)
     f.number = ++m_accepted;
     f.handedOver = true;
     JobRow job = m_jobs.at(row);
+    f.leftOut = TrackWording::leftOutText(job.record.tracks);
     applyChosenProfile(job);
     m_runStarted = true;
     m_slots->addJob({fileIndex, label(f), job, m_intakeDone});

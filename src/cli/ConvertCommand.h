@@ -64,6 +64,7 @@ private:
         QString reason;     // why it was refused, as the probe tells it
         QString code;       // the stable code of a refusal or failure
         QString output;     // the converted file
+        QString leftOut;    // "left out: ..." of the tracks its output cannot hold; empty: none
         bool printed = false;
         bool handedOver = false; // given to the slots to convert
         int number = 0;  // 1-based among the accepted files

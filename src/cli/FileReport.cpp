@@ -3,6 +3,7 @@
 #include "JsonValues.h"
 #include "LocalizedStrings.h"
 #include "OutcomeCodes.h"
+#include "intake/TrackWording.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -40,6 +41,20 @@ QString FileReport::jsonLine() const
     o.insert(QStringLiteral("resolutionId"), accepted ? QJsonValue(resolutionId) : null);
     o.insert(QStringLiteral("defaultResolution"), accepted ? QJsonValue(defaultResolution) : null);
     o.insert(QStringLiteral("choices"), accepted ? QJsonValue(QJsonArray::fromStringList(choices)) : null);
+    // Every audio track as the source holds it, in source order.
+    QJsonArray tracks;
+    for (const AudioTrack &a : record.tracks.audio) {
+        QJsonObject t;
+        t.insert(QStringLiteral("codec"), a.codec);
+        t.insert(QStringLiteral("channels"), a.channels);
+        t.insert(QStringLiteral("layout"), a.layout.isEmpty() ? null : QJsonValue(a.layout));
+        t.insert(QStringLiteral("language"), a.language.isEmpty() ? null : QJsonValue(a.language));
+        tracks.append(t);
+    }
+    o.insert(QStringLiteral("audioTracks"), accepted ? QJsonValue(tracks) : null);
+    o.insert(QStringLiteral("titlesTracks"), accepted ? QJsonValue(record.tracks.keptTitles().size()) : null);
+    const QString leftOut = TrackWording::leftOutText(record.tracks);
+    o.insert(QStringLiteral("leftOut"), accepted && !leftOut.isEmpty() ? QJsonValue(leftOut) : null);
     return JsonValues::line(o);
 }
 

@@ -2,6 +2,7 @@
 // The job record (one per table row) and the fixed status vocabulary.
 
 #include "VideoGeometry.h"
+#include "intake/StreamInventory.h"
 
 #include <QString>
 #include <optional>
@@ -67,4 +68,7 @@ struct FileInfo {
     VideoGeometry geometry;
     double frameRate = 0.0;               // of the video stream as the probe printed it; 0 when unknown
     ColourTags colour;                    // of the video stream, when the probe found HEVC
+    // Every stream of the source, when the probe found HEVC: what is mapped
+    // to the output and what its check expects.
+    StreamInventory tracks;
 };

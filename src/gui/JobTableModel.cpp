@@ -1,4 +1,5 @@
 #include "JobTableModel.h"
+#include "intake/TrackWording.h"
 
 #include "JobList.h"
 #include "ProfileChoices.h"
@@ -67,6 +68,8 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
     case ColAudio:
         if (role == Qt::DisplayRole)
             return r.audio;
+        if (role == Qt::ToolTipRole)
+            return audioToolTip(r.tracks);
         break;
     case ColRes:
         if (role == Qt::DisplayRole || role == Qt::EditRole)
@@ -95,6 +98,24 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
         break;
     }
     return {};
+}
+
+QString JobTableModel::audioToolTip(const StreamInventory &tracks)
+{
+    // One line per audio track, then what the output cannot hold.
+    QStringList lines;
+    for (int i = 0; i < tracks.audio.size(); ++i) {
+        const AudioTrack &a = tracks.audio.at(i);
+        QString line = QStringLiteral("%1: %2").arg(i + 1).arg(TrackWording::trackName(a));
+        if (a.channels > 0 && a.channels <= 2)
+            line += QLatin1Char(' ') + a.layout;
+        if (!a.language.isEmpty() && a.language != QLatin1String("und"))
+            line += QStringLiteral(" (%1)").arg(a.language);
+        lines << line.trimmed();
+    }
+    if (const QString leftOut = TrackWording::leftOutText(tracks); !leftOut.isEmpty())
+        lines << leftOut;
+    return lines.join(QLatin1Char('\n'));
 }
 
 Qt::ItemFlags JobTableModel::flags(const QModelIndex &index) const

@@ -8,6 +8,7 @@
 class JobList;
 class ProfileChoices;
 struct RunState;
+struct StreamInventory;
 
 class JobTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -45,6 +46,10 @@ signals:
     void textDropped();
     // A typed resolution that is no valid size was refused; nothing changed.
     void resolutionRefused(const QString &typed);
+
+public:
+    // The Audio cell's tooltip: each audio track, and what the output leaves out.
+    static QString audioToolTip(const StreamInventory &tracks);
 
 private:
     // The rows of a row drag, when it was started by this model; nullopt otherwise.

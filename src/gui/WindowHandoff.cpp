@@ -40,8 +40,11 @@ WindowHandoff::~WindowHandoff()
 
 WindowHandoff::Role WindowHandoff::claim(const QStringList &files)
 {
-    if (m_socketName.isEmpty())
-        return Role::Alone;
+    if (m_socketName.isEmpty()) {
+        // Nowhere to meet another start: this window is the only one it knows of.
+        qCWarning(lcHandoff) << "no runtime folder: a second start opens a window of its own";
+        return Role::First;
+    }
     m_lock = std::make_unique<QLockFile>(m_socketName + QStringLiteral(".lock"));
     m_lock->setStaleLockTime(0); // stale only when its process is gone, however long it has run
     for (int attempt = 0; attempt < kAttempts; ++attempt) {

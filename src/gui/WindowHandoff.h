@@ -23,7 +23,7 @@ public:
     enum class Role {
         First,      // this process is the window; files of later starts arrive by filesArrived
         HandedOver, // the running window took the files: this process ends
-        Alone       // neither worked (no runtime folder, a window that does not answer): open anyway
+        Alone       // the open window does not answer: this one opens anyway and leaves it the table
     };
     // files may be empty: the running window is then only brought to the front.
     Role claim(const QStringList &files);

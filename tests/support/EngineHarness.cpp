@@ -1,6 +1,7 @@
 #include "EngineHarness.h"
 
 #include "intake/ProbeParser.h"
+#include "ResolutionOffer.h"
 
 #include "LocalizedStrings.h"
 #include "TestSupport.h"
@@ -210,6 +211,21 @@ JobRow &EngineHarness::addClip(const QString &sourcePath, int profileIndex, cons
         r.record.resolutionID = resolutionId;
         r.record.colour = ProbeParser::colourTags(info.raw);
         r.record.frameRate = ProbeParser::frameRate(info.raw);
+    });
+    return row;
+}
+
+JobRow &EngineHarness::addExaminedClip(const QString &sourcePath)
+{
+    const ClipInfo info = probe(sourcePath);
+    JobRow &row = addRow(sourcePath, NONE_TEXT, NONE_TEXT, QString());
+    jobs.modify(jobs.size() - 1, [&](JobRow &r) {
+        const ProbeParser::Result found = ProbeParser::parse(info.raw, r.record, state);
+        const ResolutionOffer offer = ResolutionOffers::offerFor(*choices, found.geometry);
+        r.record.resolutionID = offer.id;
+        r.resolutionForTable = offer.defaultResolution;
+        r.record.resolution = offer.defaultResolution;
+        r.record.geometry = found.geometry;
     });
     return row;
 }

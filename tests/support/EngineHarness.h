@@ -74,6 +74,9 @@ struct EngineHarness {
     // resolution list and default resolution for the clip's frame size, colour tags.
     // profileIndex: 0 Pro, 1 HQ (the default of a new row), 2 Normal.
     JobRow &addClip(const QString &sourcePath, int profileIndex = 1, const QString &resolution = QString());
+    // A row exactly as the intake makes it from the real encoder's look at the
+    // file: every field the probe fills, the tracks among them.
+    JobRow &addExaminedClip(const QString &sourcePath);
     // A row with the given fields, for sources the fake encoder "converts".
     JobRow &addRow(const QString &sourcePath, const QString &duration, const QString &audio = QStringLiteral("AAC"),
                    const QString &resolution = QStringLiteral("640x480"), int profileIndex = 1);

@@ -166,6 +166,8 @@ void ConversionMonitor::moveTo(State next)
 void ConversionMonitor::start()
 {
     m_log = std::make_unique<ConversionLog>(m_launch.sourcePath, m_launch.program, m_launch.arguments);
+    if (!m_launch.leftOut.isEmpty())
+        m_log->note(m_launch.leftOut);
     qCDebug(lcMonitor) << "launch" << m_launch.program << m_launch.arguments;
     struct stat st {};
     if (::stat(QFile::encodeName(outputFolder()).constData(), &st) == 0)
@@ -670,7 +672,7 @@ void ConversionMonitor::verifyOutput()
     moveTo(State::Verifying);
     // Said first: whoever waits for the encoder to be done need not wait for the check to start.
     emit m_engine.outputCheckStarted(m_launch.jobId);
-    OutputVerifier::Expectation expected{m_launch.resolution, m_launch.totalSeconds};
+    OutputVerifier::Expectation expected{m_launch.resolution, m_launch.totalSeconds, m_launch.tracks};
     expected.shorterAllowed = m_damage == Damage::Salvaging; // as far as the source decodes
     m_verifier = new OutputVerifier(m_launch.program, m_launch.partialPath, expected, this);
     connect(m_verifier, &OutputVerifier::finished, this, [this](const OutputVerifier::Verdict &verdict) {

@@ -31,6 +31,7 @@
 #include "JobFailure.h"
 
 #include "OutputClaim.h"
+#include "OutputVerifier.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -62,6 +63,8 @@ public:
         QStringList arguments;
         PartialClaim claim;      // this run's lock on the partial, held until it is renamed or deleted
         QString timeSourcePath;  // the output gets this file's modification time; empty: none
+        std::optional<OutputVerifier::TrackPlan> tracks; // what the output check expects besides the video
+        QString leftOut;         // "left out: ..." for the log; empty when everything was kept
     };
 
     ConversionMonitor(ConversionEngine &engine, Launch launch, QObject *parent = nullptr);

@@ -4,6 +4,7 @@
 
 #include "ConversionMonitor.h"
 #include "EncoderCommandLine.h"
+#include "intake/TrackWording.h"
 #include "JobList.h"
 #include "LocalizedStrings.h"
 #include "OutputNaming.h"
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -210,11 +212,22 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
     // Replacing a file under the final name happens only when it is renamed.
     const bool keepMetadata = m_host.keepMetadata();
     const QString videoFilter = EncoderCommandLine::joinFilters(
-        {EncoderCommandLine::toneMapFilter(record.colour),
+        {EncoderCommandLine::deinterlaceFilter(record.tracks),
+         EncoderCommandLine::toneMapFilter(record.colour),
          EncoderCommandLine::videoFilter(record.geometry, record.resolution)});
-    const QStringList outputOptions = EncoderCommandLine::metadataArguments(keepMetadata)
+    const QStringList outputOptions = EncoderCommandLine::trackArguments(record.tracks)
+        + EncoderCommandLine::metadataArguments(keepMetadata)
         + EncoderCommandLine::colourTagArguments(record.colour);
-    const H264Level &level = EncoderCommandLine::outputLevel(record.resolution, record.geometry, record.frameRate);
+    // Records made by the probe know their tracks; the check then expects them.
+    if (!record.tracks.empty()) {
+        l.tracks = OutputVerifier::planFor(record.tracks);
+        l.leftOut = TrackWording::leftOutText(record.tracks);
+    }
+    // Frames kept as recorded may come faster than their average rate.
+    double frameRate = record.frameRate;
+    if (const VideoTrack *main = record.tracks.main(); main && main->variableRate())
+        frameRate = std::max(frameRate, main->peakRate());
+    const H264Level &level = EncoderCommandLine::outputLevel(record.resolution, record.geometry, frameRate);
     l.arguments = EncoderCommandLine::conversionArguments(record.srcpath, videoFilter, profile.crf, level,
                                                           record.audio, partialPath, true, outputOptions);
     if (keepMetadata)

@@ -2,6 +2,7 @@
 
 #include "JobRecord.h"
 #include "ResolutionText.h"
+#include "intake/StreamInventory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,61 @@ QStringList colourTagArguments(const ColourTags &colour)
             QStringLiteral("-color_range"), QStringLiteral("tv")};
 }
 
+QString deinterlaceFilter(const StreamInventory &tracks)
+{
+    const VideoTrack *main = tracks.main();
+    return main && main->interlaced() ? QStringLiteral("bwdif=mode=send_frame") : QString();
+}
+
+QString aacLayoutFor(const QString &layout, int channels)
+{
+    if (channels <= 2 || layout.isEmpty())
+        return {};
+    // The side-channel variants are what AC-3 and most cameras name; the AAC
+    // encoder knows them as the plain layouts and otherwise writes its own
+    // channel map, which players read as six unknown channels.
+    if (layout == QLatin1String("5.1(side)"))
+        return QStringLiteral("5.1");
+    if (layout == QLatin1String("5.0(side)"))
+        return QStringLiteral("5.0");
+    return layout;
+}
+
+QStringList trackArguments(const StreamInventory &tracks)
+{
+    QStringList args;
+    const VideoTrack *main = tracks.main();
+    if (!main)
+        return args;
+    const QVector<OtherTrack> titles = tracks.keptTitles();
+    if (!tracks.plainStreams()) {
+        args << QStringLiteral("-map") << QStringLiteral("0:v:%1").arg(main->order);
+        for (int i = 0; i < tracks.audio.size(); ++i)
+            args << QStringLiteral("-map") << QStringLiteral("0:a:%1").arg(i);
+        int order = 0;
+        for (const OtherTrack &t : tracks.titles) {
+            if (t.isTextTitles())
+                args << QStringLiteral("-map") << QStringLiteral("0:s:%1").arg(order);
+            ++order;
+        }
+    }
+    for (int i = 0; i < tracks.audio.size(); ++i) {
+        const AudioTrack &a = tracks.audio.at(i);
+        if (tracks.audio.size() > 1)
+            args << QStringLiteral("-c:a:%1").arg(i) << (a.isAac() ? QStringLiteral("copy") : QStringLiteral("aac"));
+        if (!a.isAac())
+            if (const QString layout = aacLayoutFor(a.layout, a.channels); !layout.isEmpty())
+                args << QStringLiteral("-channel_layout:a:%1").arg(i) << layout;
+    }
+    if (!titles.isEmpty())
+        args << QStringLiteral("-c:s") << QStringLiteral("mov_text");
+    if (!tracks.timecode.isEmpty())
+        args << QStringLiteral("-timecode") << tracks.timecode;
+    if (main->variableRate())
+        args << QStringLiteral("-fps_mode") << QStringLiteral("passthrough");
+    return args;
+}
+
 QString audioCodecFor(const QString &recordAudio)
 {
     return recordAudio == QLatin1String("AAC") ? QStringLiteral("copy") : QStringLiteral("aac");
@@ -147,7 +203,6 @@ QStringList conversionArguments(const QString &sourcePath, const QString &videoF
          << QStringLiteral("-g") << QStringLiteral("15")
          << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
          << QStringLiteral("-acodec") << audioCodecFor(recordAudio)
-         << QStringLiteral("-avoid_negative_ts") << QStringLiteral("1")
          << outputOptions
          << outputPath;
     return args;

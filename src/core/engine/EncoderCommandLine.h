@@ -8,6 +8,7 @@
 #include <QStringList>
 
 struct ColourTags;
+struct StreamInventory;
 
 struct ProfileSettings {
     QString tag;   // in the output name: "Pro", "HQ" or "Normal"
@@ -50,6 +51,24 @@ QStringList metadataArguments(bool keep);
 // BT.709 tags for a tone-mapped output; nothing for SDR (the source's tags carry over).
 QStringList colourTagArguments(const ColourTags &colour);
 
+// "bwdif=mode=send_frame" for a main video whose fields are interlaced (tt,
+// bb, tb, bt): one progressive frame per recorded frame, the source's own
+// rate. Empty otherwise. Goes first, before any other filter.
+QString deinterlaceFilter(const StreamInventory &tracks);
+// What the source's streams ask of the output, put after "-acodec":
+//  - beyond one video and one audio track: "-map" for the main (largest)
+//    video, every audio track in source order and the titles MP4 can hold;
+//  - with several audio tracks, each track's own codec ("copy" for AAC,
+//    "aac" otherwise); a re-encoded track of more than two channels keeps
+//    its layout ("-channel_layout:a:N 5.1");
+//  - titles as mov_text; the timecode ("-timecode");
+//  - a variable frame rate: "-fps_mode passthrough" (the frames as recorded).
+// Nothing for one video and at most one audio track at a constant rate.
+QStringList trackArguments(const StreamInventory &tracks);
+// The layout the AAC encoder gets for a track of that layout; empty for mono,
+// stereo and an unknown layout (the encoder keeps those as they come).
+QString aacLayoutFor(const QString &layout, int channels);
+
 // MP4 takes AAC audio as it is; any other audio (PCM from cameras) is encoded to AAC.
 QString audioCodecFor(const QString &recordAudio);
 
@@ -58,7 +77,7 @@ QString audioCodecFor(const QString &recordAudio);
 // frame rate (0: unknown).
 const H264Level &outputLevel(const QString &resolution, const VideoGeometry &source, double frameRate);
 
-// The 26 arguments (27 with "-y" first when an existing file is to be replaced):
+// The 24 arguments (25 with "-y" first when an existing file is to be replaced):
 // the level after "-level:v", its rate cap after the quality, and
 // outputOptions inserted just before the output path.
 QStringList conversionArguments(const QString &sourcePath, const QString &videoFilter, const QString &crf,

@@ -1,6 +1,7 @@
 #include "OutputClaim.h"
 
 #include "OutputNaming.h"
+#include "PartialRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +139,15 @@ PartialClaim PartialClaim::take(const QString &path)
     // Another run may delete a stale file between our open and our lock: then
     // the path names another file (or none) and we try again.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = openRegular(name, O_RDWR | O_CREAT);
+        // Made here, or found: a found file is taken over only when it is a
+        // partial of ours whose run is gone, never a file of the user's that
+        // merely has such a name.
+        bool made = true;
+        int fd = openRegular(name, O_RDWR | O_CREAT | O_EXCL);
+        if (fd < 0 && errno == EEXIST) {
+            made = false;
+            fd = openRegular(name, O_RDWR);
+        }
         if (fd < 0) {
             const int error = errno;
             // Something we may not touch has the name (a folder, a link, another
@@ -159,8 +168,16 @@ PartialClaim PartialClaim::take(const QString &path)
             claim.m_busy = true; // if it keeps changing, another run is busy there
             continue;
         }
+        if (!made && !PartialRecord::contains(path, fd)) {
+            ::close(fd);
+            claim.m_busy = true;
+            qCInfo(lcClaim) << "a file that is no partial of ours has the name:" << path;
+            return claim;
+        }
+        if (made)
+            PartialRecord::add(path, fd);
         // A stale partial of the same name starts empty, as a new one would.
-        if (::ftruncate(fd, 0) != 0)
+        if (!made && ::ftruncate(fd, 0) != 0)
             qCWarning(lcClaim) << "cannot empty stale partial" << path << std::strerror(errno);
         claim.m_fd = fd;
         claim.m_busy = false;
@@ -177,8 +194,8 @@ bool PartialClaim::namesClaimedFile() const
 
 void PartialClaim::removeFile()
 {
-    if (namesClaimedFile())
-        ::unlink(native(m_path).constData());
+    if (namesClaimedFile() && ::unlink(native(m_path).constData()) == 0)
+        PartialRecord::forget(m_path);
     else if (!m_wasHeld && !m_path.isEmpty())
         OutputClaim::removeIfStale(m_path); // made without a lock: only if no other run holds it
 }
@@ -216,6 +233,7 @@ QString PartialClaim::publish(const QString &finalPath, bool replace, const std:
             qCWarning(lcClaim) << "cannot rename" << m_path << "to" << finalPath << std::strerror(code);
             return fail(QString::fromLocal8Bit(std::strerror(code)));
         }
+        PartialRecord::forget(m_path);
         release();
         return finalPath;
     }
@@ -227,6 +245,7 @@ QString PartialClaim::publish(const QString &finalPath, bool replace, const std:
             int failure = 0;
             switch (renameNoReplace(from, native(candidate), &failure)) {
             case Moved::Done:
+                PartialRecord::forget(m_path);
                 release();
                 return candidate;
             case Moved::Failed:
@@ -263,10 +282,13 @@ bool removeIfStale(const QString &path)
     if (fd < 0)
         return false;
     bool removed = false;
-    // Holding the lock ourselves while deleting: no run can claim the file in between.
-    if (lockNow(fd) && pathNames(fd, name))
+    // Holding the lock ourselves while deleting: no run can claim the file in
+    // between. Only a partial one of our runs made goes.
+    if (lockNow(fd) && pathNames(fd, name) && PartialRecord::contains(path, fd))
         removed = ::unlink(name.constData()) == 0;
     ::close(fd);
+    if (removed)
+        PartialRecord::forget(path);
     return removed;
 }
 

@@ -7,9 +7,15 @@
 #include "RunState.h"
 #include "SecondsRule.h"
 #include "intake/ProbeParser.h"
+#include "intake/StreamInventory.h"
 #include "platform/ChildProcess.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcVerify, "reelvane.engine.verify")
@@ -21,21 +27,146 @@ OutputVerifier::OutputVerifier(QString program, QString path, Expectation expect
     connect(&m_timeout, &RunnableTimeout::expired, this, [this] {
         qCWarning(lcVerify) << "output check timed out" << m_path;
         m_process.kill();
+        m_streams.kill();
         done({Problem::TimedOut, QStringLiteral("no answer within %1 s").arg(m_timeoutMs / 1000.0),
               QString::fromUtf8(m_output)});
     });
     connect(&m_process, &QProcess::readyReadStandardError, this,
             [this] { m_output += m_process.readAllStandardError(); });
-    connect(&m_process, &QProcess::finished, this, [this] {
-        m_output += m_process.readAllStandardError();
-        Verdict verdict = judge(QString::fromUtf8(m_output), m_path, m_expected);
-        noteLevel(verdict);
-        done(std::move(verdict));
-    });
+    connect(&m_process, &QProcess::finished, this, &OutputVerifier::encoderLookFinished);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             done({Problem::Unreadable, QStringLiteral("the encoder could not be started to check the file"), {}});
     });
+    connect(&m_streams, &QProcess::readyReadStandardOutput, this,
+            [this] { m_streamsJson += m_streams.readAllStandardOutput(); });
+    connect(&m_streams, &QProcess::finished, this, &OutputVerifier::timingsRead);
+    connect(&m_streams, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        Verdict v = m_looked;
+        v.problem = Problem::Unreadable;
+        v.detail = QStringLiteral("%1 could not be started to read the streams' times").arg(m_streams.program());
+        done(v);
+    });
+}
+
+void OutputVerifier::encoderLookFinished()
+{
+    m_output += m_process.readAllStandardError();
+    Verdict v = judge(QString::fromUtf8(m_output), m_path, m_expected);
+    noteLevel(v);
+    if (!v.ok() || !m_expected.tracks || m_done) {
+        done(v);
+        return;
+    }
+    const QString prober = streamProberFor(m_program);
+    if (prober.isEmpty()) {
+        qCWarning(lcVerify) << "no ffprobe beside" << m_program << "- the streams' times are not checked";
+        v.detail += QStringLiteral("; streams' times not checked (no ffprobe beside the encoder)");
+        done(v);
+        return;
+    }
+    m_looked = v;
+    ChildProcess::prepare(m_streams, prober,
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
+                           QStringLiteral("-show_entries"),
+                           QStringLiteral("stream=index,codec_type,start_time,duration,channels,channel_layout"), m_path});
+    // The answer is read from standard output; the default channel setup would
+    // forward it to ours.
+    m_streams.setProcessChannelMode(QProcess::SeparateChannels);
+    m_streams.start();
+    m_timeout.watch(m_streams.processId());
+}
+
+void OutputVerifier::timingsRead()
+{
+    m_streamsJson += m_streams.readAllStandardOutput();
+    Verdict v = judgeTimings(m_streamsJson, m_expected);
+    v.output = m_looked.output;
+    if (v.ok())
+        v.detail = m_looked.detail + QStringLiteral("; ") + v.detail;
+    done(v);
+}
+
+QString OutputVerifier::streamProberFor(const QString &encoder)
+{
+    QString path = encoder;
+    if (!path.contains(QLatin1Char('/')))
+        path = QStandardPaths::findExecutable(path);
+    if (path.isEmpty())
+        return {};
+    // The link's own folder: resources/ffmpeg beside resources/ffprobe.
+    const QFileInfo beside(QFileInfo(path).absolutePath() + QStringLiteral("/ffprobe"));
+    return beside.isFile() && beside.isExecutable() ? beside.filePath() : QString();
+}
+
+OutputVerifier::TrackPlan OutputVerifier::planFor(const StreamInventory &tracks)
+{
+    TrackPlan plan;
+    for (const AudioTrack &a : tracks.audio)
+        plan.audioChannels << a.channels;
+    plan.titles = tracks.keptTitles().size();
+    return plan;
+}
+
+OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJson, const Expectation &expected)
+{
+    Verdict v;
+    const QJsonArray streams = QJsonDocument::fromJson(streamsJson).object().value(QStringLiteral("streams")).toArray();
+    const auto number = [](const QJsonObject &s, const char *key) {
+        bool ok = false;
+        const double value = s.value(QLatin1String(key)).toString().toDouble(&ok);
+        return ok ? std::optional<double>(value) : std::nullopt;
+    };
+    std::optional<double> videoStart, videoLength;
+    for (const QJsonValue &value : streams) {
+        const QJsonObject s = value.toObject();
+        if (s.value(QStringLiteral("codec_type")).toString() == QLatin1String("video")) {
+            videoStart = number(s, "start_time");
+            videoLength = number(s, "duration");
+            break;
+        }
+    }
+    if (!videoStart || !videoLength) {
+        v.problem = Problem::Unreadable;
+        v.detail = QStringLiteral("the video stream's own times could not be read");
+        return v;
+    }
+    if (expected.seconds > 0 && !lengthAllowedShorter(*videoLength, expected)
+        && std::fabs(*videoLength - expected.seconds) > tolerance(expected.seconds)) {
+        v.problem = Problem::WrongLength;
+        v.detail = QStringLiteral("video stream length %1 s, expected %2 s")
+                       .arg(*videoLength, 0, 'f', 2)
+                       .arg(expected.seconds, 0, 'f', 2);
+        return v;
+    }
+    int audioNumber = 0;
+    for (const QJsonValue &value : streams) {
+        const QJsonObject s = value.toObject();
+        if (s.value(QStringLiteral("codec_type")).toString() != QLatin1String("audio"))
+            continue;
+        ++audioNumber;
+        // The container's own word on the layout: "ffmpeg -i" names one even
+        // where players find only numbered channels.
+        const QString layout = s.value(QStringLiteral("channel_layout")).toString();
+        const int channels = s.value(QStringLiteral("channels")).toInt();
+        if (channels > 2 && (layout.isEmpty() || layout == QLatin1String("unknown"))) {
+            v.problem = Problem::MissingTracks;
+            v.detail = QStringLiteral("audio track %1 has %2 channels without a layout").arg(audioNumber).arg(channels);
+            return v;
+        }
+        const std::optional<double> start = number(s, "start_time");
+        if (start && *videoStart - *start > kEarlyAudioSeconds) {
+            v.problem = Problem::EarlyAudio;
+            v.detail = QStringLiteral("audio track %1 starts %2 s before the picture")
+                           .arg(audioNumber)
+                           .arg(*videoStart - *start, 0, 'f', 2);
+            return v;
+        }
+    }
+    v.detail = QStringLiteral("video stream %1 s").arg(*videoLength, 0, 'f', 2);
+    return v;
 }
 
 OutputVerifier::~OutputVerifier()
@@ -61,10 +192,12 @@ void OutputVerifier::cancel()
 {
     m_done = true;
     m_timeout.stop();
-    if (m_process.state() != QProcess::NotRunning) {
-        disconnect(&m_process, nullptr, this, nullptr);
-        m_process.kill();
-        m_process.waitForFinished(2000);
+    for (QProcess *p : {&m_process, &m_streams}) {
+        if (p->state() == QProcess::NotRunning)
+            continue;
+        disconnect(p, nullptr, this, nullptr);
+        p->kill();
+        p->waitForFinished(2000);
     }
 }
 
@@ -118,6 +251,11 @@ qint64 OutputVerifier::fileBitRateKbps(const QString &probeOutput)
     return ProbeParser::integerValue(value);
 }
 
+bool OutputVerifier::lengthAllowedShorter(double seconds, const Expectation &expected)
+{
+    return expected.shorterAllowed && seconds > 0 && seconds <= expected.seconds + tolerance(expected.seconds);
+}
+
 double OutputVerifier::tolerance(double seconds)
 {
     return std::max(0.5, 0.01 * seconds);
@@ -167,18 +305,41 @@ OutputVerifier::Verdict OutputVerifier::judge(const QString &probeOutput, const 
         }
         const double seconds = SecondsRule::secondsOf(found.duration);
         v.seconds = seconds;
-        if (expected.shorterAllowed && seconds > 0 && seconds <= expected.seconds + tolerance(expected.seconds)) {
-            v.detail = QStringLiteral("H.264 %1, length %2 of %3 s").arg(sizeText, found.duration).arg(expected.seconds, 0, 'f', 2);
-            return v;
-        }
-        if (std::fabs(seconds - expected.seconds) > tolerance(expected.seconds)) {
+        if (!lengthAllowedShorter(seconds, expected) && std::fabs(seconds - expected.seconds) > tolerance(expected.seconds)) {
             v.problem = Problem::WrongLength;
             v.detail = QStringLiteral("length %1 s, expected %2 s").arg(seconds, 0, 'f', 2).arg(expected.seconds, 0, 'f', 2);
             return v;
         }
     }
     v.bitRateKbps = fileBitRateKbps(text);
+    if (expected.tracks) {
+        const StreamInventory tracks = StreamInventoryParser::parse(text);
+        const TrackPlan &plan = *expected.tracks;
+        QStringList missing;
+        if (tracks.audio.size() != plan.audioChannels.size()) {
+            missing << QStringLiteral("%1 audio tracks, expected %2").arg(tracks.audio.size()).arg(plan.audioChannels.size());
+        } else {
+            for (int i = 0; i < plan.audioChannels.size(); ++i) {
+                const AudioTrack &a = tracks.audio.at(i);
+                const int wanted = plan.audioChannels.at(i);
+                if (wanted > 0 && a.channels != wanted)
+                    missing << QStringLiteral("audio track %1 has %2 channels, expected %3").arg(i + 1).arg(a.channels).arg(wanted);
+            }
+        }
+        if (tracks.keptTitles().size() < plan.titles)
+            missing << QStringLiteral("%1 titles tracks, expected %2").arg(tracks.keptTitles().size()).arg(plan.titles);
+        if (!missing.isEmpty()) {
+            v.problem = Problem::MissingTracks;
+            v.detail = missing.join(QStringLiteral("; "));
+            return v;
+        }
+    }
     v.detail = QStringLiteral("H.264 %1, length %2").arg(sizeText, found.duration);
+    if (expected.tracks) {
+        v.detail += QStringLiteral(", %1 audio tracks").arg(expected.tracks->audioChannels.size());
+        if (expected.tracks->titles > 0)
+            v.detail += QStringLiteral(", %1 titles tracks").arg(expected.tracks->titles);
+    }
     if (v.bitRateKbps >= 0)
         v.detail += QStringLiteral(", %1 kb/s over the file").arg(v.bitRateKbps);
     return v;

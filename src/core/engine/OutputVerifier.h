@@ -8,17 +8,28 @@
 // runs asynchronously on the event loop and ends by itself after a timeout,
 // which counts only time in which the check could run (a suspend of the
 // program does not use it up).
+//
+// When the source's tracks are known, the output must also hold what was
+// mapped: as many audio tracks with their channel counts (a surround track
+// with its layout), the titles tracks; and, read by the ffprobe beside the
+// encoder from the streams' own times, a video stream as long as the source's
+// presented length and no audio that starts more than 50 ms before it. An
+// output salvaged from a damaged source may be shorter than its source.
 
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QVector>
+#include <optional>
+
+struct StreamInventory;
 
 #include "platform/RunnableTimeout.h"
 
 class OutputVerifier : public QObject {
     Q_OBJECT
 public:
-    enum class Problem { None, Unreadable, NotH264, WrongSize, WrongLength, TimedOut };
+    enum class Problem { None, Unreadable, NotH264, WrongSize, WrongLength, TimedOut, MissingTracks, EarlyAudio };
 
     struct Verdict {
         Problem problem = Problem::None;
@@ -34,11 +45,21 @@ public:
     // kTimeoutMs, or REELVANE_VERIFY_TIMEOUT_MS when set (tests).
     static int defaultTimeoutMs();
 
+    // What the output holds besides its video, by the source's tracks.
+    struct TrackPlan {
+        QVector<int> audioChannels; // each audio track's channel count, in order; 0: any
+        int titles = 0;             // mov_text tracks
+    };
+
     struct Expectation {
         QString resolution;       // "WxH", the chosen output size
-        double seconds = 0.0;     // the source's length; 0 when unknown
+        double seconds = 0.0;     // the source's (presented) length; 0 when unknown
+        std::optional<TrackPlan> tracks; // none: the tracks are not checked
         bool shorterAllowed = false; // a damaged source converted as far as it decodes
     };
+
+    // Audio is allowed to begin this much before the picture (an AAC frame and a bit).
+    static constexpr double kEarlyAudioSeconds = 0.05;
 
     OutputVerifier(QString program, QString path, Expectation expected, QObject *parent = nullptr);
     ~OutputVerifier() override;
@@ -48,7 +69,10 @@ public:
     void start();
     // Ends a check that is still running; no verdict follows.
     void cancel();
-    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    bool isRunning() const
+    {
+        return m_process.state() != QProcess::NotRunning || m_streams.state() != QProcess::NotRunning;
+    }
 
     // The verdict on what "ffmpeg -i" printed about the file at path.
     static Verdict judge(const QString &probeOutput, const QString &path, const Expectation &expected);
@@ -56,20 +80,33 @@ public:
     static qint64 fileBitRateKbps(const QString &probeOutput);
     // The allowed difference between the output's and the source's length.
     static double tolerance(double seconds);
+    // A salvaged output's length: above zero and not longer than its source.
+    static bool lengthAllowedShorter(double seconds, const Expectation &expected);
+    // What a conversion of a source with these tracks puts into its output.
+    static TrackPlan planFor(const StreamInventory &tracks);
+    // The verdict on the streams' own times ("ffprobe -of json -show_streams").
+    static Verdict judgeTimings(const QByteArray &streamsJson, const Expectation &expected);
+    // The ffprobe that belongs to the encoder (beside it); empty when there is none.
+    static QString streamProberFor(const QString &encoder);
 
 signals:
     void finished(const OutputVerifier::Verdict &verdict);
 
 private:
     void done(Verdict verdict);
+    void encoderLookFinished();
+    void timingsRead();
     // Adds the level the file declares to a passed verdict, and logs it with the bit rate.
     void noteLevel(Verdict &verdict) const;
 
     QString m_program, m_path;
     Expectation m_expected;
     QProcess m_process;
+    QProcess m_streams;       // ffprobe of the streams' times, after the encoder's look
     RunnableTimeout m_timeout;
     QByteArray m_output;
+    QByteArray m_streamsJson;
+    Verdict m_looked;         // the encoder's look, passed, while the times are read
     bool m_done = false;
     int m_timeoutMs = defaultTimeoutMs();
 };

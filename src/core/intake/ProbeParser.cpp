@@ -2,6 +2,8 @@
 
 #include "JobRecord.h"
 #include "RunState.h"
+#include "intake/StreamInventory.h"
+#include "intake/TrackWording.h"
 
 #include <QRegularExpression>
 
@@ -289,12 +291,20 @@ Result parse(const QString &text, FileInfo &record, RunState &state)
     Result result;
     takeDuration(text, record);
     takeAudio(text, record, state);
-    result.hevc = takeVideoCodec(text, record, state);
+    const StreamInventory tracks = StreamInventoryParser::parse(text);
+    // The main video may come after a proxy: its codec, size and colour are
+    // read from its own stream line on (the earlier lines left out).
+    const VideoTrack *main = tracks.main();
+    const QString videoText = main && main->order > 0 ? text.mid(main->lineStart) : text;
+    result.hevc = takeVideoCodec(videoText, record, state);
     if (result.hevc) {
-        result.size = frameSize(text);
-        result.geometry = geometry(text);
-        record.colour = colourTags(text);
-        record.frameRate = frameRate(text);
+        result.size = frameSize(videoText);
+        result.geometry = geometry(videoText);
+        record.colour = colourTags(videoText);
+        record.frameRate = frameRate(videoText);
+        record.tracks = tracks;
+        if (!tracks.audio.isEmpty())
+            record.audio = TrackWording::audioSummary(tracks);
     }
     return result;
 }

@@ -289,6 +289,11 @@ void ConversionSlot::abandon()
 
 void ConversionSlot::shutdown(bool bySignal)
 {
+    m_closing = true;
+    // The result says the partial output was deleted: it is told once the
+    // encoder has ended and the file is gone.
+    stopEngine();
+    m_closing = false;
     if (m_file >= 0 && !m_settled) {
         // A file whose encoder had started was cut short; one still being
         // named or asked about had not begun.
@@ -298,7 +303,6 @@ void ConversionSlot::shutdown(bool bySignal)
             settle(SlotOutcome::NotConverted, QString());
     }
     m_closing = true;
-    stopEngine();
     m_file = -1;
     emit shutDown(m_number);
 }
