@@ -972,7 +972,13 @@ void ConversionMonitor::folderReplacedStep()
     engine.markFailed(id);
     engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
     engine.removeHead(id);
-    endEncoder(); // the file it writes has no name in any folder any more
+    // An encoder that opened its output only after the folder was made again
+    // writes into the new folder by name: killed, it writes nothing more, and
+    // what it left there goes once it has exited (see finish()).
+    m_folderReplaced = true;
+    endEncoder();
+    if (isLive())
+        m_process->kill();
     stepDone();
     engine.afterWait([&engine, serial] {
         if (engine.serial() == serial)
@@ -1036,6 +1042,8 @@ void ConversionMonitor::finish()
         m_log->note(QStringLiteral("ended without a converted file"));
     moveTo(State::Ended);
     releasePartial();
+    if (m_folderReplaced && !m_converted && !OutputClaim::isOwned(m_launch.partialPath))
+        ConversionEngine::deleteFile(m_launch.partialPath);
     const bool goOn = m_continueQueueSerial && !m_engine.isClosed() && m_engine.serial() == *m_continueQueueSerial;
     emit ended(this);
     if (goOn)

@@ -191,6 +191,7 @@ private:
     // its end calls stepDone(), and no other chunk is handled meanwhile.
     bool m_busy = false;
     bool m_converted = false;
+    bool m_folderReplaced = false; // the output folder was deleted and made again under the encoder
     QByteArray m_pending;
     QTimer m_throttle;
     QTimer m_pumpSoon;

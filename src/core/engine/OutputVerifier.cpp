@@ -84,6 +84,7 @@ void OutputVerifier::timingsRead()
     m_streamsJson += m_streams.readAllStandardOutput();
     Verdict v = judgeTimings(m_streamsJson, m_expected);
     v.output = m_looked.output;
+    v.seconds = m_looked.seconds;
     if (v.ok())
         v.detail = m_looked.detail + QStringLiteral("; ") + v.detail;
     done(v);
