@@ -4,9 +4,11 @@
 // event loop during the intake (goal under 100 ms), per round, with the
 // median and the spread of the rounds.
 //
-// Usage: bench_intake [N=100] [rounds=3] [--on-screen]
+// Usage: bench_intake [N=100] [rounds=3] [--on-screen] [--parallel-probes]
 //   Offscreen by default. With --on-screen the window is shown on the display
 //   it is given (e.g. under xvfb-run -a) and the table really draws every row.
+//   With --parallel-probes the other side is `xargs -P<cores> ffmpeg -i`, one
+//   probe per file and as many at once as the machine has cores.
 #include "AppDelegate.h"
 #include "MainWindow.h"
 #include "LocalizedStrings.h"
@@ -21,6 +23,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,7 +54,25 @@ double plainProbes(const QStringList &files)
     return t.elapsed() / 1000.0;
 }
 
+double parallelProbes(const QStringList &files)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(QStringLiteral("xargs"), {QStringLiteral("-0"), QStringLiteral("-P"), QString::number(QThread::idealThreadCount()),
+                                      QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("ffmpeg"),
+                                      QStringLiteral("-hide_banner"), QStringLiteral("-i")});
+    p.waitForStarted(-1);
+    p.write(files.join(QChar(0)).toLocal8Bit());
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    return t.elapsed() / 1000.0;
+}
+
 bool onScreen = false;
+bool againstParallel = false;
 
 double intake(const QStringList &files, double &longestGapMs, double &gapAtS)
 {
@@ -111,6 +132,8 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--on-screen")
             onScreen = true;
+        else if (QByteArray(argv[i]) == "--parallel-probes")
+            againstParallel = true;
         else
             numbers << QString::fromLocal8Bit(argv[i]);
     }
@@ -144,21 +167,25 @@ int main(int argc, char *argv[])
         double gapAt = 0;
         // Alternate the order so neither side always runs on a warm cache.
         double a, b;
+        const auto other = [&] { return againstParallel ? parallelProbes(files) : plainProbes(files); };
         if (r % 2 == 0) {
-            a = plainProbes(files);
+            a = other();
             b = intake(files, gapMs, gapAt);
         } else {
             b = intake(files, gapMs, gapAt);
-            a = plainProbes(files);
+            a = other();
         }
         plain << a;
         ours << b;
         ratios << b / a;
         gaps << gapMs;
-        std::printf("round %d: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f, longest event-loop gap %.1f ms (at %.2f s)\n",
+        std::printf(againstParallel
+                        ? "round %d: xargs -P ffmpeg -i %.3f s, intake %.3f s, ratio %.3f, longest event-loop gap %.1f ms (at %.2f s)\n"
+                        : "round %d: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f, longest event-loop gap %.1f ms (at %.2f s)\n",
                     r + 1, a, b, b / a, gapMs, gapAt);
     }
-    std::printf("median: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f (spread %.3f to %.3f), longest gap %.1f ms (goal < 100)\n",
+    std::printf(againstParallel ? "median: xargs -P ffmpeg -i %.3f s, intake %.3f s, ratio %.3f (spread %.3f to %.3f), longest gap %.1f ms (goal < 100)\n"
+                                : "median: ffmpeg -i %.3f s, intake %.3f s, ratio %.3f (spread %.3f to %.3f), longest gap %.1f ms (goal < 100)\n",
                 median(plain), median(ours), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), median(gaps));
     return 0;

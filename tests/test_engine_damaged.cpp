@@ -10,7 +10,9 @@
 #include "PreferencesDialog.h"
 #include "TestSupport.h"
 #include "WindowHarness.h"
+#include "WindowRun.h"
 #include "engine/DamagedSources.h"
+#include "run/ConversionsSetting.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -51,6 +53,7 @@ private slots:
     void salvageForAllAsksOnce();
     void skipGoesOnWithTheNext();
     void preferenceAnswersTheQuestion();
+    void severalAtOnceKeepTheSalvagedRow();
 };
 
 void TestEngineDamaged::salvageForAllAsksOnce()
@@ -143,6 +146,33 @@ void TestEngineDamaged::preferenceAnswersTheQuestion()
     QVERIFY2(salvagedSeconds(record.progress) > 0, qPrintable(record.progress));
     QVERIFY(std::abs(durationOf(record.path) - salvagedSeconds(record.progress)) < 0.3);
     QSettings().remove(DamagedSourcesChoice::kSettingsKey);
+}
+
+// Two files at once (the run scheduler): the standing answer reaches every
+// slot, and the salvaged row stays after the run while the good one goes.
+void TestEngineDamaged::severalAtOnceKeepTheSalvagedRow()
+{
+    QSettings().setValue(DamagedSourcesChoice::kSettingsKey, QStringLiteral("salvage"));
+    QSettings().setValue(QLatin1String(ConversionsSetting::kKey), 2);
+    QTemporaryDir docs;
+    WindowHarness w(docs.path());
+    const qint32 damaged = w.addClip(fixture("damaged_sector.MP4"));
+    const qint32 good = w.addClip(fixture("hevc_640x480.MP4"));
+    w.prompter.push(1000); // summary
+    w.convert();
+    QVERIFY(QTest::qWaitFor([&] { return w.app.windowRun()->isRunning(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !w.app.windowRun()->isRunning() && w.prompter.asked.size() > 0; }, 120000));
+    QCOMPARE(countAsked(w.prompter, getLocalString("IDS_TXT_POPUP_DAMAGED")), 0);
+    QCOMPARE(w.app.fileInfoArr().indexOfId(good), -1);
+    const int row = w.app.fileInfoArr().indexOfId(damaged);
+    QVERIFY(row >= 0);
+    const FileInfo &record = w.app.fileInfoArr().at(row).record;
+    QCOMPARE(record.status, STATCO);
+    const double said = salvagedSeconds(record.progress);
+    QVERIFY2(said >= 9.5, qPrintable(record.progress));
+    QVERIFY(std::abs(durationOf(record.path) - said) < 0.3);
+    QSettings().remove(DamagedSourcesChoice::kSettingsKey);
+    QSettings().remove(QLatin1String(ConversionsSetting::kKey));
 }
 
 QTEST_MAIN(TestEngineDamaged)

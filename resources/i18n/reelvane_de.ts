@@ -317,6 +317,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>Aufnahmedatum, Ort und Kameradaten der Quelle übernehmen</translation>
     </message>
     <message>
+        <source>IDS_PREFS_AT_ONCE</source>
+        <translation>Konvertierungen gleichzeitig</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_AT_ONCE_AUTO</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
         <source>IDS_TXTFLD_OUTPUTFOLDER</source>
         <translation>Zielordner:</translation>
     </message>

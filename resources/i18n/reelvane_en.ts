@@ -314,6 +314,14 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>Keep the source's recording date, place and camera details</translation>
     </message>
     <message>
+        <source>IDS_PREFS_AT_ONCE</source>
+        <translation>Conversions at once</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_AT_ONCE_AUTO</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
         <source>IDS_TXTFLD_OUTPUTFOLDER</source>
         <translation>Output folder:</translation>
     </message>

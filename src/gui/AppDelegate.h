@@ -14,6 +14,7 @@
 #include <functional>
 
 class ConversionEngine;
+class WindowRun;
 class DesktopRunFeedback;
 class MainWindow;
 class JobTableModel;
@@ -79,6 +80,8 @@ public:
     Prompter &prompter() { return m_prompter; }
     // The conversion engine (convert, stop, remove, the row button); exists from stage 2 on.
     ConversionEngine *engine() const { return m_engine; }
+    // The run of several files at once ("Conversions at once" above 1); exists from stage 2 on.
+    WindowRun *windowRun() const { return m_run; }
     // Time left, overall progress and the desktop services of a run; exists from stage 2 on.
     DesktopRunFeedback *desktopFeedback() const { return m_desktop; }
 
@@ -143,6 +146,7 @@ private:
     bool m_intakeQuestionOpen = false; // a question of the batch is on screen
     bool m_intakeProgressDue = false;  // the progress dialog waits for it to be answered
     ConversionEngine *m_engine = nullptr;
+    WindowRun *m_run = nullptr;
     DesktopRunFeedback *m_desktop = nullptr;
 
     // The kept table and the files that wait for the window to be free.

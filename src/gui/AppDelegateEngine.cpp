@@ -7,6 +7,8 @@
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "engine/ConversionEngine.h"
+#include "WindowRun.h"
+#include "run/ConversionsSetting.h"
 #include "engine/DamagedSources.h"
 #include "Prompter.h"
 #include "intake/IntakeBatch.h"
@@ -27,52 +29,82 @@ void AppDelegate::wireEngine()
     host.keepMetadata = [] { return MetadataSetting::keep(); };
     host.damagedSources = [] { return DamagedSourcesChoice::fromSettings(); };
     m_engine = new ConversionEngine(m_jobs, m_state, m_choices, m_prompter, host, this);
+    m_run = new WindowRun(m_jobs, m_state, m_prompter, host, this);
+    // One at a time is the engine's own run; more go through the run model of several at once.
+    const auto several = [this] { return m_run->isRunning(); };
 
     // While files are being examined the rows are not settled yet: converting
     // or removing waits until the batch is over.
     const auto intakeIdle = [this] { return !m_intake || !m_intake->isRunning(); };
     connect(ui->btnConvertFile, &QPushButton::clicked, m_engine, [this, intakeIdle] {
-        if (intakeIdle())
+        if (!intakeIdle() || m_state.isConversionRunning)
+            return;
+        const int atOnce = ConversionsSetting::atOnce();
+        if (atOnce == 1)
             m_engine->convert();
+        else
+            m_run->convert(atOnce);
     });
-    connect(ui->btnStop, &QPushButton::clicked, m_engine, &ConversionEngine::stop);
+    connect(ui->btnStop, &QPushButton::clicked, this, [this, several] {
+        if (several())
+            m_run->stop();
+        else
+            m_engine->stop();
+    });
     connect(ui->btnRemoveFile, &QPushButton::clicked, this, [this, intakeIdle] {
         if (intakeIdle())
             removeTicked();
     });
     // The picture in the last column is the row's button; Space or Enter on it acts as well.
-    connect(ui->theTableNew, &QAbstractItemView::clicked, m_engine, [this, intakeIdle](const QModelIndex &index) {
+    const auto rowButton = [this, several](int row) {
+        if (several())
+            m_run->rowButtonClicked(row);
+        else
+            m_engine->rowButtonClicked(row);
+    };
+    connect(ui->theTableNew, &QAbstractItemView::clicked, m_engine, [intakeIdle, rowButton](const QModelIndex &index) {
         if (index.column() == JobTableModel::ColIm && intakeIdle())
-            m_engine->rowButtonClicked(index.row());
+            rowButton(index.row());
     });
     auto *keys = new JobTableKeys(ui->theTableNew, JobTableModel::ColIm);
-    connect(keys, &JobTableKeys::rowButtonPressed, m_engine, [this, intakeIdle](int row) {
+    connect(keys, &JobTableKeys::rowButtonPressed, m_engine, [intakeIdle, rowButton](int row) {
         if (intakeIdle())
-            m_engine->rowButtonClicked(row);
+            rowButton(row);
     });
     connect(keys, &JobTableKeys::deletePressed, this, [this, intakeIdle] {
         if (intakeIdle() && m_window->ui()->btnRemoveFile->isEnabled())
             removeSelected();
     });
     connect(this, &AppDelegate::shuttingDown, m_engine, &ConversionEngine::shutdown);
+    connect(this, &AppDelegate::shuttingDown, m_run, &WindowRun::shutdown);
 
-    connect(m_engine, &ConversionEngine::controlsEnabledChanged, this, [this](bool enabled) {
+    const auto controlsEnabled = [this](bool enabled) {
         Ui::MainWindow *u = m_window->ui();
         u->btnConvertFile->setEnabled(enabled);
         u->btnAddFile->setEnabled(enabled);
         u->btnSelectFolder->setEnabled(enabled);
         u->comboBox->setEnabled(enabled);
-    });
+    };
+    const auto selectAllOff = [this] { m_window->ui()->btnSelectAll->setChecked(false); };
+    const auto openFolderCheckOff = [this] { m_window->ui()->openFolderCheckBtn->setChecked(false); };
+    const auto openFolder = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    connect(m_engine, &ConversionEngine::controlsEnabledChanged, this, controlsEnabled);
     connect(m_engine, &ConversionEngine::removeButtonEnabledChanged, ui->btnRemoveFile, &QWidget::setEnabled);
-    connect(m_engine, &ConversionEngine::selectAllOff, this, [this] { m_window->ui()->btnSelectAll->setChecked(false); });
-    connect(m_engine, &ConversionEngine::openFolderCheckOff, this,
-            [this] { m_window->ui()->openFolderCheckBtn->setChecked(false); });
-    connect(m_engine, &ConversionEngine::openFolderRequested, this,
-            [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    connect(m_engine, &ConversionEngine::selectAllOff, this, selectAllOff);
+    connect(m_engine, &ConversionEngine::openFolderCheckOff, this, openFolderCheckOff);
+    connect(m_engine, &ConversionEngine::openFolderRequested, this, openFolder);
     connect(m_engine, &ConversionEngine::counterChanged, this, &AppDelegate::refreshFileCounter);
     connect(m_engine, &ConversionEngine::rowsReloaded, m_model, &JobTableModel::reloadData);
+    connect(m_run, &WindowRun::controlsEnabledChanged, this, controlsEnabled);
+    connect(m_run, &WindowRun::removeButtonEnabledChanged, ui->btnRemoveFile, &QWidget::setEnabled);
+    connect(m_run, &WindowRun::selectAllOff, this, selectAllOff);
+    connect(m_run, &WindowRun::openFolderCheckOff, this, openFolderCheckOff);
+    connect(m_run, &WindowRun::openFolderRequested, this, openFolder);
+    connect(m_run, &WindowRun::counterChanged, this, &AppDelegate::refreshFileCounter);
+    connect(m_run, &WindowRun::rowsReloaded, m_model, &JobTableModel::reloadData);
     // Files handed over during the run are added once it is over.
     connect(m_engine, &ConversionEngine::runEnded, this, &AppDelegate::openPendingFiles, Qt::QueuedConnection);
+    connect(m_run, &WindowRun::runEnded, this, &AppDelegate::openPendingFiles, Qt::QueuedConnection);
 }
 
 bool AppDelegate::confirmClose()
@@ -116,7 +148,11 @@ void AppDelegate::removeTicked()
     for (const JobRow &row : m_jobs.rows())
         if (row.check == 1)
             ticked.append(row.record.id);
-    if (confirmRemoval(ticked))
+    if (!confirmRemoval(ticked))
+        return;
+    if (m_run->isRunning())
+        m_run->remove();
+    else
         m_engine->remove();
 }
 
@@ -136,7 +172,10 @@ void AppDelegate::removeSelected()
         ticks.insert(row.record.id, row.check);
         row.check = selected.contains(row.record.id) ? 1 : 0;
     });
-    m_engine->remove();
+    if (m_run->isRunning())
+        m_run->remove();
+    else
+        m_engine->remove();
     m_jobs.modifyAll([&](int, JobRow &row) {
         row.check = ticks.value(row.record.id, row.check);
         row.record.check = row.check;

@@ -3,6 +3,7 @@
 #include "run/RunSummaryText.h"
 
 #include "JobList.h"
+#include "WindowRun.h"
 #include "LocalizedStrings.h"
 #include "RunState.h"
 #include "engine/SecondsRule.h"
@@ -44,6 +45,32 @@ DesktopRunFeedback::DesktopRunFeedback(ConversionEngine &engine, JobList &jobs, 
         if (m_inRun)
             showProgress();
     });
+}
+
+void DesktopRunFeedback::follow(WindowRun &run)
+{
+    connect(&run, &WindowRun::runStarted, this, [this] {
+        m_several = true;
+        runStarted();
+    });
+    connect(&run, &WindowRun::progressChanged, this, &DesktopRunFeedback::showSnapshot);
+    connect(&run, &WindowRun::runSummaryReady, this, &DesktopRunFeedback::runSummaryReady);
+    connect(&run, &WindowRun::runEnded, this, [this] {
+        runOver();
+        m_several = false;
+    });
+    connect(&run, &WindowRun::rowsReloaded, this, &DesktopRunFeedback::updateSleepLock);
+}
+
+void DesktopRunFeedback::showSnapshot(const RunProgress::Snapshot &snapshot, int queued)
+{
+    if (!m_inRun)
+        return;
+    if (m_runLabel) {
+        m_runLabel->setText(snapshot.fileCount > 0 ? RunProgress::runText(snapshot) : QString());
+        m_runLabel->setVisible(snapshot.fileCount > 0);
+    }
+    m_services->setLauncherProgress(snapshot.fraction, qint64(queued));
 }
 
 void DesktopRunFeedback::runStarted()
@@ -102,9 +129,13 @@ void DesktopRunFeedback::runOver()
 
 void DesktopRunFeedback::updateSleepLock()
 {
-    bool paused = false;
-    for (const JobRow &row : m_jobs.rows())
-        paused = paused || row.record.status == STATPS;
+    // Paused: a row is paused and none converts (with several at once the others go on).
+    bool anyPaused = false, anyConverting = false;
+    for (const JobRow &row : m_jobs.rows()) {
+        anyPaused = anyPaused || row.record.status == STATPS;
+        anyConverting = anyConverting || row.record.status == STATPR;
+    }
+    const bool paused = anyPaused && !anyConverting;
     if (paused != m_paused) {
         m_paused = paused;
         if (paused)
@@ -130,6 +161,8 @@ QList<RunProgress::QueuedJob> DesktopRunFeedback::queuedJobs() const
 
 void DesktopRunFeedback::showProgress()
 {
+    if (m_several)
+        return; // the run of several at once shows its own
     const QList<RunProgress::QueuedJob> queue = queuedJobs();
     RunProgress::Snapshot snapshot = m_progress.snapshot(queue);
     if (m_paused) {

@@ -14,6 +14,7 @@
 #include <functional>
 
 class DesktopServices;
+class WindowRun;
 class JobList;
 class QLabel;
 class QWidget;
@@ -26,6 +27,8 @@ public:
                        QObject *parent = nullptr);
 
     DesktopServices &services() { return *m_services; }
+    // Also shows the runs of several files at once.
+    void follow(WindowRun &run);
     // Whether the user is looking at the window; the notification is for when not.
     std::function<bool()> windowIsActive;
 
@@ -38,6 +41,7 @@ private:
     // Inhibits sleep while a run converts, releases it when paused or over.
     void updateSleepLock();
     void showProgress();
+    void showSnapshot(const RunProgress::Snapshot &snapshot, int queued);
     QList<RunProgress::QueuedJob> queuedJobs() const;
     void setRowTimeLeft(qint32 id, const QString &text);
 
@@ -51,4 +55,5 @@ private:
     QElapsedTimer m_clock;
     bool m_inRun = false;
     bool m_paused = false;
+    bool m_several = false; // the run under way is a WindowRun's: it gives the progress itself
 };

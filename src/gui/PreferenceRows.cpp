@@ -7,11 +7,19 @@
 #include "LocalizedStrings.h"
 #include "engine/DamagedSources.h"
 #include "output/MetadataSetting.h"
+#include "run/ConversionsSetting.h"
 
 void addPreferenceRows(PreferencesDialog &dialog)
 {
     dialog.addCheck(getLocalString("IDS_PREFS_KEEP_METADATA"), QStringLiteral("metadata/keep"),
                     [] { return MetadataSetting::keep(); });
+    // 1 first: one after another is what a new user gets. Each more costs an encoder's memory.
+    QList<PreferencesDialog::Choice> atOnce;
+    for (int n = 1; n <= ConversionsSetting::maximum(); ++n)
+        atOnce.append({QString::number(n), n});
+    atOnce.append({getLocalString("IDS_PREFS_AT_ONCE_AUTO"), 0});
+    dialog.addChoice(getLocalString("IDS_PREFS_AT_ONCE"), QLatin1String(ConversionsSetting::kKey), atOnce,
+                     [] { return ConversionsSetting::atOnce(); });
     using namespace DamagedSourcesChoice;
     QList<PreferencesDialog::Choice> damaged;
     for (const auto &[choice, key] : {std::pair{DamagedSources::Ask, "IDS_PREFS_DAMAGED_ASK"},

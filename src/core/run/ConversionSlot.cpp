@@ -101,9 +101,9 @@ void ConversionSlot::folderGone(const QString &folder)
     JobFailure failure;
     failure.kind = FailureKind::FolderGone;
     failure.finding = folder;
+    stopForFolderGone();
     settle(SlotOutcome::Failed, FailureWording::text(failure, "IDS_CLI_FAILED_FOLDER_GONE"),
            FailureWording::code(failure, QStringLiteral("folder-gone")));
-    stopForFolderGone();
 }
 
 void ConversionSlot::stopForFolderGone()
@@ -129,12 +129,15 @@ void ConversionSlot::settle(SlotOutcome outcome, QString detail, QString code, c
 
 void ConversionSlot::rowChanged(int row)
 {
-    if (m_closing || m_file < 0 || m_settled || row < 0 || row >= m_jobs->size())
+    if (m_closing || m_file < 0 || row < 0 || row >= m_jobs->size())
         return;
     const JobRow &r = m_jobs->at(row);
     if (r.record.id != m_id)
         return;
+    // Also after the file has settled: an answer settles it before the engine marks its row.
     emit rowUpdated(m_number, m_file, r);
+    if (m_settled)
+        return;
     if (r.record.status == STATPR && !m_started) {
         m_started = true;
         emit started(m_number, m_file);
@@ -167,18 +170,19 @@ void ConversionSlot::jobEnded(qint32 id, int outcome)
         break;
     }
     case ConversionEngine::JobOutcome::Failed: {
+        // The stop goes first: no later file may be handed out between this result and the stop.
         const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(m_id) : std::nullopt;
         if (failure && failure->kind == FailureKind::DamagedSource) {
-            settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_DAMAGED"), QStringLiteral("damaged-source"));
             if (m_setup.damagedSources == DamagedSources::Stop || m_damagedAnswer == DamagedSourcesChoice::kStopCode)
                 emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+            settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_DAMAGED"), QStringLiteral("damaged-source"));
             break;
         }
         const QString code = failedCode(QStringLiteral("length-unknown"));
-        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_LENGTH"), code);
         // A folder made again takes the later files; a folder that is gone takes none.
         if (code == QLatin1String("folder-gone") && !(failure && failure->kind == FailureKind::FolderReplaced))
             stopForFolderGone();
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_LENGTH"), code);
         break;
     }
     case ConversionEngine::JobOutcome::Skipped:
@@ -211,14 +215,14 @@ void ConversionSlot::answered(PromptKind q, qint64 code)
         if (code == 1002) {
             settle(SlotOutcome::Skipped, getLocalString("IDS_CLI_SKIPPED_EXISTS"), QStringLiteral("name-taken"));
         } else if (code == 1000) {
-            settle(SlotOutcome::NotConverted, getLocalString("IDS_CLI_CANCELLED_EXISTS"), QStringLiteral("name-taken"));
             emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_CANCEL"), QStringLiteral("cancelled"));
+            settle(SlotOutcome::NotConverted, getLocalString("IDS_CLI_CANCELLED_EXISTS"), QStringLiteral("name-taken"));
         }
         break;
     case Q::EncoderError:
-        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_ENCODER"), failedCode(QStringLiteral("encoder-error")));
         if (code == 1000)
             emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_ENCODER"), failedCode(QStringLiteral("encoder-error")));
         break;
     case Q::DamagedSource:
         m_damagedAnswer = code; // the row's failure, or its salvaged output, tells the outcome
@@ -229,17 +233,17 @@ void ConversionSlot::answered(PromptKind q, qint64 code)
         break;
     case Q::UnexpectedRemove:
         if (code == 1000) {
-            settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_SOURCE"), failedCode(QStringLiteral("source-gone")));
             emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+            settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_SOURCE"), failedCode(QStringLiteral("source-gone")));
         }
         break;
     case Q::DiskFull:
-        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_DISKFULL"), failedCode(QStringLiteral("drive-full")));
         emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+        settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_DISKFULL"), failedCode(QStringLiteral("drive-full")));
         break;
     case Q::EncoderMissing:
-        settle(SlotOutcome::Failed, getLocalString("IDS_CLI_FAILED_ENCODER_MISSING"), QStringLiteral("encoder-missing"));
         emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+        settle(SlotOutcome::Failed, getLocalString("IDS_CLI_FAILED_ENCODER_MISSING"), QStringLiteral("encoder-missing"));
         break;
     default:
         break;

@@ -89,7 +89,7 @@ int RunScheduler::freeSlot()
     connect(slot, &ConversionSlot::position, this, &RunScheduler::onPosition);
     connect(slot, &ConversionSlot::pausedChanged, this, &RunScheduler::onPausedChanged);
     connect(slot, &ConversionSlot::rowUpdated, this, [this](int, int fileIndex, const JobRow &row) {
-        if (const Entry *e = entryOf(fileIndex); e && e->state != JobState::Done)
+        if (entryOf(fileIndex))
             emit jobRowUpdated(fileIndex, row);
     });
     connect(slot, &ConversionSlot::encoderDone, this, &RunScheduler::onEncoderDone);
