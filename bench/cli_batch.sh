@@ -52,7 +52,10 @@ run_ffmpeg() {
     while [ $# -gt 0 ]; do
       src=$1 wh=$2; shift 2
       base=$(basename "$src"); base=${base%.*}
-      "$ff" -psnr -i "$src" -codec:v libx264 -preset veryfast -level:v 5.1 -vf "scale=${wh%x*}:${wh#*x}" \
+      # The level and rate cap the engine gives 30 fps outputs of this size.
+      case $wh in 3840x2160|2560x1440) level="5.1 -maxrate 225000k -bufsize 60000k" ;;
+                  *) level="4.1 -maxrate 46875k -bufsize 12500k" ;; esac
+      "$ff" -psnr -i "$src" -codec:v libx264 -preset veryfast -level:v $level -vf "scale=${wh%x*}:${wh#*x}" \
         -crf 15 -g 15 -pix_fmt yuv420p -acodec copy -avoid_negative_ts 1 "$out/${base}_HQ_$wh.mp4" \
         < /dev/null 2> /dev/null || exit 1
     done'

@@ -2,7 +2,7 @@
 # Simultaneous conversions. Per round, the pairs compared in an order rotated
 # from round to round, each pair's two runs in one order or the other by turns:
 #   auto      reelvane-cli convert --jobs auto on the mixed batch
-#   jobsN     reelvane-cli convert --jobs N (N as auto chose in the first round)
+#   jobsN     reelvane-cli convert --jobs N (N: the most encoders auto ran at once in its first run)
 #   parallel  the same ffmpeg command lines under GNU parallel -j N
 #   handbrake HandBrakeCLI on each clip, back to back
 # and on the forty one-second clips:
@@ -22,10 +22,17 @@ batch=(uhd_10s.MP4 qhd_15s.MP4 fhd_20s.MP4 hd_15s.MP4)
 mkdir -p "$work"
 
 size_of() { "$cli" probe "$1" | sed -n 's/.* default=\([0-9]*x[0-9]*\) .*/\1/p'; }
+# The level and rate cap the engine gives 30 fps outputs of this size.
+level_args() {
+  case $1 in
+    3840x2160|2560x1440) echo "-level:v 5.1 -maxrate 225000k -bufsize 60000k" ;;
+    *) echo "-level:v 4.1 -maxrate 46875k -bufsize 12500k" ;;
+  esac
+}
 ffmpeg_line() { # src size outdir
   local base; base=$(basename "$1"); base=${base%.*}
-  printf '%q -nostdin -psnr -i %q -codec:v libx264 -preset veryfast -level:v 5.1 -vf scale=%s:%s -crf 15 -g 15 -pix_fmt yuv420p -acodec copy -avoid_negative_ts 1 %q 2> /dev/null\n' \
-    "$ff" "$1" "${2%x*}" "${2#*x}" "$3/${base}_HQ_$2.mp4"
+  printf '%q -nostdin -psnr -i %q -codec:v libx264 -preset veryfast %s -vf scale=%s:%s -crf 15 -g 15 -pix_fmt yuv420p -acodec copy -avoid_negative_ts 1 %q 2> /dev/null\n' \
+    "$ff" "$1" "$(level_args "$2")" "${2%x*}" "${2#*x}" "$3/${base}_HQ_$2.mp4"
 }
 handbrake_line() {
   local base; base=$(basename "$1"); base=${base%.*}
@@ -74,8 +81,9 @@ run_auto() {
 
 fresh
 "$cli" convert --jobs auto -o "$work/out" "${batch[@]/#/$clips/}" > /dev/null 2> "$work/auto.err"
-jobs=$(sed -n 's/.*converting \([0-9]*\) files at once.*/\1/p' "$work/auto.err")
-echo "auto chose $jobs ($(grep -m1 'at once' "$work/auto.err"))"
+jobs=$(sed -n 's/.*converting \([0-9]*\) files at once.*/\1/p' "$work/auto.err" | tail -1)
+jobs=${jobs:-1}
+echo "auto ran at most $jobs at once"
 
 # The measures come in the pairs that are compared; CLI_JOBS_MEASURES picks
 # some of them (default: all), pair by pair.

@@ -100,7 +100,11 @@ private slots:
 
     void badInput_data();
     void badInput();
+    void namesLikeOptions_data();
+    void namesLikeOptions();
+    void outputFolderNotWritable_data();
     void outputFolderNotWritable();
+    void missingOutputFolderInJson();
     void helpAndVersion();
 
 private:
@@ -705,6 +709,53 @@ void TestCli::ctrlCWhileAQuestionIsOpen()
 
 // ---- bad input ----------------------------------------------------------------
 
+void TestCli::namesLikeOptions_data()
+{
+    // As "probe *" or "convert -o out *" hands them over in a folder holding such files.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("named"); // the word the usage error names; empty: no error
+    QTest::newRow("probe, -h...") << QStringList{"probe", "-hv.MP4", "clip.MP4"} << 2 << "-hv.MP4";
+    QTest::newRow("probe, -v...") << QStringList{"probe", "-video.mp4"} << 2 << "-video.mp4";
+    QTest::newRow("convert, -h... after the files") << QStringList{"convert", "-o", "{out}", "clip.MP4", "-hv.MP4"} << 2
+                                                   << "-hv.MP4";
+    QTest::newRow("--h...") << QStringList{"probe", "--hv.MP4"} << 2 << "--hv.MP4";
+    QTest::newRow("after --") << QStringList{"probe", "--", "-hv.MP4", "-video.mp4"} << 0 << QString();
+    QTest::newRow("as ./") << QStringList{"probe", "./-hv.MP4"} << 0 << QString();
+    QTest::newRow("value of -o") << QStringList{"convert", "-o", "-out", "clip.MP4"} << 1 << QString();
+}
+
+void TestCli::namesLikeOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    for (const char *name : {"-hv.MP4", "-video.mp4", "clip.MP4"})
+        QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), dir.filePath(name)));
+    const QString out = newOutputFolder();
+    args.replaceInStrings("{out}", out);
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.setWorkingDirectory(dir.path());
+    p.start(cliPath(), args);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() == code, qPrintable(stdoutText + err));
+    if (!named.isEmpty()) {
+        QVERIFY2(err.startsWith("reelvane-cli: " + text("IDS_CLI_ERR_UNKNOWN_OPTION").arg(named) + "\n"), qPrintable(err));
+        QVERIFY(err.contains("./" + named) && err.contains(" -- "));
+        QVERIFY(stdoutText.isEmpty()); // neither the help nor the version
+        QCOMPARE(filesIn(out), QStringList{});
+    } else if (code == 0) {
+        QVERIFY2(stdoutText.contains("-hv.MP4") && !stdoutText.contains("Usage:"), qPrintable(stdoutText));
+    } else {
+        QVERIFY2(err.contains(text("IDS_CLI_ERR_OUTPUT_MISSING").arg("-out")), qPrintable(err));
+    }
+}
+
 void TestCli::badInput_data()
 {
     // {out} is a fresh output folder, {clip} a good clip, {file} an ordinary file.
@@ -780,8 +831,16 @@ void TestCli::badInput()
     QCOMPARE(filesIn(out).filter(".mp4"), QStringList{});
 }
 
+void TestCli::outputFolderNotWritable_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("--json") << true;
+}
+
 void TestCli::outputFolderNotWritable()
 {
+    QFETCH(bool, json);
     const QString out = newOutputFolder();
     QString folder = out + "/locked";
     QVERIFY(QDir().mkdir(folder));
@@ -794,14 +853,38 @@ void TestCli::outputFolderNotWritable()
     } else {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     }
-    const Run r = run({"convert", "-o", folder, fixture("hevc_640x480.MP4")});
+    const Run r = run(QStringList{"convert", "-o", folder} + (json ? QStringList{"--json"} : QStringList{})
+                      + QStringList{fixture("hevc_640x480.MP4")});
     if (mounted)
         ::umount(QFile::encodeName(folder).constData());
     else
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err, "reelvane-cli: " + text("IDS_CLI_ERR_OUTPUT_NOT_WRITABLE").arg(folder) + "\n");
-    QCOMPARE(r.out, QString());
+    const QString problem = text("IDS_CLI_ERR_OUTPUT_NOT_WRITABLE").arg(folder);
+    QCOMPARE(r.err, "reelvane-cli: " + problem + "\n");
+    if (json)
+        QCOMPARE(r.out, QStringLiteral("{\"code\":\"folder-refused\",\"converted\":0,\"event\":\"summary\",\"exitStatus\":1,"
+                                       "\"failed\":0,\"files\":1,\"interrupted\":0,\"notStarted\":1,\"reason\":%1,"
+                                       "\"refused\":0,\"signal\":null,\"skipped\":0}\n")
+                            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{problem}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    else
+        QCOMPARE(r.out, QString());
+}
+
+// The script reading only standard output learns of a folder that is not there too.
+void TestCli::missingOutputFolderInJson()
+{
+    const QString folder = newOutputFolder() + "/gone";
+    const Run r = run({"convert", "--json", "-o", folder, fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4")});
+    QCOMPARE(r.code, 1);
+    const QJsonObject summary = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(summary.value("event").toString(), QStringLiteral("summary"));
+    QCOMPARE(summary.value("code").toString(), QStringLiteral("folder-refused"));
+    QCOMPARE(summary.value("reason").toString(), text("IDS_CLI_ERR_OUTPUT_MISSING").arg(folder));
+    QCOMPARE(summary.value("files").toInt(), 2);
+    QCOMPARE(summary.value("notStarted").toInt(), 2);
+    QCOMPARE(summary.value("converted").toInt(), 0);
+    QCOMPARE(summary.value("exitStatus").toInt(), 1);
 }
 
 void TestCli::helpAndVersion()
@@ -815,6 +898,7 @@ void TestCli::helpAndVersion()
     const Run version = run({"--version"});
     QCOMPARE(version.code, 0);
     QCOMPARE(version.out, QStringLiteral("reelvane-cli " REELVANE_VERSION "\n"));
+    QCOMPARE(run({"probe", "-v"}).out, version.out);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

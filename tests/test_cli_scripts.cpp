@@ -3,6 +3,8 @@
 // parallel running several conversions at once. The built program, the real
 // encoder (the fake one only for failures the real one cannot be made to show).
 
+#include "run/FailureWording.h"
+#include "run/OutcomeCodeList.h"
 #include "EngineHarness.h"
 #include "LocalizedStrings.h"
 #include "OutputCheck.h"
@@ -91,6 +93,7 @@ private slots:
     void convertJsonEvents();
     void convertJsonFailureCodes_data();
     void convertJsonFailureCodes();
+    void manualListsEveryCode();
 
     void filesFromOddNames_data();
     void filesFromOddNames();
@@ -231,6 +234,41 @@ void TestCliScripts::convertJsonEvents()
     QCOMPARE(summary.value("failed").toInt(), 0);
     QCOMPARE(summary.value("signal").type(), QJsonValue::Null);
     QCOMPARE(summary.value("exitStatus").toInt(), 1);
+}
+
+// The manual's list of codes (its items up to the "other" sentence) is the
+// program's: a code it emits that the manual does not explain, or one the
+// manual names that no longer exists, fails here. The JSON writers pass every
+// code through OutcomeCodeList::listed, so nothing else can reach a script.
+void TestCliScripts::manualListsEveryCode()
+{
+    QFile manual(QStringLiteral(TEST_SOURCE_DIR "/../docs/reelvane-cli.1.md"));
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(manual.readAll());
+    const qsizetype begin = text.indexOf("`code` is a stable English word");
+    const qsizetype end = text.indexOf("gets the code `other`.", begin);
+    QVERIFY(begin >= 0 && end > begin);
+    QSet<QString> listed{QStringLiteral("other")};
+    const QRegularExpression word("`([a-z]+(?:-[a-z]+)*)`");
+    for (QRegularExpressionMatchIterator it = word.globalMatch(text.mid(begin, end - begin)); it.hasNext();)
+        listed << it.next().captured(1);
+    listed.remove(QStringLiteral("code")); // the key itself, named in the opening sentence
+    const QStringList all = OutcomeCodeList::all();
+    QCOMPARE(listed, QSet<QString>(all.begin(), all.end()));
+
+    // Each failure the engine records has its code among them.
+    for (FailureKind kind : {FailureKind::Encoder, FailureKind::DiskFull, FailureKind::FolderGone,
+                             FailureKind::SourceGone, FailureKind::Unverified, FailureKind::NotPlaced,
+                             FailureKind::NoLength, FailureKind::EncoderMissing, FailureKind::FolderReplaced,
+                             FailureKind::DamagedSource}) {
+        JobFailure failure;
+        failure.kind = kind;
+        const QString code = FailureWording::code(failure, QString());
+        QVERIFY2(all.contains(code), qPrintable(code));
+    }
+    QCOMPARE(OutcomeCodeList::listed(QStringLiteral("folder-refused")), QStringLiteral("folder-refused"));
+    QCOMPARE(OutcomeCodeList::listed(QStringLiteral("a-code-nobody-wrote-down")), QStringLiteral("other"));
+    QCOMPARE(OutcomeCodeList::listed(QString()), QString());
 }
 
 void TestCliScripts::convertJsonFailureCodes_data()

@@ -1,6 +1,6 @@
 // The window's command line, run with the real binary: --help and --version
-// answer without a display, a wrong option is a usage error, and "--" lets a
-// file whose name starts with a dash be opened.
+// answer without a display, a wrong option is a usage error (without a display
+// too), and "--" lets a file whose name starts with a dash be opened.
 
 #include "EngineHarness.h"
 #include "TestSupport.h"
@@ -53,6 +53,10 @@ private slots:
         QTest::newRow("--help") << QStringList{"--help"} << "--version";
         QTest::newRow("-h wins over files") << QStringList{"a.MP4", "-h"} << "[FILE...]";
         QTest::newRow("--version") << QStringList{"--version"} << "Reelvane " REELVANE_VERSION "\n";
+        QTest::newRow("-v") << QStringList{"-v"} << "Reelvane " REELVANE_VERSION "\n";
+        // Qt's own options are passed over as the toolkit will take them.
+        QTest::newRow("after Qt's options") << QStringList{"-platform", "xcb", "-style=Fusion", "-reverse", "-v"}
+                                            << "Reelvane " REELVANE_VERSION "\n";
     }
     void helpAndVersionWithoutDisplay()
     {
@@ -70,15 +74,34 @@ private slots:
             QVERIFY2(out.contains("Put -- before a name"), qPrintable(out));
     }
 
+    // A word that begins with a dash and is no option (a file named so, as
+    // "reelvane *" gives it) is a usage error that names it, never help or
+    // the version, and it is told before the GUI starts: without a display too.
+    void unknownOptionIsAUsageError_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("a file like -v...") << QStringList{"-video.mp4"} << "-video.mp4" << QString();
+        QTest::newRow("a file like -h...") << QStringList{"a.MP4", "-hv.MP4"} << "-hv.MP4" << QString();
+        QTest::newRow("--bogus, no display") << QStringList{"--bogus"} << "--bogus" << QString();
+        QTest::newRow("-x.MP4, offscreen") << QStringList{"-x.MP4"} << "-x.MP4" << "offscreen";
+    }
     void unknownOptionIsAUsageError()
     {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, named);
+        QFETCH(QString, display);
         QProcess p;
-        p.setProcessEnvironment(scratchEnvironment(m_home.path(), QStringLiteral("offscreen")));
-        p.start(windowPath(), {"-x.MP4"});
+        p.setProcessEnvironment(scratchEnvironment(m_home.path(), display));
+        p.start(windowPath(), arguments);
         QVERIFY(p.waitForFinished(20000));
-        QCOMPARE(p.exitCode(), 2);
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-        QVERIFY2(err.contains(QRegularExpression("(^|\n)reelvane: Unknown options?: x")) && err.contains("reelvane --help"),
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 2, qPrintable(err));
+        QVERIFY(p.readAllStandardOutput().isEmpty());
+        QVERIFY2(err.startsWith("reelvane: unknown option: " + named + " ") && err.contains("./" + named)
+                     && err.contains("Usage: reelvane ") && err.contains("reelvane --help"),
                  qPrintable(err));
     }
 

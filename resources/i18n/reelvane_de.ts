@@ -61,7 +61,7 @@ Optionen:
                          ihrer Umwandlung. Standard: beides bleibt (Einstellung
                          metadata/keep).
   -h, --help             Zeigt diese Hilfe.
-      --version          Zeigt die Version.
+  -v, --version          Zeigt die Version.
 
 Fortschritt und Fragen gehen auf die Standardfehlerausgabe, Ergebnisse auf die
 Standardausgabe.
@@ -94,7 +94,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_CLI_ERR_UNKNOWN_OPTION</source>
-        <translation>unbekannte Option: %1</translation>
+        <translation>unbekannte Option: %1 (eine Datei dieses Namens: ./%1 schreiben oder -- vor die Dateinamen setzen)</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_MISSING_VALUE</source>
@@ -588,6 +588,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_APP_USAGE_HINT</source>
         <translation>Weitere Informationen erhalten Sie mit „reelvane --help“.</translation>
+    </message>
+    <message>
+        <source>IDS_APP_ERR_UNKNOWN_OPTION</source>
+        <translation>unbekannte Option: %1 (eine Datei dieses Namens: ./%1 schreiben oder -- vor die Dateinamen setzen)</translation>
+    </message>
+    <message>
+        <source>IDS_APP_USAGE</source>
+        <translation>Aufruf: reelvane [-h|--help] [-v|--version] [--] [DATEI...]</translation>
     </message>
     <message>
         <source>IDS_TXT_SELECT_ALL_TIP</source>

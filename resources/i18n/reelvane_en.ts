@@ -59,7 +59,7 @@ Options:
                          time of its conversion. Default: both kept (setting
                          metadata/keep).
   -h, --help             Show this help.
-      --version          Show the version.
+  -v, --version          Show the version.
 
 Progress and questions go to standard error, results to standard output.
 Ctrl+C or SIGTERM stops a run: the encoders end and their partial outputs are deleted.
@@ -91,7 +91,7 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     </message>
     <message>
         <source>IDS_CLI_ERR_UNKNOWN_OPTION</source>
-        <translation>unknown option: %1</translation>
+        <translation>unknown option: %1 (a file of that name: write ./%1, or put -- before the file names)</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_MISSING_VALUE</source>
@@ -585,6 +585,14 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_APP_USAGE_HINT</source>
         <translation>Try 'reelvane --help' for more information.</translation>
+    </message>
+    <message>
+        <source>IDS_APP_ERR_UNKNOWN_OPTION</source>
+        <translation>unknown option: %1 (a file of that name: write ./%1, or put -- before the file names)</translation>
+    </message>
+    <message>
+        <source>IDS_APP_USAGE</source>
+        <translation>Usage: reelvane [-h|--help] [-v|--version] [--] [FILE...]</translation>
     </message>
     <message>
         <source>IDS_TXT_SELECT_ALL_TIP</source>

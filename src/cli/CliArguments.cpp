@@ -20,7 +20,7 @@ const QList<OptionSpec> &optionSpecs()
 {
     static const QList<OptionSpec> specs{
         {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, Command::None},
-        {{QStringLiteral("version")}, nullptr, Command::None},
+        {{QStringLiteral("v"), QStringLiteral("version")}, nullptr, Command::None},
         {{QStringLiteral("json")}, nullptr, Command::None, nullptr, &CliArguments::json},
         {{QStringLiteral("files-from")}, "FILE", Command::None, &CliArguments::filesFrom},
         {{QStringLiteral("null")}, nullptr, Command::None, nullptr, &CliArguments::nullSeparated},
@@ -53,6 +53,59 @@ QString spelled(const QString &name)
 QString commandName(Command c)
 {
     return c == Command::Probe ? QStringLiteral("probe") : QStringLiteral("convert");
+}
+
+// What the words of the line are, read as the parser will read them (an
+// option's value is the next word, or the rest of "--name=value" or of "-oDIR"),
+// up to "--". Help and version count only as a word of their own: a file
+// named "-hv.MP4" is no request for help.
+struct Words {
+    bool help = false;
+    bool version = false;
+    QString notAnOption; // the first word that begins with "-" and is no option
+};
+
+Words readWords(const QStringList &args)
+{
+    Words w;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--"))
+            break;
+        if (!arg.startsWith(QLatin1Char('-')) || arg.size() == 1)
+            continue; // a file, a command, or "-" (standard input)
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help"))
+            w.help = true;
+        else if (arg == QLatin1String("-v") || arg == QLatin1String("--version"))
+            w.version = true;
+        if (arg.startsWith(QLatin1String("--"))) {
+            const QString name = arg.mid(2).section(QLatin1Char('='), 0, 0);
+            const OptionSpec *o = name.size() > 1 ? specNamed(name) : nullptr;
+            if (!o) {
+                if (w.notAnOption.isEmpty())
+                    w.notAnOption = arg;
+                continue;
+            }
+            if (o->valueName && !arg.contains(QLatin1Char('=')))
+                ++i;
+            continue;
+        }
+        // Short options, several in one word; one with a value takes the rest of the word.
+        for (qsizetype k = 1; k < arg.size(); ++k) {
+            const OptionSpec *o = specNamed(arg.mid(k, 1));
+            if (!o) {
+                if (w.notAnOption.isEmpty())
+                    w.notAnOption = arg;
+                break;
+            }
+            if (o->valueName) {
+                if (k == arg.size() - 1)
+                    ++i;
+                break;
+            }
+        }
+    }
+    return w;
 }
 
 // The parser reports its errors in its own words; ours name the option the
@@ -101,13 +154,14 @@ CliArguments CliArguments::parse(const QStringList &args)
         parser.addOption(option);
     }
     const bool parsed = parser.parse(QStringList{QStringLiteral("reelvane-cli")} + args);
+    const Words words = readWords(args);
 
     // --help and --version win over everything else, as users expect.
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (words.help) {
         a.command = Command::Help;
         return a;
     }
-    if (parser.isSet(QStringLiteral("version"))) {
+    if (words.version) {
         a.command = Command::Version;
         return a;
     }
@@ -126,6 +180,8 @@ CliArguments CliArguments::parse(const QStringList &args)
     }
     a.files = positional;
     // The first fault on the line is told: a command word comes before its options.
+    if (!words.notAnOption.isEmpty() && a.error.isEmpty())
+        a.error = getLocalString("IDS_CLI_ERR_UNKNOWN_OPTION").arg(words.notAnOption);
     if (!parsed && a.error.isEmpty())
         a.error = parseErrorText(parser, args);
     if (!a.error.isEmpty())

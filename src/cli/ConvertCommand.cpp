@@ -9,6 +9,7 @@
 #include "JsonValues.h"
 #include "LocalizedStrings.h"
 #include "OutcomeCodes.h"
+#include "run/OutcomeCodeList.h"
 #include "run/SlotPrompter.h"
 #include "TerminalPrompter.h"
 #include "intake/IntakeBatch.h"
@@ -36,6 +37,26 @@ QJsonValue textOrNull(const QString &text)
 {
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
+}
+
+QJsonObject ConvertCommand::summaryObject(const Summary &summary)
+{
+    const auto textOrNull = [](const QString &text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); };
+    QJsonObject o;
+    o.insert(QStringLiteral("event"), QStringLiteral("summary"));
+    o.insert(QStringLiteral("files"), summary.files);
+    o.insert(QStringLiteral("converted"), summary.converted);
+    o.insert(QStringLiteral("skipped"), summary.skipped);
+    o.insert(QStringLiteral("failed"), summary.failed);
+    o.insert(QStringLiteral("refused"), summary.refused);
+    o.insert(QStringLiteral("notStarted"), summary.notStarted);
+    o.insert(QStringLiteral("interrupted"), summary.interrupted);
+    o.insert(QStringLiteral("salvaged"), summary.salvaged);
+    o.insert(QStringLiteral("signal"), summary.signal ? QJsonValue(signalName(summary.signal)) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("exitStatus"), summary.exitStatus);
+    o.insert(QStringLiteral("code"), textOrNull(OutcomeCodeList::listed(summary.code)));
+    o.insert(QStringLiteral("reason"), textOrNull(summary.reason));
+    return o;
 }
 
 ConvertCommand::ConvertCommand(QStringList files, Settings settings, TerminalPrompter &prompter, QObject *parent)
@@ -125,7 +146,7 @@ void ConvertCommand::settle(File &f, Outcome outcome, const QString &detail, con
     QJsonObject o = fileObject("result", f);
     o.insert(QStringLiteral("outcome"), QLatin1String(outcomeWords[int(outcome)]));
     o.insert(QStringLiteral("output"), textOrNull(f.output));
-    o.insert(QStringLiteral("code"), textOrNull(code));
+    o.insert(QStringLiteral("code"), textOrNull(OutcomeCodeList::listed(code)));
     o.insert(QStringLiteral("reason"), outcome == Outcome::Converted ? QJsonValue(QJsonValue::Null) : QJsonValue(detail));
     o.insert(QStringLiteral("leftOut"), textOrNull(leftOut));
     print(JsonValues::line(o));
@@ -151,7 +172,7 @@ void ConvertCommand::reportIntake(const File &f)
     const QJsonValue null(QJsonValue::Null);
     QJsonObject o = fileObject(accepted ? "accepted" : "refused", f);
     o.insert(QStringLiteral("of"), accepted ? QJsonValue(m_accepted) : null);
-    o.insert(QStringLiteral("code"), accepted ? null : QJsonValue(f.code));
+    o.insert(QStringLiteral("code"), accepted ? null : QJsonValue(OutcomeCodeList::listed(f.code)));
     o.insert(QStringLiteral("reason"), accepted ? null : QJsonValue(f.reason));
     const int row = accepted ? m_jobs.indexOfId(f.id) : -1;
     const FileInfo record = row >= 0 ? m_jobs.at(row).record : FileInfo();
@@ -391,19 +412,18 @@ void ConvertCommand::finish()
     // As shells expect of a program ended by a signal: 128 and its number.
     const int status = m_signal ? 128 + m_signal : converted == m_files.size() ? 0 : 1;
     if (m_settings.json) {
-        QJsonObject o;
-        o.insert(QStringLiteral("event"), QStringLiteral("summary"));
-        o.insert(QStringLiteral("files"), int(m_files.size()));
-        o.insert(QStringLiteral("converted"), converted);
-        o.insert(QStringLiteral("skipped"), skipped);
-        o.insert(QStringLiteral("failed"), failed);
-        o.insert(QStringLiteral("refused"), refused);
-        o.insert(QStringLiteral("notStarted"), notStarted);
-        o.insert(QStringLiteral("interrupted"), interrupted);
-        o.insert(QStringLiteral("salvaged"), salvaged);
-        o.insert(QStringLiteral("signal"), m_signal ? QJsonValue(signalName(m_signal)) : QJsonValue(QJsonValue::Null));
-        o.insert(QStringLiteral("exitStatus"), status);
-        print(JsonValues::line(o));
+        Summary total;
+        total.files = int(m_files.size());
+        total.converted = converted;
+        total.skipped = skipped;
+        total.failed = failed;
+        total.refused = refused;
+        total.notStarted = notStarted;
+        total.interrupted = interrupted;
+        total.salvaged = salvaged;
+        total.signal = m_signal;
+        total.exitStatus = status;
+        print(JsonValues::line(summaryObject(total)));
     } else {
         QString summary = getLocalString("IDS_CLI_SUMMARY")
                               .arg(converted)

@@ -42,6 +42,18 @@ public:
         std::optional<DamagedSources> damagedSources; // none: ask
     };
 
+    // The counts of the JSON summary, the run's last line. code and reason say
+    // why a run ended before any file was examined; both null otherwise.
+    struct Summary {
+        int files = 0, converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0;
+        int salvaged = 0; // converted as far as a damaged source decoded
+        int signal = 0; // the signal that ended the run, 0: none
+        int exitStatus = 0;
+        QString code;
+        QString reason;
+    };
+    static QJsonObject summaryObject(const Summary &summary);
+
     ConvertCommand(QStringList files, Settings settings, TerminalPrompter &prompter, QObject *parent = nullptr);
     ~ConvertCommand() override;
 

@@ -4,6 +4,7 @@
 #include "LocalizedStrings.h"
 #include "OutcomeCodes.h"
 #include "intake/TrackWording.h"
+#include "run/OutcomeCodeList.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -30,7 +31,7 @@ QString FileReport::jsonLine() const
     o.insert(QStringLiteral("path"), path);
     o.insert(QStringLiteral("name"), record.name.isEmpty() ? QFileInfo(path).fileName() : record.name);
     o.insert(QStringLiteral("accepted"), accepted);
-    o.insert(QStringLiteral("code"), accepted ? null : QJsonValue(OutcomeCodes::ofRefusal(reason)));
+    o.insert(QStringLiteral("code"), accepted ? null : QJsonValue(OutcomeCodeList::listed(OutcomeCodes::ofRefusal(reason))));
     o.insert(QStringLiteral("reason"), accepted ? null : QJsonValue(reason));
     o.insert(QStringLiteral("duration"), accepted ? QJsonValue(record.duration) : null);
     o.insert(QStringLiteral("durationSeconds"), accepted ? JsonValues::seconds(record.duration) : null);

@@ -4,6 +4,7 @@
 #include "engine/DamagedSources.h"
 #include "Console.h"
 #include "ConvertCommand.h"
+#include "JsonValues.h"
 #include "ListedFiles.h"
 #include "LocalizedStrings.h"
 #include "ProbeCommand.h"
@@ -102,6 +103,20 @@ int main(int argc, char *argv[])
             args.output, [](const QString &path) { return VolumeInfo().query(path); });
         if (!problem.isEmpty()) {
             Console::error(problem);
+            if (args.json) {
+                // A script reading only standard output learns it too: no file was reached.
+                ConvertCommand::Summary refused;
+                refused.files = int(args.files.size());
+                if (!args.filesFrom.isEmpty()) {
+                    QString listProblem;
+                    refused.files += int(ListedFiles::read(args.filesFrom, args.nullSeparated, &listProblem).size());
+                }
+                refused.notStarted = refused.files;
+                refused.exitStatus = 1;
+                refused.code = QStringLiteral("folder-refused");
+                refused.reason = problem;
+                Console::outLine(JsonValues::line(ConvertCommand::summaryObject(refused)));
+            }
             return 1;
         }
         if (!args.jobs.isEmpty()) {

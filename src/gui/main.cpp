@@ -36,9 +36,8 @@ void print(FILE *stream, const QString &text)
 
 int main(int argc, char *argv[])
 {
-    // --help and --version answer without a display. Qt's own options
-    // (-platform ...) are known only to QApplication, so anything else is
-    // judged once it has taken them out.
+    // The line is judged before the GUI starts: --help, --version and a
+    // wrong option answer without a display (QApplication aborts without one).
     {
         QCoreApplication early(argc, argv);
         setNames();
@@ -47,6 +46,11 @@ int main(int argc, char *argv[])
         if (first.action == WindowArguments::Action::Help || first.action == WindowArguments::Action::Version) {
             print(stdout, first.text);
             return 0;
+        }
+        if (first.action == WindowArguments::Action::Error) {
+            print(stderr, QStringLiteral("reelvane: %1\n%2\n%3\n")
+                              .arg(first.text, getLocalString("IDS_APP_USAGE"), getLocalString("IDS_APP_USAGE_HINT")));
+            return kUsageError;
         }
     }
 
@@ -59,7 +63,8 @@ int main(int argc, char *argv[])
     installLocalizedStrings(app);
     const WindowArguments arguments = WindowArguments::parse(QCoreApplication::arguments());
     if (arguments.action == WindowArguments::Action::Error) {
-        print(stderr, QStringLiteral("reelvane: %1\n%2\n").arg(arguments.text, getLocalString("IDS_APP_USAGE_HINT")));
+        print(stderr, QStringLiteral("reelvane: %1\n%2\n%3\n")
+                          .arg(arguments.text, getLocalString("IDS_APP_USAGE"), getLocalString("IDS_APP_USAGE_HINT")));
         return kUsageError;
     }
 
