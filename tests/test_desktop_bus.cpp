@@ -11,6 +11,10 @@
 #include "TestSupport.h"
 #include "WindowHarness.h"
 #include "platform/DesktopServices.h"
+#include "WindowRun.h"
+#include "run/ConversionsSetting.h"
+
+#include <QSettings>
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -66,6 +70,7 @@ private slots:
     void pauseAndStopReleaseTheSleepLock();
     void portalHoldsTheLockWithoutLogind();
     void noBusStillConverts();
+    void twoAtOnceLockAndStoppedNotification();
 
 private:
     bool startRecorder(const QStringList &options = {});
@@ -281,6 +286,48 @@ void TestDesktopBus::noBusStillConverts()
     QCOMPARE(out.videoCodec, QStringLiteral("h264"));
     QCOMPARE(QSize(out.width, out.height), QSize(640, 480));
     QVERIFY2(out.duration.startsWith("00:00:02."), qPrintable(out.duration));
+}
+
+// Two at once: the sleep lock stays while one row is paused and the other
+// converts, goes when both are paused; Stop's summary reaches the desktop as
+// the stopped run's counts.
+void TestDesktopBus::twoAtOnceLockAndStoppedNotification()
+{
+    REQUIRE_PRIVATE_BUS();
+    QVERIFY(startRecorder());
+    QSettings().setValue(QLatin1String(ConversionsSetting::kKey), 2);
+    useFakeEncoder(m_files.script("keep", "banner\nwrite 10\nkeep 00:00:00.50\n"));
+    WindowHarness w(m_home.path());
+    const qint32 a = w.addRow(m_files.source("a.MP4"), "00:00:20.00");
+    const qint32 b = w.addRow(m_files.source("b.MP4"), "00:00:20.00");
+    const auto status = [&](qint32 id) { return w.app.fileInfoArr().at(w.app.fileInfoArr().indexOfId(id)).record.status; };
+    w.convert();
+    QTRY_VERIFY_WITH_TIMEOUT(status(a) == STATPR && status(b) == STATPR, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "Inhibit").size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.app.fileInfoArr().at(0).progress.showsBar(), 10000);
+
+    w.app.windowRun()->rowButtonClicked(w.app.fileInfoArr().indexOfId(a));
+    QTRY_COMPARE_WITH_TIMEOUT(status(a), STATPS, 10000);
+    QTest::qWait(500);
+    QVERIFY(eventsNamed(m_log, "InhibitReleased").isEmpty()); // b still converts
+    QTRY_VERIFY_WITH_TIMEOUT(w.app.fileInfoArr().at(w.app.fileInfoArr().indexOfId(b)).progress.showsBar(), 10000);
+    w.app.windowRun()->rowButtonClicked(w.app.fileInfoArr().indexOfId(b));
+    QTRY_COMPARE_WITH_TIMEOUT(status(b), STATPS, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "InhibitReleased").size(), 1, 10000);
+
+    lookElsewhere(w);
+    w.prompter.push(1001); // stop: OK
+    w.prompter.push(1000); // summary
+    QSignalSpy ended(w.app.windowRun(), &WindowRun::runEnded);
+    w.app.windowRun()->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
+    const QString stopped = getLocalString("IDS_TXT_POPUP_RUN_STOPPED").arg(0).arg(0).arg(2);
+    QCOMPARE(w.prompter.asked.last().at(0), stopped);
+    QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "Notify").size(), 1, 10000);
+    QCOMPARE(eventsNamed(m_log, "Notify").first(),
+             (QStringList{"Notify", "Reelvane", getLocalString("IDS_TXT_NOTIFY_RUN_OVER"), stopped}));
+    QTRY_COMPARE_WITH_TIMEOUT(lastLauncherVisible(m_log), QStringLiteral("false"), 10000);
+    QSettings().remove(QLatin1String(ConversionsSetting::kKey));
 }
 
 QTEST_MAIN(TestDesktopBus)

@@ -9,6 +9,7 @@
 #include "output/RememberedPaths.h"
 #include "platform/VolumeInfo.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -141,6 +142,7 @@ private:
     void closeIntakeProgress();
     IntakeBatch *m_intake = nullptr;
     QPointer<QProgressDialog> m_intakeProgress;
+    QElapsedTimer m_intakeProgressShown; // when the dialog last showed the batch's progress
     QPointer<PreferencesDialog> m_preferences;
     int m_intakeCurrent = 0, m_intakeTotal = 0;
     bool m_intakeQuestionOpen = false; // a question of the batch is on screen

@@ -34,6 +34,13 @@ void AppDelegate::setUpIntake()
     connect(m_intake, &IntakeBatch::progress, this, [this](int current, int total) {
         m_intakeCurrent = current;
         m_intakeTotal = total;
+        // A modal dialog's setValue runs the event loop and repaints the window:
+        // once per file that is most of a large batch's time. A few times a
+        // second is as much as anyone reads, and keeps Cancel as quick.
+        if (m_intakeProgress && m_intakeProgressShown.isValid() && m_intakeProgressShown.elapsed() < 100
+            && current < total)
+            return;
+        m_intakeProgressShown.start();
         if (m_intakeProgress) {
             m_intakeProgress->setMaximum(total);
             m_intakeProgress->setLabelText(getLocalString("IDS_TXT_EXAMINING").arg(QString::number(current), QString::number(total)));
