@@ -7,6 +7,7 @@
 #include "intake/MediaProbe.h"
 #include "intake/SourceDamage.h"
 #include "intake/SourceFileCheck.h"
+#include "intake/TrackWording.h"
 #include "platform/EncoderLocator.h"
 #include "platform/VolumeInfo.h"
 
@@ -162,6 +163,9 @@ void ProbeCommand::streamBlock(const QString &text)
     FileInfo &r = m_current.record;
     const bool interrupt = !ProbeParser::takeDuration(text, r);
     ProbeParser::takeAudio(text, r, m_state);
+    // The tracks were read whole the first time; a block names only the first.
+    if (!r.tracks.audio.isEmpty())
+        r.audio = TrackWording::audioSummary(r.tracks);
     const bool videoSeen = ProbeParser::videoTag(text) >= 0;
     if (videoSeen)
         ProbeParser::takeVideoCodec(text, r, m_state);

@@ -11,6 +11,7 @@
 #include "intake/SlowCardPrompt.h"
 #include "intake/SourceDamage.h"
 #include "intake/SourceFileCheck.h"
+#include "intake/TrackWording.h"
 #include "platform/EncoderLocator.h"
 
 #include <QFileInfo>
@@ -258,6 +259,9 @@ void IntakeBatch::streamBlock(const QString &text)
     m_jobs.modify(row, [&](JobRow &jr) {
         interrupt = !ProbeParser::takeDuration(text, jr.record);
         ProbeParser::takeAudio(text, jr.record, m_state);
+        // The tracks were read whole the first time; a block names only the first.
+        if (!jr.record.tracks.audio.isEmpty())
+            jr.record.audio = TrackWording::audioSummary(jr.record.tracks);
         if (ProbeParser::videoTag(text) >= 0) {
             ProbeParser::takeVideoCodec(text, jr.record, m_state);
             closeAfter = true;
