@@ -615,15 +615,16 @@ void TestCli::signalStopsTheRunAndDeletesThePartialOutput()
     QVERIFY2(!partialAtTheLine, qPrintable(stdoutText));
     QVERIFY(p.waitForFinished(30000));
     stdoutText += QString::fromUtf8(p.readAllStandardOutput());
-    // The encoder ended of the signal (ffmpeg's own exit status for it), long
-    // before its end of the movie.
+    // The encoder ended at once, long before its end of the movie: of the signal
+    // (ffmpeg's own exit status for it) or killed by us, whose partial goes anyway.
     const QStringList logs = QDir(m_home.path() + "/.local/state/reelvane/logs")
                                  .entryList({QStringLiteral("*-%1-hevc_long.log").arg(pid)});
     QCOMPARE(logs.size(), 1);
     QFile log(m_home.path() + "/.local/state/reelvane/logs/" + logs.first());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString logText = QString::fromUtf8(log.readAll());
-    QVERIFY2(logText.contains("encoder exited with status 255"), qPrintable(logText.right(600)));
+    QVERIFY2(logText.contains("encoder exited with status 255") || logText.contains("encoder killed: the run ended"),
+             qPrintable(logText.right(600)));
     const QRegularExpressionMatchIterator times = QRegularExpression("time=00:00:(\\d\\d)").globalMatch(logText);
     int lastSecond = -1;
     for (QRegularExpressionMatchIterator it = times; it.hasNext();)

@@ -10,6 +10,7 @@
 #include "engine/EncoderCommandLine.h"
 #include "engine/OutputVerifier.h"
 #include "engine/SecondsRule.h"
+#include "JobTableModel.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -58,6 +59,7 @@ private slots:
     void converted();
     void argumentsFollowTheTracks_data();
     void argumentsFollowTheTracks();
+    void audioCellToolTip();
     void outputCheckNamesWhatIsMissing_data();
     void outputCheckNamesWhatIsMissing();
 
@@ -235,6 +237,17 @@ void TestTracks::argumentsFollowTheTracks()
     const FileInfo r = h.addExaminedClip(fixture(file)).record;
     QCOMPARE(EncoderCommandLine::deinterlaceFilter(r.tracks), filter);
     QCOMPARE(EncoderCommandLine::trackArguments(r.tracks).join(QLatin1Char(' ')), arguments);
+}
+
+void TestTracks::audioCellToolTip()
+{
+    // The Audio cell's tooltip: each track of the source, then what is left out.
+    EngineHarness h;
+    QCOMPARE(JobTableModel::audioToolTip(h.addExaminedClip(fixture("tracks_data.MOV")).record.tracks),
+             QStringLiteral("1: AAC mono\nleft out: 1 data track (gpmd)"));
+    QCOMPARE(JobTableModel::audioToolTip(h.addExaminedClip(fixture("tracks_ac3_51.MOV")).record.tracks),
+             QStringLiteral("1: AC-3 5.1"));
+    QCOMPARE(JobTableModel::audioToolTip(h.addExaminedClip(fixture("hevc_silent.MP4")).record.tracks), QString());
 }
 
 void TestTracks::outputCheckNamesWhatIsMissing_data()

@@ -22,6 +22,8 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcApp, "reelvane.app")
 
 AppDelegate::AppDelegate(Prompter &prompter, QString documentsFolder, QObject *parent)
@@ -74,7 +76,9 @@ void AppDelegate::awakeFromNib()
     header->setStretchLastSection(false);
     table->setColumnWidth(JobTableModel::ColCheck, 32);
     table->setColumnWidth(JobTableModel::ColDuration, 100);
-    table->setColumnWidth(JobTableModel::ColAudio, 70);
+    // Wide enough for what a camera's sound is converted from ("AC-3 5.1 -> AAC").
+    table->setColumnWidth(JobTableModel::ColAudio,
+                          std::max(70, table->fontMetrics().horizontalAdvance(QStringLiteral("AC-3 5.1 -> AAC")) + 16));
     table->setColumnWidth(JobTableModel::ColRes, 120);
     table->setColumnWidth(JobTableModel::ColCmb, 190);
     table->setColumnWidth(JobTableModel::ColProgress, 130);

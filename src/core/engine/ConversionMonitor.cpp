@@ -247,6 +247,7 @@ void ConversionMonitor::onFinished(int exitCode, QProcess::ExitStatus status)
     if (m_log) {
         m_log->output(bytes);
         m_log->note(status == QProcess::NormalExit ? QStringLiteral("encoder exited with status %1").arg(exitCode)
+                    : m_killedAtEnd                ? QStringLiteral("encoder killed: the run ended")
                                                    : QStringLiteral("encoder crashed"));
     }
     qCDebug(lcMonitor) << "encoder exited" << m_launch.jobId << exitCode << (status == QProcess::NormalExit ? "normal" : "crash");
@@ -1021,6 +1022,7 @@ void ConversionMonitor::waitForExit(int ms)
     if (m_state == State::Suspended)
         ::kill(pid_t(m_process->processId()), SIGCONT);
     if (!m_process->waitForFinished(ms)) {
+        m_killedAtEnd = true;
         m_process->kill();
         m_process->waitForFinished(2000);
     }

@@ -192,6 +192,7 @@ private:
     bool m_busy = false;
     bool m_converted = false;
     bool m_folderReplaced = false; // the output folder was deleted and made again under the encoder
+    bool m_killedAtEnd = false; // waitForExit killed it: the log says so, not "crashed"
     QByteArray m_pending;
     QTimer m_throttle;
     QTimer m_pumpSoon;

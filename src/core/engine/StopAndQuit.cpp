@@ -11,6 +11,15 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcEngine)
 
+namespace {
+// At the end every unfinished output is deleted, so an encoder gains nothing by
+// finishing its file in order: one that has not ended by itself is killed at
+// once. Schedulers allow little (GNU parallel's default stop sequence kills us
+// 350 ms after its first SIGTERM), and a 4K encoder's orderly end alone takes
+// longer than that.
+constexpr int kEndGraceMs = 0;
+}
+
 void ConversionEngine::stop()
 {
     if (m_closed || m_stopping || m_state.conversionTaskList.isEmpty())
@@ -134,7 +143,7 @@ void ConversionEngine::shutdown()
     // Each monitor deletes its own partial (only while the name is still its own);
     // a row's partial without a monitor goes only if no other run holds it.
     for (ConversionMonitor *m : monitors) {
-        m->waitForExit(3000);
+        m->waitForExit(kEndGraceMs);
         m->releasePartial();
     }
     for (const QString &path : std::as_const(partials))
