@@ -13,5 +13,5 @@ apt-get install -y -q --no-install-recommends \
   ffmpeg libssl-dev openssl xdg-utils ca-certificates fonts-dejavu-core \
   librsvg2-bin go-md2man \
   dpkg-dev lintian appstream desktop-file-utils file man-db bash-completion \
-  dbus-daemon parallel \
+  dbus-daemon parallel libqt6sql6-sqlite \
   openssh-server openssh-client rsync jq iproute2

@@ -208,7 +208,7 @@ void TestCli::probeShowsEachFixtureShape_data()
                                               << none << text("IDS_TXT_SOURCE_NO_INDEX");
     QTest::newRow("missing") << fixture("no such clip.MP4") << none << none << none << 0 << none << none
                              << text("IDS_TXT_SOURCE_NO_SUCH_FILE");
-    QTest::newRow("folder") << fixture("Videos") << none << none << none << 0 << none << none
+    QTest::newRow("folder without movies") << fixture("empty") << none << none << none << 0 << none << none
                             << text("IDS_TXT_SOURCE_IS_FOLDER");
 }
 
@@ -475,13 +475,13 @@ void TestCli::nameConflictAnswers()
 void TestCli::refusedFilesAndTheRestConverted()
 {
     const QString out = newOutputFolder();
-    const Run r = run({"convert", "-o", out, fixture("missing.MP4"), fixture("Videos"), fixture("h264.MP4"),
+    const Run r = run({"convert", "-o", out, fixture("missing.MP4"), fixture("empty"), fixture("h264.MP4"),
                        fixture("notes.MP4"), fixture("hevc_1280x720.MP4")});
     QCOMPARE(r.code, 1);
     QCOMPARE(filesIn(out), QStringList{"hevc_1280x720_HQ_1280x720.mp4"});
     const QString refused = text("IDS_CLI_REFUSED");
     QVERIFY2(r.out.contains("missing.MP4  " + refused.arg(text("IDS_TXT_SOURCE_NO_SUCH_FILE")) + "\n"), qPrintable(r.out));
-    QVERIFY(r.out.contains("Videos  " + refused.arg(text("IDS_TXT_SOURCE_IS_FOLDER")) + "\n"));
+    QVERIFY(r.out.contains("empty  " + refused.arg(text("IDS_TXT_SOURCE_IS_FOLDER")) + "\n"));
     QVERIFY(r.out.contains("h264.MP4  " + refused.arg(text("IDS_CLI_NOT_HEVC").arg("H264")) + "\n"));
     QVERIFY(r.out.contains("notes.MP4  " + refused.arg(text("IDS_CLI_NO_VIDEO")) + "\n"));
     QVERIFY(r.out.contains("[1/1] hevc_1280x720.MP4  " + text("IDS_CLI_CONVERTED").arg(out + "/hevc_1280x720_HQ_1280x720.mp4")));
@@ -864,7 +864,7 @@ void TestCli::outputFolderNotWritable()
     const QString problem = text("IDS_CLI_ERR_OUTPUT_NOT_WRITABLE").arg(folder);
     QCOMPARE(r.err, "reelvane-cli: " + problem + "\n");
     if (json)
-        QCOMPARE(r.out, QStringLiteral("{\"code\":\"folder-refused\",\"converted\":0,\"event\":\"summary\",\"exitStatus\":1,"
+        QCOMPARE(r.out, QStringLiteral("{\"alreadyConverted\":0,\"code\":\"folder-refused\",\"converted\":0,\"event\":\"summary\",\"exitStatus\":1,"
                                        "\"failed\":0,\"files\":1,\"interrupted\":0,\"notStarted\":1,\"reason\":%1,"
                                        "\"refused\":0,\"salvaged\":0,\"signal\":null,\"skipped\":0}\n")
                             .arg(QString::fromUtf8(QJsonDocument(QJsonArray{problem}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));

@@ -206,7 +206,7 @@ void TestCliJobs::noLineIntoAnOpenQuestion()
     script("asks.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
     putFile(out.filePath("asks_HQ_640x480.mp4"), "taken");
     QProcess p;
-    startOnTerminal(p, QStringList{"convert", "--jobs", "2", "-o", out.path()} + files);
+    startOnTerminal(p, QStringList{"convert", "--again", "--jobs", "2", "-o", out.path()} + files);
     QVERIFY(p.waitForStarted());
     QByteArray screen;
     QTRY_VERIFY_WITH_TIMEOUT((screen += p.readAll()).contains("4) Replace"), 60000);
@@ -250,7 +250,7 @@ void TestCliJobs::nextEncoderStartsDuringTheOutputCheck()
             out.filePath("second_HQ_640x480.partial.mp4").toUtf8());
     QProcess p;
     p.setProcessEnvironment(environment(true));
-    p.start(cliPath(), QStringList{"convert", "-o", out.path()} + files);
+    p.start(cliPath(), QStringList{"convert", "--again", "-o", out.path()} + files);
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished(120000));
     const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
@@ -274,7 +274,7 @@ void TestCliJobs::aNameOfThisRunWaitsForItsFile()
     script("C0001.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
     QProcess p;
     p.setProcessEnvironment(environment(true));
-    p.start(cliPath(), QStringList{"convert", "--on-conflict", "skip", "-o", out.path()} + files);
+    p.start(cliPath(), QStringList{"convert", "--again", "--on-conflict", "skip", "-o", out.path()} + files);
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished(120000));
     const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
@@ -298,7 +298,7 @@ void TestCliJobs::laterFilesGoPastOneThatWaitsForItsName()
     script("third.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
     QProcess p;
     p.setProcessEnvironment(environment(true));
-    p.start(cliPath(), QStringList{"convert", "--jobs", "2", "--on-conflict", "duplicate", "-o", out.path()} + files);
+    p.start(cliPath(), QStringList{"convert", "--again", "--jobs", "2", "--on-conflict", "duplicate", "-o", out.path()} + files);
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished(120000));
     const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
@@ -324,7 +324,7 @@ void TestCliJobs::firstEncodeBeforeTheLastFileIsExamined()
         QDir().mkpath(out.path());
         QProcess p;
         p.setProcessEnvironment(environment(true));
-        p.start(cliPath(), QStringList{"convert", "--jobs", jobs, "-o", out.path()} + files);
+        p.start(cliPath(), QStringList{"convert", "--again", "--jobs", jobs, "-o", out.path()} + files);
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished(120000));
         const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
@@ -351,7 +351,7 @@ void TestCliJobs::signalKeepsAFileBeingChecked()
     putFile(m_work.filePath("scripts/first_HQ_640x480.partial.mp4.lookwait"), go.toUtf8());
     QProcess p;
     p.setProcessEnvironment(environment(true));
-    p.start(cliPath(), QStringList{"convert", "-o", out.path()} + files);
+    p.start(cliPath(), QStringList{"convert", "--again", "-o", out.path()} + files);
     p.closeWriteChannel();
     const QString secondPartial = out.filePath("second_HQ_640x480.partial.mp4");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(secondPartial).size() > 0, 60000);
@@ -417,7 +417,7 @@ void TestCliJobs::resultLinesFollowTheGivenOrder()
     script("third.MP4", convert);
     QProcess p;
     p.setProcessEnvironment(environment(true));
-    p.start(cliPath(), QStringList{"convert", "--jobs", "2", "-o", out.path()} + files);
+    p.start(cliPath(), QStringList{"convert", "--again", "--jobs", "2", "-o", out.path()} + files);
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished(120000));
     const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
@@ -497,7 +497,7 @@ void TestCliJobs::aQuestionHoldsOnlyItsFile()
     putFile(out.filePath("asks_HQ_640x480.mp4"), "taken");
     putFile(out.filePath("asks too_HQ_640x480.mp4"), "taken");
     QProcess p;
-    startOnTerminal(p, QStringList{"convert", "--jobs", "2", "-o", out.path()} + files);
+    startOnTerminal(p, QStringList{"convert", "--again", "--jobs", "2", "-o", out.path()} + files);
     QVERIFY(p.waitForStarted());
     QByteArray screen;
     QTRY_VERIFY_WITH_TIMEOUT((screen += p.readAll()).contains("4) Replace"), 60000);
@@ -540,7 +540,7 @@ void TestCliJobs::signalRemovesEveryPartial()
     QProcess p;
     p.setProcessEnvironment(environment(true));
     p.setChildProcessModifier([] { ::setpgid(0, 0); });
-    p.start(cliPath(), QStringList{"convert", "--jobs", "2", "-o", out.path()} + files);
+    p.start(cliPath(), QStringList{"convert", "--again", "--jobs", "2", "-o", out.path()} + files);
     QVERIFY(p.waitForStarted());
     p.closeWriteChannel();
     const QString partialOne = out.filePath("one_HQ_640x480.partial.mp4");
@@ -606,7 +606,7 @@ void TestCliJobs::driveFullInBothSlots()
     script("third.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
     QProcess p;
     p.setProcessEnvironment(environment(true));
-    p.start(cliPath(), QStringList{"convert", "--jobs", "2", "--json", "-o", out.path()} + files);
+    p.start(cliPath(), QStringList{"convert", "--again", "--jobs", "2", "--json", "-o", out.path()} + files);
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 1);
@@ -737,7 +737,7 @@ void TestCliJobs::realEncoderTwoAtOnce()
     const QStringList files{fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_silent.MP4")};
     QProcess p;
     p.setProcessEnvironment(environment(false));
-    p.start(cliPath(), QStringList{"convert", "--jobs", "2", "-o", out.path()} + files);
+    p.start(cliPath(), QStringList{"convert", "--again", "--jobs", "2", "-o", out.path()} + files);
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished(180000));
     const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());

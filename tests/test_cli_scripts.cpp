@@ -158,7 +158,7 @@ Run TestCliScripts::run(const QStringList &args, const QByteArray &input, const 
 void TestCliScripts::probeJsonSharesOneKeySet()
 {
     const Run r = run({"probe", "--json", fixture("hevc_640x480.MP4"), fixture("h264.MP4"), fixture("notes.MP4"),
-                       fixture("Videos"), fixture("gone.MP4"), fixture("damaged_empty.MP4"),
+                       fixture("empty"), fixture("gone.MP4"), fixture("damaged_empty.MP4"),
                        fixture("damaged_noindex.MP4")});
     QCOMPARE(r.code, 1);
     const QList<QJsonObject> lines = jsonLines(r.out);
@@ -370,7 +370,8 @@ void TestCliScripts::filesFromOddNames()
         list += QFile::encodeName(name) + (nul ? '\0' : '\n');
     }
     list += nul ? QByteArray(1, '\0') : QByteArray("\n"); // an empty entry is left out
-    QStringList args{"convert", "--json", "-o", newFolder(), "--files-from"};
+    // Copies of one clip: converted again each, as their names are what is tested.
+    QStringList args{"convert", "--json", "--again", "-o", newFolder(), "--files-from"};
     QByteArray input;
     if (from == "file") {
         const QString listPath = src + "/list.txt";

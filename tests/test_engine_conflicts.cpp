@@ -172,7 +172,19 @@ void TestEngineConflicts::encoderWritesPartialName()
     QVERIFY(h.waitForRunEnd());
     QCOMPARE(h.outputFiles(), QStringList{kFirst});
     QCOMPARE(contentOf(h.outDir + "/" + kFirst).size(), 1000);
-    const QStringList args = QString::fromUtf8(contentOf(log)).trimmed().split('\t');
+    const QStringList written = QString::fromUtf8(contentOf(log)).trimmed().split('\t');
+    // The source's provenance tags, one "-metadata" pair each, are counted apart.
+    QStringList args;
+    int provenancePairs = 0;
+    for (int i = 0; i < written.size(); ++i) {
+        if (written.at(i) == QLatin1String("-metadata") && written.value(i + 1).startsWith(QLatin1String("org.reelvane."))) {
+            ++provenancePairs;
+            ++i;
+            continue;
+        }
+        args.append(written.at(i));
+    }
+    QVERIFY(provenancePairs >= 5);
     // "-y" only lets the encoder write into the partial this run created and locked;
     // then the 24 arguments (the level and its rate cap among them) and the
     // options that keep the source's metadata.

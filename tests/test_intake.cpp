@@ -426,13 +426,13 @@ private slots:
     {
         Window w;
         // Any item is taken and probed; whatever is not HEVC is refused once per drop.
-        w.drop(filesMime({fixture("hevc_640x480.MP4"), QStringLiteral(FIXTURE_DIR "/Videos"), fixture("notes.MP4"),
+        w.drop(filesMime({fixture("hevc_640x480.MP4"), QStringLiteral(FIXTURE_DIR "/empty"), fixture("notes.MP4"),
                           fixture("hevc_1280x720.MP4")}), -1);
         QCOMPARE(w.ids(), (QList<qint32>{1, 4}));
-        // The folder is not read at all: it is named, with its reason, at the end of the drop.
+        // A folder without movies is named, with its reason, at the end of the drop.
         QCOMPARE(w.prompter.asked.size(), 2);
         QCOMPARE(w.prompter.asked.at(0).at(0), getLocalString("IDS_TXT_UNSUPPORTED"));
-        QCOMPARE(w.prompter.asked.at(1).at(0), getLocalString("IDS_TXT_FILES_NOT_READ") + "\nVideos: "
+        QCOMPARE(w.prompter.asked.at(1).at(0), getLocalString("IDS_TXT_FILES_NOT_READ") + "\nempty: "
                                                    + getLocalString("IDS_TXT_SOURCE_IS_FOLDER"));
         QVERIFY(w.ui()->btnRemoveFile->isEnabled());
         QCOMPARE(w.ui()->fileList->text(), QStringLiteral("Files  (2)"));

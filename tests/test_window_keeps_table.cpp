@@ -114,8 +114,16 @@ private slots:
         installTexts();
         m_table = SavedTable::defaultPath();
         QVERIFY(m_table.startsWith(m_home.path()));
-        for (const char *name : {"a.MP4", "b.MP4", "c.MP4", "d.MP4"})
+        // Copies of one clip, each with a file time of its own: distinct sources,
+        // so none of them counts as converted before when another one is.
+        int minutes = 0;
+        for (const char *name : {"a.MP4", "b.MP4", "c.MP4", "d.MP4"}) {
             QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), clip(name)));
+            QFile f(clip(name));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * ++minutes),
+                                  QFileDevice::FileModificationTime));
+        }
         QVERIFY(QFile::copy(fixture("h264.MP4"), clip("not-hevc.MP4")));
         QVERIFY(QDir().mkpath(clip("card")));
         QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), clip("card/e.MP4")));

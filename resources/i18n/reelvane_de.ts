@@ -6,15 +6,17 @@
     <message>
         <source>IDS_CLI_USAGE</source>
         <translation>Aufruf: reelvane-cli probe [--json] DATEI...
-        reelvane-cli convert --output ORDNER [OPTIONEN] DATEI...
-        reelvane-cli probe|convert ... --files-from LISTE [--null]
+        reelvane-cli convert --output ORDNER [OPTIONEN] DATEI|ORDNER...
+        reelvane-cli check [--output ORDNER] [--json] KARTE|ORDNER|DATEI...
+        reelvane-cli probe|convert|check ... --files-from LISTE [--null]
 'reelvane-cli --help' zeigt mehr.</translation>
     </message>
     <message>
         <source>IDS_CLI_HELP</source>
         <translation>Aufruf: reelvane-cli probe [--json] DATEI...
-        reelvane-cli convert --output ORDNER [OPTIONEN] DATEI...
-        reelvane-cli probe|convert ... --files-from LISTE [--null]
+        reelvane-cli convert --output ORDNER [OPTIONEN] DATEI|ORDNER...
+        reelvane-cli check [--output ORDNER] [--json] KARTE|ORDNER|DATEI...
+        reelvane-cli probe|convert|check ... --files-from LISTE [--null]
 
 Wandelt HEVC-Filme (H.265) mit dem Werk des Reelvane-Fensters in H.264-MP4-Dateien
 um: dieselbe Prüfung, dieselben Ausgabenamen, dieselbe Befehlszeile des Encoders.
@@ -24,7 +26,13 @@ Befehle:
                          würde: Name, Dauer, Ton, Video, Bildgröße, Auflösungs-Nr.,
                          Standardauflösung und Auswahl; oder warum sie abgelehnt wird.
   convert DATEI...       Wandelt die Dateien in den Ausgabeordner um, nacheinander
-                         oder mehrere zugleich (--jobs).
+                         oder mehrere zugleich (--jobs). Ein Ordner oder eine
+                         Karte steht für ihre MP4- und MOV-Dateien, nach Namen
+                         geordnet. Eine Datei mit schon geprüfter Ausgabe wird
+                         nicht noch einmal umgewandelt: "bereits umgewandelt: AUSGABE".
+  check KARTE...         Für jeden Clip: "umgewandelt: AUSGABE", "nicht umgewandelt",
+                         "Ausgabe fehlt: AUSGABE" oder "Ausgabe verändert: AUSGABE";
+                         Rückgabewert 0 nur, wenn jeder Clip umgewandelt ist.
 
 Optionen:
       --json             Ein JSON-Objekt pro Zeile auf der Standardausgabe:
@@ -37,7 +45,13 @@ Optionen:
       --null             Die Namen in LISTE enden mit NUL-Bytes (find -print0).
   -o, --output ORDNER    convert: der Ausgabeordner. Er muss bestehen, beschreibbar
                          sein und weder auf einer Speicherkarte noch auf einem
-                         FAT-Laufwerk liegen.
+                         FAT-Laufwerk liegen. check: der Ordner, in dem die
+                         Ausgaben gesucht werden (Standard: wo dieser Rechner
+                         sie umgewandelt hat).
+      --again            convert: wandelt auch schon umgewandelte Dateien um.
+      --layout ANORDNUNG convert: flat (alle Ausgaben im Ordner, Standard),
+                         per-card (ein Ordner je Karte) oder mirror (ein Ordner
+                         je Karte mit den Ordnern der Karte).
   -p, --profile NAME     Pro, HQ oder Normal oder ein interner Profilname
                          (Standard: HQ, wie eine neue Zeile im Fenster).
   -r, --resolution BxH   Ausgabegröße für jede Datei, z. B. 1920x1080; gerade Zahlen
@@ -740,6 +754,94 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_CLI_SUMMARY_SALVAGED</source>
         <translation>%1 mit Dekodierfehlern umgewandelt</translation>
+        <source>IDS_CLI_FOLDER_NO_MOVIES</source>
+        <translation>keine Filmdateien in %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_STATUS_CONVERTED_BEFORE</source>
+        <translation>Bereits konvertiert</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CONVERTED_BEFORE_TIP</source>
+        <translation>Bereits konvertiert: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_COUNT_BEFORE</source>
+        <translation>, bereits konvertiert: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CARD_ALL_CONVERTED</source>
+        <translation>Alle %1 Clips dieser Karte sind konvertiert und geprüft</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CARD_NOT_ALL_CONVERTED</source>
+        <translation>%1 von %2 Clips dieser Karte sind konvertiert und geprüft; noch nicht: %3</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ALREADY_CONVERTED</source>
+        <translation>bereits umgewandelt: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SUMMARY_ALREADY</source>
+        <translation>%1 bereits umgewandelt</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_CHECK_FOLDER</source>
+        <translation>der Ausgabeordner ist kein Ordner: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_CONVERTED</source>
+        <translation>umgewandelt: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_NOT_CONVERTED</source>
+        <translation>nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_MISSING</source>
+        <translation>Ausgabe fehlt: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_CHANGED</source>
+        <translation>Ausgabe verändert: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_SUMMARY</source>
+        <translation>%1 von %2 Clips umgewandelt, %3 nicht umgewandelt, %4 Ausgabe fehlt, %5 Ausgabe verändert, %6 nicht lesbar</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_SAFE</source>
+        <translation>Jeder Clip hat eine geprüfte Ausgabe.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_ADD_FOLDER</source>
+        <translation>Ordner hinzufügen…</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_ADD_FOLDER_TITLE</source>
+        <translation>Einen Ordner oder eine Karte hinzufügen</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CONVERT_AGAIN</source>
+        <translation>Erneut konvertieren</translation>
+    </message>
+    <message>
+        <source>IDS_PREF_LAYOUT</source>
+        <translation>Ausgabedateien</translation>
+    </message>
+    <message>
+        <source>IDS_PREF_LAYOUT_FLAT</source>
+        <translation>Alle im Ausgabeordner</translation>
+    </message>
+    <message>
+        <source>IDS_PREF_LAYOUT_PER_CARD</source>
+        <translation>Ein Ordner je Karte</translation>
+    </message>
+    <message>
+        <source>IDS_PREF_LAYOUT_MIRROR</source>
+        <translation>Ein Ordner je Karte, mit den Ordnern der Karte</translation>
+    </message>
+    <message>
         <source>IDS_TXT_AUDIO_TRACKS</source>
         <translation>%1 Spuren</translation>
     </message>

@@ -6,15 +6,17 @@
     <message>
         <source>IDS_CLI_USAGE</source>
         <translation>Usage: reelvane-cli probe [--json] FILE...
-       reelvane-cli convert --output DIR [OPTIONS] FILE...
-       reelvane-cli probe|convert ... --files-from LIST [--null]
+       reelvane-cli convert --output DIR [OPTIONS] FILE|FOLDER...
+       reelvane-cli check [--output DIR] [--json] CARD|FOLDER|FILE...
+       reelvane-cli probe|convert|check ... --files-from LIST [--null]
 Try 'reelvane-cli --help' for more information.</translation>
     </message>
     <message>
         <source>IDS_CLI_HELP</source>
         <translation>Usage: reelvane-cli probe [--json] FILE...
-       reelvane-cli convert --output DIR [OPTIONS] FILE...
-       reelvane-cli probe|convert ... --files-from LIST [--null]
+       reelvane-cli convert --output DIR [OPTIONS] FILE|FOLDER...
+       reelvane-cli check [--output DIR] [--json] CARD|FOLDER|FILE...
+       reelvane-cli probe|convert|check ... --files-from LIST [--null]
 
 Converts HEVC (H.265) movies into H.264 MP4 files with the engine of the
 Reelvane window: the same probe, output names, encoder command line and checks.
@@ -24,7 +26,13 @@ Commands:
                          name, duration, audio, video, frame size, resolution id,
                          default resolution and choices; or why it is refused.
   convert FILE...        Convert the files into the output folder, one after
-                         another or several at once (--jobs).
+                         another or several at once (--jobs). A folder or card
+                         stands for its MP4 and MOV files, in name order. A
+                         file with a checked output already is not converted
+                         again: "already converted: OUTPUT".
+  check CARD...          For every clip: "converted: OUTPUT", "not converted",
+                         "output missing: OUTPUT" or "output changed: OUTPUT";
+                         exit status 0 only when every clip is converted.
 
 Options:
       --json             Print one JSON object per line on standard output:
@@ -37,6 +45,12 @@ Options:
       --null             The names in LIST end in NUL bytes (find -print0).
   -o, --output DIR       convert: the output folder. It must exist, be writable,
                          and lie neither on a memory card nor on a FAT drive.
+                         check: the folder the outputs are looked for in
+                         (default: wherever this machine converted them).
+      --again            convert: convert also files converted before.
+      --layout LAYOUT    convert: flat (every output in the folder, default),
+                         per-card (a folder per card) or mirror (a folder per
+                         card with the card's own folders).
   -p, --profile NAME     Pro, HQ or Normal, or an internal profile name
                          (default: HQ, as a new row in the window).
   -r, --resolution WxH   Output frame size for every file, e.g. 1920x1080; even
@@ -737,6 +751,94 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_CLI_SUMMARY_SALVAGED</source>
         <translation>%1 converted with decoding errors</translation>
+        <source>IDS_CLI_FOLDER_NO_MOVIES</source>
+        <translation>no movie files in %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_STATUS_CONVERTED_BEFORE</source>
+        <translation>Converted before</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CONVERTED_BEFORE_TIP</source>
+        <translation>Converted before: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_RUN_COUNT_BEFORE</source>
+        <translation>, converted before: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CARD_ALL_CONVERTED</source>
+        <translation>All %1 clips of this card are converted and checked</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CARD_NOT_ALL_CONVERTED</source>
+        <translation>%1 of %2 clips of this card are converted and checked; not yet: %3</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ALREADY_CONVERTED</source>
+        <translation>already converted: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SUMMARY_ALREADY</source>
+        <translation>%1 already converted</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_CHECK_FOLDER</source>
+        <translation>the output folder is not a folder: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_CONVERTED</source>
+        <translation>converted: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_NOT_CONVERTED</source>
+        <translation>not converted</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_MISSING</source>
+        <translation>output missing: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_CHANGED</source>
+        <translation>output changed: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_SUMMARY</source>
+        <translation>%1 of %2 clips converted, %3 not converted, %4 output missing, %5 output changed, %6 unreadable</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_SAFE</source>
+        <translation>Every clip has a checked output.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_ADD_FOLDER</source>
+        <translation>Add Folder…</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_ADD_FOLDER_TITLE</source>
+        <translation>Add a folder or card</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CONVERT_AGAIN</source>
+        <translation>Convert Again</translation>
+    </message>
+    <message>
+        <source>IDS_PREF_LAYOUT</source>
+        <translation>Output files</translation>
+    </message>
+    <message>
+        <source>IDS_PREF_LAYOUT_FLAT</source>
+        <translation>All in the output folder</translation>
+    </message>
+    <message>
+        <source>IDS_PREF_LAYOUT_PER_CARD</source>
+        <translation>A folder per card</translation>
+    </message>
+    <message>
+        <source>IDS_PREF_LAYOUT_MIRROR</source>
+        <translation>A folder per card, with the card's folders</translation>
+    </message>
+    <message>
         <source>IDS_TXT_AUDIO_TRACKS</source>
         <translation>%1 tracks</translation>
     </message>

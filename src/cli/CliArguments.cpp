@@ -32,6 +32,8 @@ const QList<OptionSpec> &optionSpecs()
         {{QStringLiteral("damaged")}, "ANSWER", Command::Convert, &CliArguments::damaged},
         {{QStringLiteral("no-metadata")}, nullptr, Command::Convert, nullptr, &CliArguments::noMetadata},
         {{QStringLiteral("j"), QStringLiteral("jobs")}, "N", Command::Convert, &CliArguments::jobs},
+        {{QStringLiteral("again")}, nullptr, Command::Convert, nullptr, &CliArguments::again},
+        {{QStringLiteral("layout")}, "LAYOUT", Command::Convert, &CliArguments::layout},
     };
     return specs;
 }
@@ -52,7 +54,17 @@ QString spelled(const QString &name)
 
 QString commandName(Command c)
 {
+    if (c == Command::Check)
+        return QStringLiteral("check");
     return c == Command::Probe ? QStringLiteral("probe") : QStringLiteral("convert");
+}
+
+// check takes the output folder too (optional there).
+bool optionFits(const OptionSpec &o, Command c)
+{
+    if (o.only == Command::None || o.only == c)
+        return true;
+    return c == Command::Check && o.names.contains(QStringLiteral("output"));
 }
 
 // What the words of the line are, read as the parser will read them (an
@@ -173,6 +185,8 @@ CliArguments CliArguments::parse(const QStringList &args)
             a.command = Command::Probe;
         else if (word == QLatin1String("convert"))
             a.command = Command::Convert;
+        else if (word == QLatin1String("check"))
+            a.command = Command::Check;
         else if (word == QLatin1String("help"))
             a.command = Command::Help;
         else
@@ -195,7 +209,7 @@ CliArguments CliArguments::parse(const QStringList &args)
 
     for (const QString &name : parser.optionNames()) {
         const OptionSpec *o = specNamed(name);
-        if (o->only != Command::None && o->only != a.command) {
+        if (!optionFits(*o, a.command)) {
             a.error = getLocalString("IDS_CLI_ERR_OPTION_NOT_FOR").arg(spelled(name), commandName(a.command));
             return a;
         }

@@ -7,7 +7,7 @@
 #include <optional>
 
 struct CliArguments {
-    enum class Command { None, Help, Version, Probe, Convert };
+    enum class Command { None, Help, Version, Probe, Convert, Check };
     Command command = Command::None;
     bool json = false;
     bool noMetadata = false;
@@ -20,6 +20,8 @@ struct CliArguments {
     QString filesFrom;          // a list of files, "-" for standard input; empty: none
     bool nullSeparated = false; // the list's names end in NUL bytes, not in line ends
     QString jobs;    // --jobs as given: a number or "auto"; empty: one at a time
+    bool again = false;         // convert also sources that have a checked output
+    QString layout;             // --layout as given: flat, per-card or mirror; empty: flat
     QStringList files;
     QString error;   // the usage error, empty when the line is fine
 

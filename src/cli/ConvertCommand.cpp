@@ -46,6 +46,7 @@ QJsonObject ConvertCommand::summaryObject(const Summary &summary)
     o.insert(QStringLiteral("event"), QStringLiteral("summary"));
     o.insert(QStringLiteral("files"), summary.files);
     o.insert(QStringLiteral("converted"), summary.converted);
+    o.insert(QStringLiteral("alreadyConverted"), summary.alreadyConverted);
     o.insert(QStringLiteral("skipped"), summary.skipped);
     o.insert(QStringLiteral("failed"), summary.failed);
     o.insert(QStringLiteral("refused"), summary.refused);
@@ -142,7 +143,7 @@ void ConvertCommand::settle(File &f, Outcome outcome, const QString &detail, con
         return;
     }
     static const char *const outcomeWords[] = {"pending", "refused", "converted", "skipped",
-                                               "failed", "interrupted", "not-converted", "salvaged"};
+                                               "failed", "interrupted", "not-converted", "already-converted", "salvaged"};
     QJsonObject o = fileObject("result", f);
     o.insert(QStringLiteral("outcome"), QLatin1String(outcomeWords[int(outcome)]));
     o.insert(QStringLiteral("output"), textOrNull(f.output));
@@ -311,11 +312,12 @@ void ConvertCommand::applyChosenProfile(JobRow &row) const
         row.record.resolution = m_settings.resolution;
         row.resolutionForTable = m_settings.resolution;
     }
+    row.record.convertAgain = m_settings.again;
 }
 
 void ConvertCommand::startSlots()
 {
-    m_slots = new TerminalRun({m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata,
+    m_slots = new TerminalRun({m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata, m_settings.layout,
                                m_settings.damagedSources.value_or(DamagedSources::Ask)},
                               m_prompter);
     connect(m_slots, &TerminalRun::fileSettled, this,
@@ -360,7 +362,7 @@ void ConvertCommand::reportProgress(const HeldProgress &p)
 void ConvertCommand::settleFromSlot(const HeldResult &r)
 {
     static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
-                                       Outcome::Interrupted, Outcome::NotConverted, Outcome::Salvaged};
+                                       Outcome::Interrupted, Outcome::NotConverted, Outcome::AlreadyConverted, Outcome::Salvaged};
     m_files[r.fileIndex].output = r.output;
     settle(m_files[r.fileIndex], outcomes[int(r.outcome)], r.detail, r.code);
 }
@@ -394,7 +396,7 @@ void ConvertCommand::finish()
     }
     if (m_endCode.isEmpty())
         m_endCode = QStringLiteral("not-reached");
-    int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0, salvaged = 0;
+    int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0, already = 0, salvaged = 0;
     for (File &f : m_files) {
         if (f.outcome == Outcome::Pending)
             settle(f, Outcome::NotConverted, m_endReason, m_endCode);
@@ -404,17 +406,20 @@ void ConvertCommand::finish()
         case Outcome::Failed: ++failed; break;
         case Outcome::Interrupted: ++interrupted; break;
         case Outcome::NotConverted: ++notStarted; break;
+        case Outcome::AlreadyConverted: ++already; break;
         case Outcome::Salvaged: ++salvaged; break;
         default: ++skipped; break;
         }
     }
     flushOutbox();
     // As shells expect of a program ended by a signal: 128 and its number.
-    const int status = m_signal ? 128 + m_signal : converted == m_files.size() ? 0 : 1;
+    // A source converted before is done as much as one converted now.
+    const int status = m_signal ? 128 + m_signal : converted + already == m_files.size() ? 0 : 1;
     if (m_settings.json) {
         Summary total;
         total.files = int(m_files.size());
         total.converted = converted;
+        total.alreadyConverted = already;
         total.skipped = skipped;
         total.failed = failed;
         total.refused = refused;
@@ -432,6 +437,8 @@ void ConvertCommand::finish()
                               .arg(failed)
                               .arg(refused)
                               .arg(notStarted);
+        if (already > 0)
+            summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_ALREADY").arg(already);
         if (salvaged > 0)
             summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_SALVAGED").arg(salvaged);
         if (m_signal)

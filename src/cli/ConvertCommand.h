@@ -39,6 +39,8 @@ public:
         bool keepMetadata = true;       // metadata and file time of the source kept
         bool json = false;              // events as JSON lines instead of text lines
         int jobs = 1;                   // files converted at once; 0: chosen by the machine
+        bool again = false;             // convert sources that have a checked output already
+        QString layout = QStringLiteral("flat"); // where outputs go below the folder (CardNames)
         std::optional<DamagedSources> damagedSources; // none: ask
     };
 
@@ -46,6 +48,7 @@ public:
     // why a run ended before any file was examined; both null otherwise.
     struct Summary {
         int files = 0, converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0;
+        int alreadyConverted = 0; // sources with a checked output already
         int salvaged = 0; // converted as far as a damaged source decoded
         int signal = 0; // the signal that ended the run, 0: none
         int exitStatus = 0;
@@ -67,7 +70,7 @@ signals:
     void finished(int exitStatus);
 
 private:
-    enum class Outcome { Pending, Refused, Converted, Skipped, Failed, Interrupted, NotConverted, Salvaged };
+    enum class Outcome { Pending, Refused, Converted, Skipped, Failed, Interrupted, NotConverted, AlreadyConverted, Salvaged };
     struct File {
         QString path;
         qint32 id = 0;

@@ -27,6 +27,7 @@ public:
         int jobs = 1;        // 0: auto
         QString outputFolder;
         bool keepMetadata = true;
+        QString layout = QStringLiteral("flat");
         DamagedSources damagedSources = DamagedSources::Ask;
     };
 

@@ -1,5 +1,6 @@
 // reelvane-cli: the window's intake and conversion engine from a terminal.
 #include "CliArguments.h"
+#include "CheckCommand.h"
 #include "CliChecks.h"
 #include "engine/DamagedSources.h"
 #include "Console.h"
@@ -9,7 +10,9 @@
 #include "LocalizedStrings.h"
 #include "ProbeCommand.h"
 #include "ProfileChoices.h"
+#include "intake/MovieFolders.h"
 #include "output/MetadataSetting.h"
+#include "provenance/CardNames.h"
 #include "TerminalPrompter.h"
 #include "platform/EncoderLocator.h"
 #include "platform/ShutdownSignals.h"
@@ -125,6 +128,11 @@ int main(int argc, char *argv[])
                 return usageError(getLocalString("IDS_CLI_ERR_JOBS").arg(args.jobs).arg(CliValues::kMaxJobs));
             settings.jobs = *jobs;
         }
+        if (!args.layout.isEmpty() && !CardNames::isLayoutWord(args.layout))
+            return usageError(getLocalString("IDS_CLI_ERR_ANSWER")
+                                  .arg(QStringLiteral("--layout"), args.layout, QStringLiteral("flat, per-card, mirror")));
+        settings.layout = args.layout.isEmpty() ? QStringLiteral("flat") : args.layout;
+        settings.again = args.again;
         settings.outputFolder = QDir::cleanPath(QFileInfo(args.output).absoluteFilePath());
     }
 
@@ -137,6 +145,23 @@ int main(int argc, char *argv[])
             return 1;
         }
         args.files += listed;
+    }
+    // A card or folder stands for the movie files inside it.
+    {
+        QStringList expanded;
+        for (const QString &path : std::as_const(args.files)) {
+            if (path.isEmpty() || !QFileInfo(path).isDir()) {
+                expanded.append(path);
+                continue;
+            }
+            const QStringList movies = MovieFolders::moviesIn(path);
+            if (movies.isEmpty()) {
+                Console::error(getLocalString("IDS_CLI_FOLDER_NO_MOVIES").arg(path));
+                expanded.append(path); // and refused as a folder, so the run is not called a success
+            }
+            expanded += movies;
+        }
+        args.files = expanded;
     }
 
     const QString encoder = EncoderLocator::encoderPath();
@@ -154,6 +179,18 @@ int main(int argc, char *argv[])
                          [&probe](int number) { probe.interrupt(number); });
         QObject::connect(&probe, &ProbeCommand::finished, &app, [](int code) { QCoreApplication::exit(code); });
         probe.start();
+        status = app.exec();
+    } else if (args.command == CliArguments::Command::Check) {
+        const QString folder = args.output.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(args.output).absoluteFilePath());
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+            Console::error(getLocalString("IDS_CLI_ERR_CHECK_FOLDER").arg(args.output));
+            return 1;
+        }
+        CheckCommand check(args.files, folder, args.json);
+        QObject::connect(&shutdownSignals, &ShutdownSignals::received, &check,
+                         [&check](int number) { check.interrupt(number); });
+        QObject::connect(&check, &CheckCommand::finished, &app, [](int code) { QCoreApplication::exit(code); });
+        check.start();
         status = app.exec();
     } else {
         // With the list on standard input no answer can be read there: each

@@ -71,4 +71,8 @@ struct FileInfo {
     // Every stream of the source, when the probe found HEVC: what is mapped
     // to the output and what its check expects.
     StreamInventory tracks;
+    // A checked output of this source exists already (its path): the row is
+    // left out of Convert unless convertAgain is set.
+    QString convertedBefore;
+    bool convertAgain = false;
 };

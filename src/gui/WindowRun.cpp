@@ -53,9 +53,9 @@ void WindowRun::convert(int atOnce)
             m_ids.append(row.record.id);
 
     m_front = std::make_unique<MainThreadPrompter>(m_prompter, this);
-    m_scheduler = std::make_unique<RunScheduler>(
-        RunScheduler::Setup{atOnce, m_host.outputFolderPath(), m_host.keepMetadata(), false, m_host.damagedSources()},
-        *m_front, m_hold);
+    RunScheduler::Setup setup{atOnce, m_host.outputFolderPath(), m_host.keepMetadata(), false};
+    setup.damagedSources = m_host.damagedSources();
+    m_scheduler = std::make_unique<RunScheduler>(setup, *m_front, m_hold);
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::jobRowUpdated, this, &WindowRun::rowUpdated);
     connect(s, &RunScheduler::jobPosition, this,

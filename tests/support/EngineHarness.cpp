@@ -189,6 +189,10 @@ JobRow makeJobRow(const ProfileChoices &choices, qint32 id, const QString &sourc
     r.progress = getLocalString("IDS_TXT_STATUS_WAITING");
     r.resolutionID = resolutionId;
     r.resolution = resolution;
+    // Converted whatever was converted before: the tests of names, conflicts
+    // and the encoder's protocol convert one clip many times. The tests of
+    // sources converted before clear it.
+    r.convertAgain = true;
     row.cmb = r.cmb;
     row.resolutionForTable = resolution;
     return row;

@@ -16,6 +16,7 @@
 #include "EnginePrompts.h"
 #include "JobFailure.h"
 #include "RunState.h"
+#include "provenance/ProvenanceTags.h"
 
 #include <QHash>
 #include <QList>
@@ -31,15 +32,17 @@ class Prompter;
 class QProcess;
 struct RunState;
 class ConversionMonitor;
+struct FileInfo;
+class PriorOutputs;
 
 class ConversionEngine : public QObject {
     Q_OBJECT
 public:
     // How a job of the run ended; a job tried again counts once, by its last ending.
-    enum class JobOutcome { Converted, Skipped, Failed };
+    enum class JobOutcome { Converted, Skipped, Failed, AlreadyConverted };
     Q_ENUM(JobOutcome)
     struct RunCounts {
-        int converted = 0, skipped = 0, failed = 0;
+        int converted = 0, skipped = 0, failed = 0, alreadyConverted = 0;
         int notConverted = 0; // jobs of the run left unfinished: the run ended early
     };
 
@@ -114,6 +117,9 @@ signals:
     void jobEnded(qint32 id, ConversionEngine::JobOutcome outcome);
     // The end-of-run summary is about to be shown, with these counts (notConverted > 0: the run ended early).
     void runSummaryReady(int converted, int skipped, int failed, int notConverted);
+    // The job's source has a checked output already (found by its fingerprint):
+    // it left the run without being converted again.
+    void jobAlreadyConverted(qint32 id, const QString &outputPath);
     // The job's encoder has ended well and its output is being checked: the
     // encoder no longer holds the machine, the job is not settled yet.
     void outputCheckStarted(qint32 id);
@@ -123,8 +129,15 @@ private:
 
     // Worker.
     void bgConvertWork(qint32 id, quint64 serial);
+    // After the look for an earlier output: free space, output name, launch.
+    void nameAndLaunch(qint32 id, quint64 serial, const Provenance &provenance);
+    void alreadyConverted(qint32 id, const QString &outputPath);
+    // Where the job's output goes: the output folder, or a folder of its card below it.
+    QString outputFolderFor(const FileInfo &record) const;
+    // The line about the card the run's files came from, for the summary; empty when they came from no one card.
+    QString cardSummaryLine() const;
     void launch(qint32 id, QString finalPath, bool replace, const QString &base, const QString &tag,
-                bool waitedForOwnEncoder = false);
+                const Provenance &provenance, bool waitedForOwnEncoder = false);
     // An encoder of ours, already ended, still finishing the partial at that path.
     ConversionMonitor *finishingMonitorOf(const QString &partialPath) const;
     // Runs then once that encoder has exited (or after a few seconds); the queue waits meanwhile.
@@ -189,4 +202,6 @@ private:
     QList<qint32> m_convertedIds;   // since the last summary; unlike noOfConvertedFile, kept when a row goes
     QList<qint32> m_skippedIds;     // since the last summary, like noOfConvertedFile
     QList<qint32> m_failedIds;
+    QList<qint32> m_alreadyIds;     // found converted before, since the last summary
+    QPointer<PriorOutputs> m_priorSearch; // the head job's look for an earlier output
 };

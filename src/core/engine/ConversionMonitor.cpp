@@ -1,6 +1,7 @@
 #include "ConversionMonitor.h"
 
 #include "ConversionEngine.h"
+#include "provenance/OutputIndex.h"
 #include "ConversionLog.h"
 #include "DamagedSources.h"
 #include "JobList.h"
@@ -747,6 +748,7 @@ void ConversionMonitor::endOfFile()
             m_log->note(QStringLiteral("the output keeps the time of its conversion: ") + timeProblem);
         emit m_engine.outputTimeNotKept(m_launch.jobId, finalPath, timeProblem);
     }
+    recordInIndex(finalPath);
     moveTo(State::Detached);
     if (salvaged) // known before its row says converted
         m_engine.noteSalvage(m_launch.jobId, {m_outputSeconds, m_launch.totalSeconds});
@@ -766,6 +768,24 @@ void ConversionMonitor::endOfFile()
     qCDebug(lcMonitor) << "converted" << m_launch.jobId << finalPath;
     stepDone();
     m_engine.startConverting();
+}
+
+void ConversionMonitor::recordInIndex(const QString &finalPath)
+{
+    // As it stands now, with its final time: a later look finds it unchanged.
+    const Provenance &p = m_launch.provenance;
+    if (p.isEmpty())
+        return;
+    const OutputIndex::Stamp stamp = OutputIndex::stampOf(finalPath);
+    OutputIndex::Output entry;
+    entry.path = finalPath;
+    entry.size = stamp.size;
+    entry.mtimeMs = stamp.mtimeMs;
+    entry.fingerprint = p.fingerprint;
+    entry.resolution = p.resolution;
+    entry.seconds = p.sourceSeconds;
+    entry.ok = true;
+    OutputIndex().put(entry);
 }
 
 void ConversionMonitor::failureStep(JobFailure failure)

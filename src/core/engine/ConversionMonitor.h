@@ -28,6 +28,7 @@
 //   any of these -> Detached                  (settled, or ended by the engine: output is dropped)
 //   Detached -> Ended                         (the encoder has exited; ended() is emitted)
 
+#include "provenance/ProvenanceTags.h"
 #include "JobFailure.h"
 
 #include "OutputClaim.h"
@@ -65,6 +66,7 @@ public:
         QString timeSourcePath;  // the output gets this file's modification time; empty: none
         std::optional<OutputVerifier::TrackPlan> tracks; // what the output check expects besides the video
         QString leftOut;         // "left out: ..." for the log; empty when everything was kept
+        Provenance provenance;   // what the output's tags say of its source; recorded in the index once placed
     };
 
     ConversionMonitor(ConversionEngine &engine, Launch launch, QObject *parent = nullptr);
@@ -151,6 +153,7 @@ private:
     void verifyOutput();
     void outputChecked(bool ok, const QString &finding);
     void endOfFile();
+    void recordInIndex(const QString &finalPath);
     // Gives the checked partial its final name; false if it could not be moved.
     bool moveToFinalName(QString *finalPath, QString *error);
     void failureStep(JobFailure failure);

@@ -30,6 +30,9 @@ void ConversionEngine::convert()
     for (const JobRow &row : m_jobs.rows()) {
         if (row.record.status != STATWT)
             continue;
+        // Converted before: left out unless the user asked for it again.
+        if (!row.record.convertedBefore.isEmpty() && !row.record.convertAgain)
+            continue;
         s.conversionTaskList.append(row.record.id);
         if (!s.noOfconvertingFileList.contains(row.record.id))
             s.noOfconvertingFileList.append(row.record.id);
@@ -93,6 +96,7 @@ void ConversionEngine::popUpForNoOfConvertedfiles()
     m_convertedIds.clear();
     m_skippedIds.clear();
     m_failedIds.clear();
+    m_alreadyIds.clear();
     s.noOfconvertingFileList.clear();
     s.conversionTaskList.clear();
     endPausedEncoders();
@@ -114,7 +118,8 @@ void ConversionEngine::showSummary(const RunCounts &counts)
     const RunState &s = m_state;
     const bool convertedAny = s.noOfConvertedFile > 0 || !s.convertedFileList.isEmpty() || counts.converted > 0;
     emit runSummaryReady(counts.converted, counts.skipped, counts.failed, counts.notConverted);
-    const qint64 code = m_prompts.runSummary({counts.converted, counts.skipped, counts.failed, counts.notConverted});
+    const qint64 code = m_prompts.runSummary({counts.converted, counts.skipped, counts.failed, counts.notConverted,
+                                              counts.alreadyConverted, cardSummaryLine()});
     if (m_closed)
         return;
     const QString folder = m_host.outputFolderFieldText();
@@ -134,6 +139,7 @@ void ConversionEngine::stoppedSummary(const RunCounts &counts)
     m_convertedIds.clear();
     m_skippedIds.clear();
     m_failedIds.clear();
+    m_alreadyIds.clear();
 }
 
 void ConversionEngine::endRunFromMonitor()

@@ -12,7 +12,11 @@
 #include "RunState.h"
 #include "SecondsRule.h"
 #include "platform/EncoderLocator.h"
+#include "provenance/CardNames.h"
+#include "provenance/OutputIndex.h"
+#include "provenance/PriorOutputs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -63,8 +67,6 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
     }
     const double totalSeconds = SecondsRule::secondsOf(record.duration);
     const QString sourcePath = record.srcpath;
-    const QString base = OutputNaming::basePath(m_host.outputFolderPath(), sourcePath);
-    const ProfileSettings profile = EncoderCommandLine::profileSettings(record.profile, m_choices.comboBoxItems);
 
     // The source is gone (card taken out, file moved).
     if (!QFileInfo::exists(sourcePath)) {
@@ -90,6 +92,69 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
         });
         return;
     }
+
+    // A source with a checked output already is done: found by its
+    // fingerprint, in the index or among the files of the output folder.
+    OutputIndex index;
+    const Provenance provenance = ProvenanceTags::forSource(sourcePath, index.sourceFingerprint(sourcePath),
+                                                            totalSeconds, record.resolution);
+    if (record.convertAgain || provenance.isEmpty()) {
+        nameAndLaunch(id, serial, provenance);
+        return;
+    }
+    auto *search = new PriorOutputs(provenance.fingerprint, m_host.outputFolderPath(), EncoderLocator::encoderPath(),
+                                   PriorOutputs::Scan::Folder, this);
+    m_priorSearch = search;
+    connect(search, &PriorOutputs::found, this, [this, id, serial, provenance, search](const PriorOutputs::Finding &f) {
+        search->deleteLater();
+        m_workerBusy = false;
+        if (m_closed)
+            return;
+        if (serial != m_serial) {
+            // The run was stopped meanwhile; a run started since waits for this worker.
+            if (m_state.isConversionRunning && !m_state.conversionTaskList.isEmpty())
+                startConverting();
+            return;
+        }
+        if (m_state.conversionTaskList.isEmpty() || m_state.conversionTaskList.first() != id || m_jobs.indexOfId(id) < 0) {
+            startConverting();
+            return;
+        }
+        if (f.state == PriorOutputs::State::Converted) {
+            alreadyConverted(id, f.output);
+            return;
+        }
+        m_workerBusy = true;
+        nameAndLaunch(id, serial, provenance);
+    });
+    search->start(); // the worker stays busy until it has answered
+}
+
+void ConversionEngine::alreadyConverted(qint32 id, const QString &outputPath)
+{
+    qCInfo(lcEngine) << "job" << id << "was converted before:" << outputPath;
+    const int i = m_jobs.indexOfId(id);
+    m_jobs.modify(i, [&](JobRow &row) {
+        row.progress.changestat(QString());
+        row.record.convertedBefore = outputPath;
+        row.record.progress = getLocalString("IDS_TXT_STATUS_CONVERTED_BEFORE");
+    });
+    removeHead(id);
+    noteOutcome(id, JobOutcome::AlreadyConverted);
+    emit jobAlreadyConverted(id, outputPath);
+    startConverting();
+}
+
+void ConversionEngine::nameAndLaunch(qint32 id, quint64 serial, const Provenance &provenance)
+{
+    RunState &s = m_state;
+    auto finish = [this] { m_workerBusy = false; };
+    const int i = m_jobs.indexOfId(id);
+    const FileInfo record = m_jobs.at(i).record;
+    const QString sourcePath = record.srcpath;
+    const QString jobFolder = outputFolderFor(record);
+    const QString base = OutputNaming::basePath(jobFolder, sourcePath);
+    const ProfileSettings profile = EncoderCommandLine::profileSettings(record.profile, m_choices.comboBoxItems);
 
     // Not enough room for the output: said now rather than after encoding.
     const QString folder = m_host.outputFolderPath();
@@ -142,11 +207,13 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
         }
     }
     finish();
-    launch(id, outputPath, replace, base, profile.tag);
+    if (!QFileInfo(jobFolder).isDir() && !QDir().mkpath(jobFolder))
+        qCWarning(lcEngine) << "could not make" << jobFolder; // the encoder fails on it, as on any unwritable folder
+    launch(id, outputPath, replace, base, profile.tag, provenance);
 }
 
 void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const QString &base, const QString &tag,
-                              bool waitedForOwnEncoder)
+                              const Provenance &provenance, bool waitedForOwnEncoder)
 {
     RunState &s = m_state;
     const int i = m_jobs.indexOfId(id);
@@ -162,8 +229,8 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
     // once it has exited.
     if (!waitedForOwnEncoder) {
         if (ConversionMonitor *old = finishingMonitorOf(OutputNaming::partialPathFor(finalPath))) {
-            waitForOwnEncoder(old, [this, id, finalPath, replace, base, tag] {
-                launch(id, finalPath, replace, base, tag, true);
+            waitForOwnEncoder(old, [this, id, finalPath, replace, base, tag, provenance] {
+                launch(id, finalPath, replace, base, tag, provenance, true);
             });
             return;
         }
@@ -217,7 +284,9 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
          EncoderCommandLine::videoFilter(record.geometry, record.resolution)});
     const QStringList outputOptions = EncoderCommandLine::trackArguments(record.tracks)
         + EncoderCommandLine::metadataArguments(keepMetadata)
+        + ProvenanceTags::encoderArguments(provenance, !keepMetadata)
         + EncoderCommandLine::colourTagArguments(record.colour);
+    l.provenance = provenance;
     // Records made by the probe know their tracks; the check then expects them.
     if (!record.tracks.empty()) {
         l.tracks = OutputVerifier::planFor(record.tracks);
@@ -301,4 +370,10 @@ void ConversionEngine::waitForOwnEncoder(ConversionMonitor *monitor, std::functi
     };
     connect(monitor, &ConversionMonitor::ended, this, go, Qt::QueuedConnection);
     QTimer::singleShot(kWaitMs, this, go);
+}
+
+QString ConversionEngine::outputFolderFor(const FileInfo &record) const
+{
+    return CardNames::outputFolderFor(m_host.outputFolderPath(), record.srcpath,
+                                      CardNames::layoutOf(m_host.outputLayout()));
 }

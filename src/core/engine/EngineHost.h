@@ -16,6 +16,9 @@ struct EngineHost {
     std::function<bool()> openFolderWhenFinished = [] { return false; };
     // Keep the source's metadata and file time in the output.
     std::function<bool()> keepMetadata = [] { return true; };
+    // Where outputs go below the output folder: "flat" (all in it), "per-card"
+    // (a folder per card), "mirror" (the card's folders again).
+    std::function<QString()> outputLayout = [] { return QStringLiteral("flat"); };
     // What to do with a source that does not decode in full.
     std::function<DamagedSources()> damagedSources = [] { return DamagedSources::Ask; };
 };

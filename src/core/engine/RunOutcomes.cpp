@@ -14,6 +14,8 @@ void ConversionEngine::noteOutcome(qint32 id, JobOutcome outcome)
         m_skippedIds.append(id);
     else if (outcome == JobOutcome::Failed)
         m_failedIds.append(id);
+    else if (outcome == JobOutcome::AlreadyConverted)
+        m_alreadyIds.append(id);
     emit jobEnded(id, outcome);
 }
 
@@ -22,6 +24,7 @@ void ConversionEngine::forgetOutcome(qint32 id)
     // A converted job stays counted when its row goes: its file was made.
     m_skippedIds.removeAll(id);
     m_failedIds.removeAll(id);
+    m_alreadyIds.removeAll(id);
 }
 
 ConversionEngine::RunCounts ConversionEngine::runCounts() const
@@ -30,8 +33,10 @@ ConversionEngine::RunCounts ConversionEngine::runCounts() const
     counts.converted = int(m_convertedIds.size());
     counts.skipped = int(m_skippedIds.size());
     counts.failed = int(m_failedIds.size());
+    counts.alreadyConverted = int(m_alreadyIds.size());
     for (qint32 id : m_state.conversionTaskList)
-        if (!m_convertedIds.contains(id) && !m_skippedIds.contains(id) && !m_failedIds.contains(id))
+        if (!m_convertedIds.contains(id) && !m_skippedIds.contains(id) && !m_failedIds.contains(id)
+            && !m_alreadyIds.contains(id))
             ++counts.notConverted;
     return counts;
 }

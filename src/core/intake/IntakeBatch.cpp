@@ -7,6 +7,7 @@
 #include "ResolutionOffer.h"
 #include "RunState.h"
 #include "intake/MediaProbe.h"
+#include "intake/MovieFolders.h"
 #include "intake/ProbeParser.h"
 #include "intake/SlowCardPrompt.h"
 #include "intake/SourceDamage.h"
@@ -39,7 +40,8 @@ bool IntakeBatch::start(const QStringList &paths, Kind kind)
     if (m_running)
         return false;
     m_running = true;
-    m_paths = paths;
+    // A folder or card stands for the movie files inside it.
+    m_paths = MovieFolders::expand(paths);
     m_next = 0;
     m_noticeShown = false;
     m_encoderMessageShown = false;
@@ -48,9 +50,9 @@ bool IntakeBatch::start(const QStringList &paths, Kind kind)
     ++m_batch;
     m_probes.clear();
     m_probes.setLimit(ParallelProbes::defaultLimit()); // read per batch: tests and benchmarks set it
-    m_planned = QVector<Planned>(paths.size());
-    for (int i = 0; i < paths.size(); ++i)
-        m_planned[i].path = SourceFileCheck::absoluteSource(paths.at(i));
+    m_planned = QVector<Planned>(m_paths.size());
+    for (int i = 0; i < m_paths.size(); ++i)
+        m_planned[i].path = SourceFileCheck::absoluteSource(m_paths.at(i));
     m_head = -1;
     m_nextToPlan = 0;
     if (kind == Kind::AddFiles)

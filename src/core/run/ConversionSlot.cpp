@@ -73,6 +73,8 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
     host.openFolderWhenFinished = [] { return false; };
     const bool keep = m_setup.keepMetadata;
     host.keepMetadata = [keep] { return keep; };
+    const QString layout = m_setup.layout;
+    host.outputLayout = [layout] { return layout; };
     const DamagedSources damaged = m_setup.damagedSources;
     host.damagedSources = [damaged] { return damaged; };
     m_engine = new ConversionEngine(*m_jobs, m_state, m_choices, m_prompter, host);
@@ -118,6 +120,7 @@ void ConversionSlot::settle(SlotOutcome outcome, QString detail, QString code, c
         return;
     // Ctrl+C reaches the encoders too: one that ended of it did not fail, it was interrupted.
     if (ShutdownSignals::pending() && outcome != SlotOutcome::Converted && outcome != SlotOutcome::Skipped
+        && outcome != SlotOutcome::AlreadyConverted
         && outcome != SlotOutcome::Salvaged) {
         outcome = m_started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
         detail = m_started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
@@ -187,6 +190,13 @@ void ConversionSlot::jobEnded(qint32 id, int outcome)
     }
     case ConversionEngine::JobOutcome::Skipped:
         break; // only after a question, whose answer has said how
+    case ConversionEngine::JobOutcome::AlreadyConverted: {
+        const int row = m_jobs->indexOfId(id);
+        const QString output = row >= 0 ? m_jobs->at(row).record.convertedBefore : QString();
+        settle(SlotOutcome::AlreadyConverted, getLocalString("IDS_CLI_ALREADY_CONVERTED").arg(output),
+               QStringLiteral("already-converted"), output);
+        break;
+    }
     }
 }
 

@@ -18,7 +18,7 @@ class ConversionEngine;
 
 // How a file of a slot ended; NotConverted carries no text of its own (the
 // run's reason for stopping is filled in by the scheduler).
-enum class SlotOutcome { Converted, Skipped, Failed, Interrupted, NotConverted, Salvaged };
+enum class SlotOutcome { Converted, Skipped, Failed, Interrupted, NotConverted, AlreadyConverted, Salvaged };
 
 class ConversionSlot : public QObject {
     Q_OBJECT
@@ -28,6 +28,7 @@ public:
         bool keepMetadata = true;
         // A converted output that kept the time of its conversion is said as a notice through the prompter.
         bool noticeTimeNotKept = true;
+        QString layout = QStringLiteral("flat");
         DamagedSources damagedSources = DamagedSources::Ask;
     };
     ConversionSlot(int number, Setup setup, SharedPrompter &shared);

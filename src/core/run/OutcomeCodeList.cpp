@@ -10,6 +10,8 @@ const QStringList &all()
         QStringLiteral("no-such-file"), QStringLiteral("not-regular"), QStringLiteral("unreadable"),
         QStringLiteral("bad-name"), QStringLiteral("timeout"), QStringLiteral("not-hevc"), QStringLiteral("no-video"),
         QStringLiteral("not-added"), QStringLiteral("interrupted"), QStringLiteral("empty-file"), QStringLiteral("no-index"),
+        // done before
+        QStringLiteral("already-converted"),
         // failures and skips
         QStringLiteral("name-taken"), QStringLiteral("encoder-error"), QStringLiteral("source-gone"),
         QStringLiteral("drive-full"), QStringLiteral("length-unknown"), QStringLiteral("encoder-missing"),

@@ -2,6 +2,7 @@
 #include "RunScheduler.h"
 
 #include "LocalizedStrings.h"
+#include "provenance/CardNames.h"
 #include "engine/OutputNaming.h"
 #include "platform/ShutdownSignals.h"
 
@@ -82,8 +83,9 @@ int RunScheduler::freeSlot()
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
     }, Qt::DirectConnection);
     thread->setObjectName(QStringLiteral("slot %1").arg(i + 1));
-    auto *slot = new ConversionSlot(
-        i, {m_setup.outputFolder, m_setup.keepMetadata, m_setup.noticeTimeNotKept, m_setup.damagedSources}, *m_shared);
+    auto *slot = new ConversionSlot(i, {m_setup.outputFolder, m_setup.keepMetadata, m_setup.noticeTimeNotKept, m_setup.layout,
+                                        m_setup.damagedSources},
+                                    *m_shared);
     slot->moveToThread(thread);
     connect(slot, &ConversionSlot::started, this, &RunScheduler::onStarted);
     connect(slot, &ConversionSlot::position, this, &RunScheduler::onPosition);
@@ -111,7 +113,9 @@ void RunScheduler::addJob(int fileIndex, const JobRow &row)
     e.fileIndex = fileIndex;
     e.row = row;
     e.encode = encodeOf(row);
-    e.nameKey = OutputNaming::basePath(m_setup.outputFolder, row.record.srcpath);
+    e.nameKey = OutputNaming::basePath(CardNames::outputFolderFor(m_setup.outputFolder, row.record.srcpath,
+                                                                  CardNames::layoutOf(m_setup.layout)),
+                                       row.record.srcpath);
     m_entries.append(std::move(e));
     startMore();
 }
@@ -159,6 +163,7 @@ RunScheduler::Counts RunScheduler::counts() const
         case SlotOutcome::Skipped: ++c.skipped; break;
         case SlotOutcome::Failed: ++c.failed; break;
         case SlotOutcome::Interrupted: ++c.interrupted; break;
+        case SlotOutcome::AlreadyConverted: ++c.alreadyConverted; break;
         case SlotOutcome::NotConverted: ++c.notConverted; break;
         case SlotOutcome::Salvaged: ++c.salvaged; break;
         }
@@ -348,6 +353,7 @@ void RunScheduler::onSettled(int slot, int fileIndex, int outcome, const QString
     e->output = output;
     // An encoder ended by the Ctrl+C that also reached us did not fail: it was interrupted.
     if (ShutdownSignals::pending() && e->outcome != SlotOutcome::Converted && e->outcome != SlotOutcome::Skipped
+        && e->outcome != SlotOutcome::AlreadyConverted
         && e->outcome != SlotOutcome::Salvaged) {
         e->outcome = e->started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
         e->detail = e->started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();

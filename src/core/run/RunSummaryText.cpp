@@ -7,8 +7,10 @@ namespace RunSummaryText {
 
 QString counts(const RunSummaryCounts &c)
 {
+    const QString before = c.alreadyConverted > 0
+        ? getLocalString("IDS_TXT_POPUP_RUN_COUNT_BEFORE").arg(c.alreadyConverted) : QString();
     if (c.notConverted <= 0)
-        return getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(c.converted).arg(c.skipped).arg(c.failed);
+        return getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(c.converted).arg(c.skipped).arg(c.failed) + before;
     if (c.skipped > 0)
         return getLocalString("IDS_TXT_POPUP_RUN_STOPPED_SKIPPED")
             .arg(c.converted)
@@ -20,9 +22,10 @@ QString counts(const RunSummaryCounts &c)
 
 QString message(const RunSummaryCounts &c)
 {
+    const QString card = c.cardLine.isEmpty() ? QString() : QLatin1Char('\n') + c.cardLine;
     if (c.notConverted > 0)
-        return counts(c);
-    return getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL") + QLatin1Char('\n') + counts(c);
+        return counts(c) + card;
+    return getLocalString("IDS_TXT_POPUP_OPERATION_SUCCESSFUL") + QLatin1Char('\n') + counts(c) + card;
 }
 
 }

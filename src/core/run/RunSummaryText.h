@@ -10,6 +10,8 @@
 struct RunSummaryCounts {
     int converted = 0, skipped = 0, failed = 0;
     int notConverted = 0; // files of the run that were never finished; > 0: the run ended early
+    int alreadyConverted = 0; // sources found converted before, left out of the run
+    QString cardLine;     // what is known of the card the run's files came from; empty: nothing to say
 };
 
 namespace RunSummaryText {
