@@ -67,8 +67,8 @@ Optionen:
                          dekodieren lässt), skip, stop oder ask. Ohne die Option
                          fragt ein Terminal, sonst: skip.
   -j, --jobs N|auto      convert: N Dateien zugleich, jede mit eigenem Encoder
-                         (1 bis 16; Standard 1). auto: so viele, wie Kerne und
-                         freier Speicher tragen; die Zahl wird angezeigt. Die
+                         (1 bis 16; Standard 1). auto: einer, ein weiterer,
+                         solange Kerne frei bleiben und der Speicher reicht. Die
                          Ergebnisse stehen weiter in der angegebenen Reihenfolge.
       --no-metadata      convert: lässt die Metadaten der Quelle weg (Aufnahme-
                          datum, Ort, Kamera, Titel); die Ausgabe trägt die Zeit

@@ -65,8 +65,8 @@ Options:
                          salvage (convert it as far as it decodes), skip, stop
                          or ask. Without it a terminal asks; otherwise: skip.
   -j, --jobs N|auto      convert: N files at once, each by its own encoder
-                         (1 to 16; default 1). auto: as many as the cores and
-                         the memory available carry; the number is shown.
+                         (1 to 16; default 1). auto: one, and another while
+                         cores stay idle and the memory holds it (shown).
                          Results are still listed in the order given.
       --no-metadata      convert: leave out the source's metadata (recording
                          date, place, camera, title) and give the output the
