@@ -231,7 +231,7 @@ void WindowFitTest::everyTextInTheLanguageAndUncut()
     w.addRow(QStringLiteral("/videos/silent.MP4"), NONE_TEXT);
     QStringList failures;
     for (FailureKind kind : {FailureKind::Encoder, FailureKind::DiskFull, FailureKind::FolderGone,
-                             FailureKind::SourceGone, FailureKind::Unverified, FailureKind::NotPlaced,
+                             FailureKind::FolderReplaced, FailureKind::SourceGone, FailureKind::Unverified, FailureKind::NotPlaced,
                              FailureKind::NoLength, FailureKind::EncoderMissing}) {
         JobFailure failure;
         failure.kind = kind;

@@ -35,14 +35,16 @@ int widest(const QFontMetrics &metrics, const QStringList &texts)
     return width;
 }
 
-// Every text the status column can show: the states, the bar's label and each failure.
+// Every text the status column can show: the states, the bar's label and each
+// failure. (A damaged source's status names where decoding failed; its length
+// varies and it is told whole in the tooltip.)
 QStringList statusTexts()
 {
     QStringList texts{getLocalString("IDS_TXT_STATUS_WAITING"), getLocalString("IDS_TXT_STATUS_PAUSED"),
                       getLocalString("IDS_TXT_STATUS_CONVERTED"),
                       QStringLiteral("100 % \u00b7 ") + RunProgress::jobText(59 * 60 + 59)};
     for (FailureKind kind : {FailureKind::Encoder, FailureKind::DiskFull, FailureKind::FolderGone,
-                             FailureKind::SourceGone, FailureKind::Unverified, FailureKind::NotPlaced,
+                             FailureKind::FolderReplaced, FailureKind::SourceGone, FailureKind::Unverified, FailureKind::NotPlaced,
                              FailureKind::NoLength, FailureKind::EncoderMissing}) {
         JobFailure failure;
         failure.kind = kind;
