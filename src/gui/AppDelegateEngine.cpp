@@ -11,6 +11,7 @@
 #include "run/ConversionsSetting.h"
 #include "Prompter.h"
 #include "intake/IntakeBatch.h"
+#include "output/LayoutSetting.h"
 #include "output/MetadataSetting.h"
 #include "ui_MainWindow.h"
 
@@ -26,6 +27,7 @@ void AppDelegate::wireEngine()
     host.outputFolderPath = [this] { return _outputFolderPath; };
     host.openFolderWhenFinished = [this] { return m_window && m_window->ui()->openFolderCheckBtn->isChecked(); };
     host.keepMetadata = [] { return MetadataSetting::keep(); };
+    host.outputLayout = [] { return LayoutSetting::layout(); };
     m_engine = new ConversionEngine(m_jobs, m_state, m_choices, m_prompter, host, this);
     m_run = new WindowRun(m_jobs, m_state, m_prompter, host, this);
     // One at a time is the engine's own run; more go through the run model of several at once.
@@ -80,6 +82,7 @@ void AppDelegate::wireEngine()
         Ui::MainWindow *u = m_window->ui();
         u->btnConvertFile->setEnabled(enabled);
         u->btnAddFile->setEnabled(enabled);
+        u->btnAddFolder->setEnabled(enabled);
         u->btnSelectFolder->setEnabled(enabled);
         u->comboBox->setEnabled(enabled);
     };

@@ -48,13 +48,14 @@ void WindowRun::convert(int atOnce)
     m_outcomes.clear();
     m_removed.clear();
     m_endedSeconds = 0.0;
+    // Rows converted before stay out unless the user asked for them again.
     for (const JobRow &row : m_jobs.rows())
-        if (row.record.status == STATWT)
+        if (row.record.status == STATWT && (row.record.convertedBefore.isEmpty() || row.record.convertAgain))
             m_ids.append(row.record.id);
 
     m_front = std::make_unique<MainThreadPrompter>(m_prompter, this);
     m_scheduler = std::make_unique<RunScheduler>(
-        RunScheduler::Setup{atOnce, m_host.outputFolderPath(), m_host.keepMetadata(), false}, *m_front, m_hold);
+        RunScheduler::Setup{atOnce, m_host.outputFolderPath(), m_host.keepMetadata(), false, m_host.outputLayout()}, *m_front, m_hold);
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::jobRowUpdated, this, &WindowRun::rowUpdated);
     connect(s, &RunScheduler::jobPosition, this,
@@ -93,6 +94,7 @@ void WindowRun::rowUpdated(int id, const JobRow &from)
         r.record.progressValue = from.record.progressValue;
         r.record.conversionstat = from.record.conversionstat;
         r.record.path = from.record.path;
+        r.record.convertedBefore = from.record.convertedBefore;
         r.progress = from.progress;
         r.progress.timeLeftText = from.record.status == STATPR ? timeLeft : QString();
     });
