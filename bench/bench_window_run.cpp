@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Reelvane"));
     QCoreApplication::setOrganizationName(QStringLiteral("Reelvane"));
     installLocalizedStrings(qapp);
+    QLoggingCategory::setFilterRules(QStringLiteral("reelvane.*.debug=false")); // as the window runs
     QStringList args = qapp.arguments().mid(1);
     QString shot;
     if (args.size() > 1 && args.first() == QLatin1String("--shot")) {
@@ -90,6 +92,11 @@ int main(int argc, char *argv[])
     if (!shot.isEmpty())
         QTimer::singleShot(8000, app.window(), [&app, shot] { app.window()->grab().save(shot); });
     app.window()->findChild<QPushButton *>(QStringLiteral("btnConvertFile"))->click();
+    // How many encoders the run came to (auto adds them as it measures the machine).
+    if (RunScheduler *s = app.windowRun()->scheduler())
+        QObject::connect(s, &RunScheduler::encoderAdded, [&t](int count, double idle) {
+            std::fprintf(stderr, "%.1f s: %d encoders at once (%.1f cores were idle)\n", t.elapsed() / 1000.0, count, idle);
+        });
     loop.exec();
     std::printf("window %.3f\n", t.elapsed() / 1000.0);
     std::fprintf(stderr, "summary: %s\n", qPrintable(QString(prompter.lastMessage).replace('\n', ' ')));

@@ -53,6 +53,7 @@ QJsonObject ConvertCommand::summaryObject(const Summary &summary)
     o.insert(QStringLiteral("refused"), summary.refused);
     o.insert(QStringLiteral("notStarted"), summary.notStarted);
     o.insert(QStringLiteral("interrupted"), summary.interrupted);
+    o.insert(QStringLiteral("salvaged"), summary.salvaged);
     o.insert(QStringLiteral("signal"), summary.signal ? QJsonValue(signalName(summary.signal)) : QJsonValue(QJsonValue::Null));
     o.insert(QStringLiteral("exitStatus"), summary.exitStatus);
     o.insert(QStringLiteral("code"), textOrNull(OutcomeCodeList::listed(summary.code)));
@@ -143,7 +144,7 @@ void ConvertCommand::settle(File &f, Outcome outcome, const QString &detail, con
         return;
     }
     static const char *const outcomeWords[] = {"pending", "refused", "converted", "skipped",
-                                               "failed", "interrupted", "not-converted", "already-converted"};
+                                               "failed", "interrupted", "not-converted", "already-converted", "salvaged"};
     QJsonObject o = fileObject("result", f);
     o.insert(QStringLiteral("outcome"), QLatin1String(outcomeWords[int(outcome)]));
     o.insert(QStringLiteral("output"), textOrNull(f.output));
@@ -353,7 +354,9 @@ void ConvertCommand::applyChosenProfile(JobRow &row) const
 
 void ConvertCommand::startSlots()
 {
-    m_slots = new TerminalRun({m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata, m_settings.layout}, m_prompter);
+    m_slots = new TerminalRun({m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata, m_settings.layout,
+                               m_settings.damagedSources.value_or(DamagedSources::Ask)},
+                              m_prompter);
     connect(m_slots, &TerminalRun::fileSettled, this,
             [this](int index, SlotOutcome outcome, const QString &detail, const QString &code, const QString &output) {
                 const HeldResult r{index, outcome, detail, code, output};
@@ -399,7 +402,7 @@ void ConvertCommand::settleFromSlot(const HeldResult &r)
     // run is told when the files before it have been.
     m_orderedResults.insert(r.fileIndex, r);
     static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
-                                       Outcome::Interrupted, Outcome::NotConverted, Outcome::AlreadyConverted};
+                                       Outcome::Interrupted, Outcome::NotConverted, Outcome::AlreadyConverted, Outcome::Salvaged};
     while (m_nextResult < m_files.size()) {
         File &f = m_files[m_nextResult];
         if (f.outcome == Outcome::Pending) {
@@ -443,11 +446,12 @@ void ConvertCommand::finish()
     }
     if (m_endCode.isEmpty())
         m_endCode = QStringLiteral("not-reached");
-    int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0, already = 0;
+    int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0, already = 0, salvaged = 0;
     for (File &f : m_files) {
         if (f.outcome == Outcome::Pending && m_orderedResults.contains(int(&f - m_files.data()))) {
             static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
-                                               Outcome::Interrupted, Outcome::NotConverted, Outcome::AlreadyConverted};
+                                               Outcome::Interrupted, Outcome::NotConverted, Outcome::AlreadyConverted,
+                                               Outcome::Salvaged};
             const HeldResult r = m_orderedResults.take(int(&f - m_files.data()));
             f.output = r.output;
             settle(f, outcomes[int(r.outcome)], r.detail, r.code);
@@ -461,6 +465,7 @@ void ConvertCommand::finish()
         case Outcome::Interrupted: ++interrupted; break;
         case Outcome::NotConverted: ++notStarted; break;
         case Outcome::AlreadyConverted: ++already; break;
+        case Outcome::Salvaged: ++salvaged; break;
         default: ++skipped; break;
         }
     }
@@ -478,6 +483,7 @@ void ConvertCommand::finish()
         total.refused = refused;
         total.notStarted = notStarted;
         total.interrupted = interrupted;
+        total.salvaged = salvaged;
         total.signal = m_signal;
         total.exitStatus = status;
         print(JsonValues::line(summaryObject(total)));
@@ -491,6 +497,8 @@ void ConvertCommand::finish()
                               .arg(notStarted);
         if (already > 0)
             summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_ALREADY").arg(already);
+        if (salvaged > 0)
+            summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_SALVAGED").arg(salvaged);
         if (m_signal)
             summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_SIGNAL").arg(interrupted);
         print(summary);

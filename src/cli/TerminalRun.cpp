@@ -10,11 +10,12 @@ TerminalRun::TerminalRun(Setup setup, TerminalPrompter &prompter, QObject *paren
 {
     m_progress = std::make_unique<SlotProgress>(std::max(1, setup.jobs), ProgressLine::standardErrorRedraws());
     m_scheduler = std::make_unique<RunScheduler>(
-        RunScheduler::Setup{setup.jobs, setup.outputFolder, setup.keepMetadata, true, setup.layout}, prompter, *m_progress);
+        RunScheduler::Setup{setup.jobs, setup.outputFolder, setup.keepMetadata, true, setup.layout, setup.damagedSources},
+        prompter, *m_progress);
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::autoStarted, this, [this](int cores, qint64 available) {
         printError(getLocalString("IDS_CLI_JOBS_AUTO")
-                       .arg(cores)
+                       .arg(cores > 0 ? QString::number(cores) : QStringLiteral("?"))
                        .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
     });
     connect(s, &RunScheduler::encoderAdded, this, [this](int count, double idleCores) {

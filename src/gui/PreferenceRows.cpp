@@ -6,6 +6,7 @@
 
 #include "LocalizedStrings.h"
 #include "output/LayoutSetting.h"
+#include "engine/DamagedSources.h"
 #include "output/MetadataSetting.h"
 #include "run/ConversionsSetting.h"
 
@@ -26,4 +27,13 @@ void addPreferenceRows(PreferencesDialog &dialog)
                       {getLocalString("IDS_PREF_LAYOUT_PER_CARD"), QStringLiteral("per-card")},
                       {getLocalString("IDS_PREF_LAYOUT_MIRROR"), QStringLiteral("mirror")}},
                      [] { return LayoutSetting::layout(); });
+    using namespace DamagedSourcesChoice;
+    QList<PreferencesDialog::Choice> damaged;
+    for (const auto &[choice, key] : {std::pair{DamagedSources::Ask, "IDS_PREFS_DAMAGED_ASK"},
+                                      std::pair{DamagedSources::Salvage, "IDS_PREFS_DAMAGED_SALVAGE"},
+                                      std::pair{DamagedSources::Skip, "IDS_PREFS_DAMAGED_SKIP"},
+                                      std::pair{DamagedSources::Stop, "IDS_PREFS_DAMAGED_STOP"}})
+        damaged.append({getLocalString(key), word(choice)});
+    dialog.addChoice(getLocalString("IDS_PREFS_DAMAGED"), kSettingsKey, damaged,
+                     [] { return word(fromSettings()); });
 }

@@ -36,11 +36,13 @@ public:
         bool keepMetadata = true;
         bool noticeTimeNotKept = true; // see ConversionSlot::Setup
         QString layout = QStringLiteral("flat"); // see ConversionSlot::Setup
+        DamagedSources damagedSources = DamagedSources::Ask;
     };
     enum class JobState { Waiting, Encoding, Paused, Checking, Done };
     // This run's files by how they ended so far.
     struct Counts {
         int converted = 0, skipped = 0, failed = 0, interrupted = 0, notConverted = 0, alreadyConverted = 0;
+        int salvaged = 0; // converted as far as a damaged source decoded
     };
 
     RunScheduler(Setup setup, AbortablePrompter &front, QuestionHold &hold, QObject *parent = nullptr);
@@ -73,8 +75,8 @@ public:
     bool isFinished() const { return m_finished; }
 
 signals:
-    // With auto, as the first encoder starts: the cores this process may run on
-    // and the memory available (bytes, -1 unknown).
+    // With auto, as the first encoder starts: the cores whose idle time is read
+    // (those this process may run on; 0: unreadable) and the memory available (bytes, -1 unknown).
     void autoStarted(int cores, qint64 memAvailable);
     // With auto: the machine had idle cores to spare, and encoders at once became count.
     void encoderAdded(int count, double idleCores);
