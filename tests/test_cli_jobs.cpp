@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sched.h>
 #include <unistd.h>
 
 using namespace TestSupport;
@@ -96,6 +97,7 @@ private slots:
     void memAvailableIsRead();
 
     void resultLinesFollowTheGivenOrder();
+    void autoOnOneCoreConvertsOneAtATime();
     void jsonEventsFromEverySlot();
     void aQuestionHoldsOnlyItsFile();
     void noLineIntoAnOpenQuestion();
@@ -437,6 +439,48 @@ void TestCliJobs::resultLinesFollowTheGivenOrder()
         QCOMPARE(streamField(probe, "video", "codec_name"), QStringLiteral("h264"));
         QCOMPARE(streamField(probe, "video", "width"), QStringLiteral("640"));
     }
+}
+
+// --jobs auto on a process that may run on one core only: that core can never
+// be idle by more than 1.5 cores, so no second encoder ever starts, however
+// idle the rest of the machine is; every file is converted, in order.
+void TestCliJobs::autoOnOneCoreConvertsOneAtATime()
+{
+    cpu_set_t ours;
+    QCOMPARE(sched_getaffinity(0, sizeof ours, &ours), 0);
+    int core = 0;
+    while (core < CPU_SETSIZE && !CPU_ISSET(core, &ours))
+        ++core;
+    QTemporaryDir out;
+    const QStringList files = clips({"first.MP4", "second.MP4", "third.MP4"});
+    // Each encode lasts longer than the 2 s the rule measures over.
+    const QByteArray convert = "banner\nstatus 00:00:01.00\nsleep 2500\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n";
+    for (const char *name : {"first.MP4", "second.MP4", "third.MP4"})
+        script(name, convert);
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.setChildProcessModifier([core] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    });
+    p.start(cliPath(), QStringList{"convert", "--again", "--jobs", "auto", "-o", out.path()} + files);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(120000));
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() == 0, qPrintable(stdoutText + stderrText));
+    QCOMPARE(resultLines(stdoutText),
+             (QStringList{"[1/3] first.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("first_HQ_640x480.mp4")),
+                          "[2/3] second.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("second_HQ_640x480.mp4")),
+                          "[3/3] third.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("third_HQ_640x480.mp4"))}));
+    // It counts the one core it may use, and never adds an encoder.
+    const QString said = text("IDS_CLI_JOBS_AUTO").arg(1);
+    QVERIFY2(stderrText.contains(said.left(said.indexOf("%2"))), qPrintable(stderrText));
+    const QString added = text("IDS_CLI_JOBS_AUTO_MORE").section("%1", 1).section("%2", 0, 0);
+    QVERIFY(!added.isEmpty());
+    QVERIFY2(!stderrText.contains(added), qPrintable(stderrText));
 }
 
 // A list read from standard input feeds the slots; every slot's events are JSON lines,

@@ -15,6 +15,8 @@
 #include "WindowRun.h"
 #include "engine/ConversionEngine.h"
 #include "run/ConversionsSetting.h"
+#include "run/PromptKind.h"
+#include "run/RunSummaryText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -115,6 +117,8 @@ private slots:
     void init();
     void cleanup() { QSettings().remove(QLatin1String(ConversionsSetting::kKey)); }
     void preferencesRow();
+    void summaryWords_data();
+    void summaryWords();
     void twoAtOnce_pauseOneStopAll();
     void threeAtOnce_summaryOfEachRun();
     void removeAConvertingRow();
@@ -162,6 +166,33 @@ void TestWindowRun::preferencesRow()
     QCOMPARE(ConversionsSetting::atOnce(), 1);
     QSettings().setValue(QLatin1String(ConversionsSetting::kKey), 4096);
     QCOMPARE(ConversionsSetting::atOnce(), cores);
+}
+
+void TestWindowRun::summaryWords_data()
+{
+    QTest::addColumn<int>("converted");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<int>("notConverted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("finished") << 4 << 0 << 1 << 0
+                              << "The conversion has finished.\nConverted: 4, skipped: 0, failed: 1";
+    QTest::newRow("stopped") << 3 << 0 << 1 << 296 << "Stopped. Converted: 3, failed: 1, not converted: 296";
+    QTest::newRow("stopped, some skipped")
+        << 3 << 2 << 0 << 5 << "Stopped. Converted: 3, skipped: 2, failed: 0, not converted: 5";
+}
+
+// The summary's words, and every form of them is known as the summary (a slot answers its own).
+void TestWindowRun::summaryWords()
+{
+    QFETCH(int, converted);
+    QFETCH(int, skipped);
+    QFETCH(int, failed);
+    QFETCH(int, notConverted);
+    QFETCH(QString, message);
+    const QString text = RunSummaryText::message({converted, skipped, failed, notConverted});
+    QCOMPARE(text, message);
+    QCOMPARE(PromptKinds::classify(text), PromptKind::Summary);
 }
 
 // Two rows convert side by side; pausing one lets the other go on (and the
@@ -235,6 +266,11 @@ void TestWindowRun::threeAtOnce_summaryOfEachRun()
     QCOMPARE(w.prompter.asked.at(0).at(0), summaryMessage(3, 0, 0));
     QCOMPARE(w.app.fileInfoArr().size(), 0);
     QCOMPARE(w.files(), (QStringList{"x1_HQ_640x480.mp4", "x2_HQ_640x480.mp4", "x3_HQ_640x480.mp4"}));
+    // Nothing waiting: Convert starts nothing and says nothing.
+    w.click("btnConvertFile");
+    QVERIFY(!w.app.windowRun()->isRunning());
+    QTest::qWait(300);
+    QCOMPARE(w.prompter.asked.size(), 1);
 
     w.add(m_files.source("x4.MP4"));
     w.prompter.push(1000);

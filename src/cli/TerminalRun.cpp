@@ -14,7 +14,7 @@ TerminalRun::TerminalRun(Setup setup, TerminalPrompter &prompter, QObject *paren
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::autoStarted, this, [this](int cores, qint64 available) {
         printError(getLocalString("IDS_CLI_JOBS_AUTO")
-                       .arg(cores)
+                       .arg(cores > 0 ? QString::number(cores) : QStringLiteral("?"))
                        .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
     });
     connect(s, &RunScheduler::encoderAdded, this, [this](int count, double idleCores) {

@@ -51,6 +51,8 @@ void WindowRun::convert(int atOnce)
     for (const JobRow &row : m_jobs.rows())
         if (row.record.status == STATWT)
             m_ids.append(row.record.id);
+    if (m_ids.isEmpty())
+        return; // nothing waits: no run, and no summary of nothing (as one at a time)
 
     m_front = std::make_unique<MainThreadPrompter>(m_prompter, this);
     m_scheduler = std::make_unique<RunScheduler>(

@@ -37,6 +37,8 @@ public:
 
     // How many encoders the machine has been found to carry so far.
     int carried() const { return m_carried; }
+    // The cores the readings count (0 before the first reading, or when none could be taken).
+    int cores() const { return m_samples.isEmpty() ? 0 : m_samples.constLast().sample.cores; }
     // The idle cores measured over the last window that was long enough; negative before the first.
     double lastIdleCores() const { return m_lastIdle; }
 

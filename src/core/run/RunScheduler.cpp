@@ -238,7 +238,7 @@ bool RunScheduler::admits(bool memory)
         return false;
     if (!m_autoAnnounced) {
         m_autoAnnounced = true;
-        emit autoStarted(int(IdleCpu::affinityCores().size()), SlotCount::memAvailableNow());
+        emit autoStarted(m_admission->cores(), SlotCount::memAvailableNow());
     }
     if (m_admission->carried() > before)
         emit encoderAdded(m_admission->carried(), m_admission->lastIdleCores());

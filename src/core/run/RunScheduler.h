@@ -73,8 +73,8 @@ public:
     bool isFinished() const { return m_finished; }
 
 signals:
-    // With auto, as the first encoder starts: the cores this process may run on
-    // and the memory available (bytes, -1 unknown).
+    // With auto, as the first encoder starts: the cores whose idle time is read
+    // (those this process may run on; 0: unreadable) and the memory available (bytes, -1 unknown).
     void autoStarted(int cores, qint64 memAvailable);
     // With auto: the machine had idle cores to spare, and encoders at once became count.
     void encoderAdded(int count, double idleCores);
