@@ -91,8 +91,8 @@ private slots:
     void leftOutTracksAreSaidOnce();
     void metadataFlagAndSetting_data();
     void metadataFlagAndSetting();
-    void encoderErrorAnswers_data();
-    void encoderErrorAnswers();
+    void damagedSourceAnswers_data();
+    void damagedSourceAnswers();
     void signalStopsTheRunAndDeletesThePartialOutput_data();
     void signalStopsTheRunAndDeletesThePartialOutput();
     void terminalAsksAndRedrawsTheProgressLine();
@@ -201,6 +201,11 @@ void TestCli::probeShowsEachFixtureShape_data()
                           << text("IDS_CLI_NOT_HEVC").arg("H264");
     QTest::newRow("not a movie") << fixture("notes.MP4") << none << none << none << 0 << none << none
                                  << text("IDS_CLI_NO_VIDEO");
+    // Damaged recordings: named with their reason, not taken for a file that is no movie.
+    QTest::newRow("empty file") << fixture("damaged_empty.MP4") << none << none << none << 0 << none << none
+                                << text("IDS_TXT_SOURCE_EMPTY");
+    QTest::newRow("cut off before its index") << fixture("damaged_noindex.MP4") << none << none << none << 0 << none
+                                              << none << text("IDS_TXT_SOURCE_NO_INDEX");
     QTest::newRow("missing") << fixture("no such clip.MP4") << none << none << none << 0 << none << none
                              << text("IDS_TXT_SOURCE_NO_SUCH_FILE");
     QTest::newRow("folder without movies") << fixture("empty") << none << none << none << 0 << none << none
@@ -518,20 +523,20 @@ void TestCli::leftOutTracksAreSaidOnce()
     QVERIFY(leftOutOf.contains("tracks_titles.MP4") && leftOutOf.value("tracks_titles.MP4").isNull());
 }
 
-void TestCli::encoderErrorAnswers_data()
+void TestCli::damagedSourceAnswers_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("nextConverted");
-    QTest::newRow("skip") << QStringList{"--on-error", "skip"} << true;
-    QTest::newRow("stop") << QStringList{"--on-error", "stop"} << false;
-    QTest::newRow("no terminal: the default, stop") << QStringList{} << false;
+    QTest::newRow("skip") << QStringList{"--damaged", "skip"} << true;
+    QTest::newRow("stop") << QStringList{"--damaged", "stop"} << false;
+    QTest::newRow("no terminal: skip") << QStringList{} << true;
 }
 
-void TestCli::encoderErrorAnswers()
+void TestCli::damagedSourceAnswers()
 {
     QFETCH(QStringList, options);
     QFETCH(bool, nextConverted);
-    // A damaged HEVC stream: the probe still finds HEVC, the encoder reports errors.
+    // A damaged HEVC stream: the probe still finds HEVC, the decoder reports errors.
     const QString src = newOutputFolder();
     const QString damaged = src + "/damaged.MP4";
     QByteArray bytes = fileBytes(fixture("hevc_640x480.MP4"));
@@ -547,11 +552,12 @@ void TestCli::encoderErrorAnswers()
     const QString out = newOutputFolder();
     const Run r = run(QStringList{"convert", "-o", out} + options + QStringList{damaged, fixture("hevc_1280x720.MP4")});
     QCOMPARE(r.code, 1);
-    // The failed line carries the encoder's own last error line as its reason.
+    // Named as a damaged source with where the decoder met the damage, not as an encoder error.
     const QRegularExpressionMatch failed = QRegularExpression(
-        QRegularExpression::escape("[1/2] damaged.MP4  " + text("IDS_CLI_FAILED_ENCODER")) + " \\((.+)\\)\n").match(r.out);
+        QRegularExpression::escape("[1/2] damaged.MP4  " + text("IDS_CLI_FAILED_DAMAGED")) + " \\((.+)\\)\n").match(r.out);
     QVERIFY2(failed.hasMatch(), qPrintable(r.out));
-    QVERIFY2(failed.captured(1).contains("Invalid data found"), qPrintable(failed.captured(1)));
+    QVERIFY2(QRegularExpression("^" + text("IDS_TXT_DECODING_ERRORS_AT").arg("\\d+:\\d\\d") + "$").match(failed.captured(1)).hasMatch(),
+             qPrintable(failed.captured(1)));
     QCOMPARE(filesIn(out), nextConverted ? QStringList{"hevc_1280x720_HQ_1280x720.mp4"} : QStringList{});
     if (!nextConverted)
         QVERIFY(r.out.contains("[2/2] hevc_1280x720.MP4  " + text("IDS_CLI_NOT_CONVERTED_STOP")));
@@ -860,7 +866,7 @@ void TestCli::outputFolderNotWritable()
     if (json)
         QCOMPARE(r.out, QStringLiteral("{\"alreadyConverted\":0,\"code\":\"folder-refused\",\"converted\":0,\"event\":\"summary\",\"exitStatus\":1,"
                                        "\"failed\":0,\"files\":1,\"interrupted\":0,\"notStarted\":1,\"reason\":%1,"
-                                       "\"refused\":0,\"signal\":null,\"skipped\":0}\n")
+                                       "\"refused\":0,\"salvaged\":0,\"signal\":null,\"skipped\":0}\n")
                             .arg(QString::fromUtf8(QJsonDocument(QJsonArray{problem}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
     else
         QCOMPARE(r.out, QString());

@@ -158,11 +158,12 @@ Run TestCliScripts::run(const QStringList &args, const QByteArray &input, const 
 void TestCliScripts::probeJsonSharesOneKeySet()
 {
     const Run r = run({"probe", "--json", fixture("hevc_640x480.MP4"), fixture("h264.MP4"), fixture("notes.MP4"),
-                       fixture("empty"), fixture("gone.MP4")});
+                       fixture("empty"), fixture("gone.MP4"), fixture("damaged_empty.MP4"),
+                       fixture("damaged_noindex.MP4")});
     QCOMPARE(r.code, 1);
     const QList<QJsonObject> lines = jsonLines(r.out);
-    QCOMPARE(lines.size(), 5);
-    const QStringList codes{QString(), "not-hevc", "no-video", "not-regular", "no-such-file"};
+    QCOMPARE(lines.size(), 7);
+    const QStringList codes{QString(), "not-hevc", "no-video", "not-regular", "no-such-file", "empty-file", "no-index"};
     for (int i = 0; i < lines.size(); ++i) {
         QCOMPARE(keysOf(lines[i]), keysOf(lines[0]));
         QCOMPARE(lines[i].value("code").toString(), codes[i]);
@@ -258,7 +259,8 @@ void TestCliScripts::manualListsEveryCode()
     // Each failure the engine records has its code among them.
     for (FailureKind kind : {FailureKind::Encoder, FailureKind::DiskFull, FailureKind::FolderGone,
                              FailureKind::SourceGone, FailureKind::Unverified, FailureKind::NotPlaced,
-                             FailureKind::NoLength, FailureKind::EncoderMissing}) {
+                             FailureKind::NoLength, FailureKind::EncoderMissing, FailureKind::FolderReplaced,
+                             FailureKind::DamagedSource}) {
         JobFailure failure;
         failure.kind = kind;
         const QString code = FailureWording::code(failure, QString());
@@ -286,10 +288,10 @@ void TestCliScripts::convertJsonFailureCodes_data()
                                        + "av_interleaved_write_frame(): No space left on device\\n\nhold\n"
                                 << QStringList{} << "drive-full" << "IDS_CLI_FAILED_DISKFULL" << "not-converted"
                                 << "stopped";
-    QTest::newRow("encoder error, stop") << "banner\nstatus 00:00:00.50\n" + status + "[hevc @ 0x1] error while decoding\\n\nhold\n"
+    QTest::newRow("encoder error, stop") << "banner\nstatus 00:00:00.50\n" + status + "[libx264 @ 0x1] error while encoding\\n\nhold\n"
                                          << QStringList{"--on-error", "stop"} << "encoder-error"
                                          << "IDS_CLI_FAILED_ENCODER" << "not-converted" << "stopped";
-    QTest::newRow("encoder error, skip") << "banner\nstatus 00:00:00.50\n" + status + "[hevc @ 0x1] error while decoding\\n\nhold\n"
+    QTest::newRow("encoder error, skip") << "banner\nstatus 00:00:00.50\n" + status + "[libx264 @ 0x1] error while encoding\\n\nhold\n"
                                          << QStringList{"--on-error", "skip"} << "encoder-error"
                                          << "IDS_CLI_FAILED_ENCODER" << "failed" << "encoder-error";
     // The encoder ends normally, but what it wrote is no movie: the output check refuses it.

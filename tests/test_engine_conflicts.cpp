@@ -200,7 +200,7 @@ void TestEngineConflicts::failedReplaceKeepsTheOldFile()
 {
     EngineHarness h;
     const QString script = writeFile(m_scripts.filePath("script-fail"), "banner\nstatus 00:00:00.50\nwrite 500\n"
-                                                                       "say [hevc @ 0x1] error while decoding MB 3 4\\n\nhold\n");
+                                                                       "say [libx264 @ 0x1] error while encoding frame 3\\n\nhold\n");
     useFakeEncoder(script);
     writeFile(h.outDir + "/" + kFirst, QString::fromLatin1(kOldContent));
     h.addRow(fixture("hevc_640x480.MP4"), "00:00:02.00");

@@ -43,7 +43,7 @@ private:
 };
 
 const char *const kErrorScript = "banner\nstatus 00:00:00.50\nwrite 200\nsleep 100\n"
-                                 "say [hevc @ 0x55] error while decoding MB 10 5\\n\nhold\n";
+                                 "say [libx264 @ 0x55] error while encoding frame 10\\n\nhold\n";
 }
 
 class TestEngineErrors : public QObject {
@@ -266,7 +266,7 @@ void TestEngineErrors::diskFullEndsTheEncoder()
 void TestEngineErrors::failureExplainsItself()
 {
     useFakeEncoder(script("error", "banner\nsay     title           : terror take\\n\nstatus 00:00:00.50\nwrite 200\n"
-                                   "say [hevc @ 0x55] error while decoding MB 10 5\\n\nhold\n"));
+                                   "say [libx264 @ 0x55] error while encoding frame 10\\n\nhold\n"));
     EngineHarness h;
     h.addRow(source("a.MP4"), "00:00:02.00");
     h.prompter.push(1000); // Stop
@@ -275,7 +275,7 @@ void TestEngineErrors::failureExplainsItself()
     QVERIFY(h.waitForRunEnd(20000));
     QCOMPARE(countAsked(h.prompter, getLocalString("IDS_TXT_POPUP_ERROR")), 1);
     const Prompter::Extras extras = h.prompter.extras.at(0);
-    QCOMPARE(extras.details, QStringLiteral("[hevc @ 0x55] error while decoding MB 10 5")); // not the echoed title
+    QCOMPARE(extras.details, QStringLiteral("[libx264 @ 0x55] error while encoding frame 10")); // not the echoed title
     const QString logFile = extras.note.section(QLatin1Char(' '), -1);
     QCOMPARE(extras.note, getLocalString("IDS_TXT_POPUP_LOGFILE").arg(logFile));
     QVERIFY2(logFile.startsWith(m_home.path() + "/.local/state/reelvane/logs/"), qPrintable(logFile));
@@ -283,7 +283,7 @@ void TestEngineErrors::failureExplainsItself()
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString logText = QString::fromUtf8(log.readAll());
     for (const QString &part : {QStringLiteral("command: "), QStringLiteral(" -psnr -i "), QStringLiteral("terror take"),
-                                QStringLiteral("error while decoding MB 10 5"), QStringLiteral("verdict: not converted")})
+                                QStringLiteral("error while encoding frame 10"), QStringLiteral("verdict: not converted")})
         QVERIFY2(logText.contains(part), qPrintable(part + " missing in:\n" + logText));
 
     JobTableModel model(h.jobs, *h.choices, h.state);
@@ -292,7 +292,7 @@ void TestEngineErrors::failureExplainsItself()
     QCOMPARE(model.data(status, JobTableModel::ProgressRole).toList().value(0).toString(), failed);
     QCOMPARE(model.data(status, Qt::DisplayRole).toString(), QString()); // the reason is not drawn over "Waiting"
     const QString tooltip = model.data(model.index(0, JobTableModel::ColDuration), Qt::ToolTipRole).toString();
-    QVERIFY2(tooltip.startsWith(failed) && tooltip.contains("error while decoding MB 10 5") && tooltip.contains(logFile),
+    QVERIFY2(tooltip.startsWith(failed) && tooltip.contains("error while encoding frame 10") && tooltip.contains(logFile),
              qPrintable(tooltip));
     QCOMPARE(h.status(0), STATWT); // still queued by the next run
 }

@@ -292,7 +292,8 @@ void TestEngineRun::outputFolderDeletedMidRun()
     QCOMPARE(h.jobs.at(0).progress.failureText,
              getLocalString("IDS_TXT_STATUS_FAILED_REASON").arg(getLocalString("IDS_TXT_REASON_FOLDER_GONE")));
     QVERIFY(!QFileInfo::exists(h.outDir));
-    QVERIFY(h.engine->encoderPids().isEmpty());
+    // Noticed while it encoded: the encoder was ended and goes.
+    QTRY_VERIFY_WITH_TIMEOUT(h.engine->encoderPids().isEmpty(), 10000);
 }
 
 void TestEngineRun::encoderMissing_data()

@@ -37,6 +37,8 @@ private slots:
     void outputLevel();
     void markers_data();
     void markers();
+    void damagedSourceLines_data();
+    void damagedSourceLines();
     void problemLines();
     void logFolder_data();
     void logFolder();
@@ -269,7 +271,7 @@ void TestEngineTables::markers_data()
     QTest::newRow("status") << "frame= 5 time=00:00:01.50 bitrate=1\r" << "00:00:01.50" << false << false << false << true;
     QTest::newRow("first time counts") << "time=00:00:01.00 x\rtime=00:00:01.50 x\r" << "00:00:01.00" << false << false << false << true;
     QTest::newRow("banner only") << "Input #0, mov, from 'x':\n  Duration: 00:00:02.00\n" << "" << false << false << false << false;
-    QTest::newRow("error") << "[hevc @ 0x1] error while decoding\n" << "" << true << false << false << true;
+    QTest::newRow("error") << "[libx264 @ 0x1] error while encoding\n" << "" << true << false << false << true;
     QTest::newRow("capital Error is no marker") << "Error while decoding stream\n" << "" << false << false << false << false;
     QTest::newRow("Invalid") << "Invalid data found\ntime=00:00:00.50 x\r" << "00:00:00.50" << true << false << false << true;
     QTest::newRow("write failed") << "av_interleaved_write_frame(): No space left on device\ntime=00:00:01.00 x\r"
@@ -297,6 +299,37 @@ void TestEngineTables::markers_data()
     QTest::newRow("no space, final line") << "frame=20 LPSNR=Y:40 time=00:00:02.00 x\nError closing file /out/a.mp4: No space left on device\n"
                                           << "00:00:02.00" << false << true << true << true;
     QTest::newRow("no space inside metadata") << "    comment         : No space left on device\n" << "" << false << false << false << false;
+}
+
+// A damaged source speaks through the decoder and the demuxer: no encoder failure, but worth reading.
+void TestEngineTables::damagedSourceLines_data()
+{
+    QTest::addColumn<QString>("chunk");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("failure");
+    QTest::newRow("decoder error") << "[hevc @ 0x1] error while decoding MB 3 4\n" << true << false;
+    QTest::newRow("NAL size") << "[hevc @ 0x2] Invalid NAL unit size (0 > 2963).\n" << true << false;
+    QTest::newRow("stream not decoded") << "Error while decoding stream #0:1: Invalid data found when processing input\n"
+                                        << true << false;
+    QTest::newRow("corrupt packet") << "/card/terror.MP4: corrupt input packet in stream 0\n" << true << false;
+    QTest::newRow("file cut short") << "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x3] stream 1, offset 0x5de5d: partial file\n" << true
+                                    << false;
+    QTest::newRow("encoder error") << "[libx264 @ 0x4] error while encoding\n" << false << true;
+    QTest::newRow("both") << "[hevc @ 0x2] Invalid NAL unit size (0 > 1).\nConversion failed: Invalid argument\n" << true
+                          << true;
+    QTest::newRow("decoder words in metadata") << "    title           : [hevc @ 0x1] error while decoding\n" << false
+                                               << false;
+}
+
+void TestEngineTables::damagedSourceLines()
+{
+    QFETCH(QString, chunk);
+    QFETCH(bool, damaged);
+    QFETCH(bool, failure);
+    const ChunkMarkers m = OutputMarkers::scan(chunk, {QStringLiteral("/card/terror.MP4")});
+    QCOMPARE(m.decodingProblem, damaged);
+    QCOMPARE(m.failure(), failure);
+    QCOMPARE(m.worthReading(), damaged || failure);
 }
 
 // The encoder's own error lines are kept for a failure's reason; echoes and status lines are not.

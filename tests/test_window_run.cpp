@@ -429,7 +429,7 @@ void TestWindowRun::encoderErrorStopEndsEveryRow()
     setAtOnce(2);
     const QString dir = m_files.scriptDir("error");
     writeFile(dir + "/bad.MP4.script", "banner\nstatus 00:00:00.50\nwrite 200\nsleep 300\n"
-                                       "say [hevc @ 0x55] error while decoding MB 10 5\\n\nhold\n");
+                                       "say [libx264 @ 0x55] error while encoding frame 10\\n\nhold\n");
     writeFile(dir + "/good.MP4.script", kKeep);
     writeFile(dir + "/later.MP4.script", kKeep);
     useFakeEncoder(m_files.script("none", "exit 1\n"), dir);

@@ -62,6 +62,10 @@ Optionen:
                          oder replace. Ohne die Option fragt ein Terminal, sonst: cancel.
       --on-error ANTWORT Wenn der Encoder einen Fehler meldet: stop oder skip.
                          Ohne die Option fragt ein Terminal, sonst: stop.
+      --damaged ANTWORT  Wenn eine Quelle beschädigt ist (der Decoder meldet
+                         Fehler): salvage (so weit umwandeln, wie sie sich
+                         dekodieren lässt), skip, stop oder ask. Ohne die Option
+                         fragt ein Terminal, sonst: skip.
   -j, --jobs N|auto      convert: N Dateien zugleich, jede mit eigenem Encoder
                          (1 bis 16; Standard 1). auto: einer, ein weiterer,
                          solange Kerne frei bleiben und der Speicher reicht. Die
@@ -704,6 +708,52 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>Filme werden konvertiert</translation>
     </message>
     <message>
+        <source>IDS_TXT_REASON_FOLDER_REPLACED</source>
+        <translation>Zielordner neu angelegt</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_FOLDER_REPLACED</source>
+        <translation>fehlgeschlagen: der Zielordner wurde während der Konvertierung gelöscht und neu angelegt</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_DAMAGED</source>
+        <translation>beschädigte Quelle (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DECODING_ERRORS_AT</source>
+        <translation>Dekodierfehler bei %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_STATUS_SALVAGED</source>
+        <translation>Mit Dekodierfehlern konvertiert: %1 s von %2 s</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_DAMAGED</source>
+        <translation>Die Quelldatei ist beschädigt: Teile davon lassen sich nicht dekodieren. So weit wie lesbar konvertieren?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_SALVAGE</source>
+        <translation>&amp;Lesbares konvertieren</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_EMPTY</source>
+        <translation>leere Datei</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_NO_INDEX</source>
+        <translation>Aufnahme abgebrochen (kein Index)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_DAMAGED</source>
+        <translation>fehlgeschlagen: beschädigte Quelle</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SALVAGED</source>
+        <translation>mit Dekodierfehlern umgewandelt: %1 s von %2 s: %3</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SUMMARY_SALVAGED</source>
+        <translation>%1 mit Dekodierfehlern umgewandelt</translation>
         <source>IDS_CLI_FOLDER_NO_MOVIES</source>
         <translation>keine Filmdateien in %1</translation>
     </message>
@@ -830,6 +880,26 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_BTN_POPUP_START_EMPTY</source>
         <translation>Leer beginnen</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED</source>
+        <translation>Beschädigte Quelldateien:</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_ASK</source>
+        <translation>Jedes Mal fragen</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_SALVAGE</source>
+        <translation>So weit wie lesbar konvertieren</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_SKIP</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_STOP</source>
+        <translation>Den Durchlauf anhalten</translation>
     </message>
 </context>
 </TS>

@@ -61,6 +61,9 @@ Options:
                          replace. Without it a terminal asks; otherwise: cancel.
       --on-error ANSWER  When the encoder reports an error: stop or skip.
                          Without it a terminal asks; otherwise: stop.
+      --damaged ANSWER   When a source is damaged (the decoder reports errors):
+                         salvage (convert it as far as it decodes), skip, stop
+                         or ask. Without it a terminal asks; otherwise: skip.
   -j, --jobs N|auto      convert: N files at once, each by its own encoder
                          (1 to 16; default 1). auto: one, and another while
                          cores stay idle and the memory holds it (shown).
@@ -702,6 +705,52 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>Converting movies</translation>
     </message>
     <message>
+        <source>IDS_TXT_REASON_FOLDER_REPLACED</source>
+        <translation>output folder made again</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_FOLDER_REPLACED</source>
+        <translation>failed: the output folder was deleted and made again during the conversion</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_REASON_DAMAGED</source>
+        <translation>damaged source (%1)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DECODING_ERRORS_AT</source>
+        <translation>decoding errors at %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_STATUS_SALVAGED</source>
+        <translation>Converted with decoding errors: %1 s of %2 s</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_POPUP_DAMAGED</source>
+        <translation>The source file is damaged: parts of it cannot be decoded. Convert it as far as it can be read?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_SALVAGE</source>
+        <translation>&amp;Convert what can be read</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_EMPTY</source>
+        <translation>empty file</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SOURCE_NO_INDEX</source>
+        <translation>recording cut off (no index)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_FAILED_DAMAGED</source>
+        <translation>failed: damaged source</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SALVAGED</source>
+        <translation>converted with decoding errors: %1 s of %2 s: %3</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_SUMMARY_SALVAGED</source>
+        <translation>%1 converted with decoding errors</translation>
         <source>IDS_CLI_FOLDER_NO_MOVIES</source>
         <translation>no movie files in %1</translation>
     </message>
@@ -828,6 +877,26 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_BTN_POPUP_START_EMPTY</source>
         <translation>Start Empty</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED</source>
+        <translation>Damaged source files:</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_ASK</source>
+        <translation>Ask each time</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_SALVAGE</source>
+        <translation>Convert as far as they can be read</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_SKIP</source>
+        <translation>Skip them</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_DAMAGED_STOP</source>
+        <translation>Stop the run</translation>
     </message>
 </context>
 </TS>

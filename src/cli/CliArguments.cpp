@@ -29,6 +29,7 @@ const QList<OptionSpec> &optionSpecs()
         {{QStringLiteral("r"), QStringLiteral("resolution")}, "WxH", Command::Convert, &CliArguments::resolution},
         {{QStringLiteral("on-conflict")}, "ANSWER", Command::Convert, &CliArguments::onConflict},
         {{QStringLiteral("on-error")}, "ANSWER", Command::Convert, &CliArguments::onError},
+        {{QStringLiteral("damaged")}, "ANSWER", Command::Convert, &CliArguments::damaged},
         {{QStringLiteral("no-metadata")}, nullptr, Command::Convert, nullptr, &CliArguments::noMetadata},
         {{QStringLiteral("j"), QStringLiteral("jobs")}, "N", Command::Convert, &CliArguments::jobs},
         {{QStringLiteral("again")}, nullptr, Command::Convert, nullptr, &CliArguments::again},

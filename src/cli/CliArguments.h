@@ -16,6 +16,7 @@ struct CliArguments {
     QString resolution;
     QString onConflict;
     QString onError;
+    QString damaged;            // --damaged: ask, salvage, skip or stop
     QString filesFrom;          // a list of files, "-" for standard input; empty: none
     bool nullSeparated = false; // the list's names end in NUL bytes, not in line ends
     QString jobs;    // --jobs as given: a number or "auto"; empty: one at a time

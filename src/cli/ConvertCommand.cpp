@@ -52,6 +52,7 @@ QJsonObject ConvertCommand::summaryObject(const Summary &summary)
     o.insert(QStringLiteral("refused"), summary.refused);
     o.insert(QStringLiteral("notStarted"), summary.notStarted);
     o.insert(QStringLiteral("interrupted"), summary.interrupted);
+    o.insert(QStringLiteral("salvaged"), summary.salvaged);
     o.insert(QStringLiteral("signal"), summary.signal ? QJsonValue(signalName(summary.signal)) : QJsonValue(QJsonValue::Null));
     o.insert(QStringLiteral("exitStatus"), summary.exitStatus);
     o.insert(QStringLiteral("code"), textOrNull(OutcomeCodeList::listed(summary.code)));
@@ -142,7 +143,7 @@ void ConvertCommand::settle(File &f, Outcome outcome, const QString &detail, con
         return;
     }
     static const char *const outcomeWords[] = {"pending", "refused", "converted", "skipped",
-                                               "failed", "interrupted", "not-converted", "already-converted"};
+                                               "failed", "interrupted", "not-converted", "already-converted", "salvaged"};
     QJsonObject o = fileObject("result", f);
     o.insert(QStringLiteral("outcome"), QLatin1String(outcomeWords[int(outcome)]));
     o.insert(QStringLiteral("output"), textOrNull(f.output));
@@ -316,7 +317,9 @@ void ConvertCommand::applyChosenProfile(JobRow &row) const
 
 void ConvertCommand::startSlots()
 {
-    m_slots = new TerminalRun({m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata, m_settings.layout}, m_prompter);
+    m_slots = new TerminalRun({m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata, m_settings.layout,
+                               m_settings.damagedSources.value_or(DamagedSources::Ask)},
+                              m_prompter);
     connect(m_slots, &TerminalRun::fileSettled, this,
             [this](int index, SlotOutcome outcome, const QString &detail, const QString &code, const QString &output) {
                 const HeldResult r{index, outcome, detail, code, output};
@@ -359,7 +362,7 @@ void ConvertCommand::reportProgress(const HeldProgress &p)
 void ConvertCommand::settleFromSlot(const HeldResult &r)
 {
     static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
-                                       Outcome::Interrupted, Outcome::NotConverted, Outcome::AlreadyConverted};
+                                       Outcome::Interrupted, Outcome::NotConverted, Outcome::AlreadyConverted, Outcome::Salvaged};
     m_files[r.fileIndex].output = r.output;
     settle(m_files[r.fileIndex], outcomes[int(r.outcome)], r.detail, r.code);
 }
@@ -393,7 +396,7 @@ void ConvertCommand::finish()
     }
     if (m_endCode.isEmpty())
         m_endCode = QStringLiteral("not-reached");
-    int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0, already = 0;
+    int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0, already = 0, salvaged = 0;
     for (File &f : m_files) {
         if (f.outcome == Outcome::Pending)
             settle(f, Outcome::NotConverted, m_endReason, m_endCode);
@@ -404,6 +407,7 @@ void ConvertCommand::finish()
         case Outcome::Interrupted: ++interrupted; break;
         case Outcome::NotConverted: ++notStarted; break;
         case Outcome::AlreadyConverted: ++already; break;
+        case Outcome::Salvaged: ++salvaged; break;
         default: ++skipped; break;
         }
     }
@@ -421,6 +425,7 @@ void ConvertCommand::finish()
         total.refused = refused;
         total.notStarted = notStarted;
         total.interrupted = interrupted;
+        total.salvaged = salvaged;
         total.signal = m_signal;
         total.exitStatus = status;
         print(JsonValues::line(summaryObject(total)));
@@ -434,6 +439,8 @@ void ConvertCommand::finish()
                               .arg(notStarted);
         if (already > 0)
             summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_ALREADY").arg(already);
+        if (salvaged > 0)
+            summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_SALVAGED").arg(salvaged);
         if (m_signal)
             summary += QStringLiteral("; ") + getLocalString("IDS_CLI_SUMMARY_SIGNAL").arg(interrupted);
         print(summary);

@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/DamagedSources.h"
+
 class TerminalRun;
 class IntakeBatch;
 class SlotPrompter;
@@ -39,6 +41,7 @@ public:
         int jobs = 1;                   // files converted at once; 0: chosen by the machine
         bool again = false;             // convert sources that have a checked output already
         QString layout = QStringLiteral("flat"); // where outputs go below the folder (CardNames)
+        std::optional<DamagedSources> damagedSources; // none: ask
     };
 
     // The counts of the JSON summary, the run's last line. code and reason say
@@ -46,6 +49,7 @@ public:
     struct Summary {
         int files = 0, converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0;
         int alreadyConverted = 0; // sources with a checked output already
+        int salvaged = 0; // converted as far as a damaged source decoded
         int signal = 0; // the signal that ended the run, 0: none
         int exitStatus = 0;
         QString code;
@@ -66,7 +70,7 @@ signals:
     void finished(int exitStatus);
 
 private:
-    enum class Outcome { Pending, Refused, Converted, Skipped, Failed, Interrupted, NotConverted, AlreadyConverted };
+    enum class Outcome { Pending, Refused, Converted, Skipped, Failed, Interrupted, NotConverted, AlreadyConverted, Salvaged };
     struct File {
         QString path;
         qint32 id = 0;

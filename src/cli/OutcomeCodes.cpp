@@ -15,6 +15,8 @@ QString ofRefusal(const QString &reason)
         {"IDS_TXT_SOURCE_NOT_READABLE", "unreadable"},
         {"IDS_TXT_SOURCE_NAME_NOT_UTF8", "bad-name"},
         {"IDS_TXT_SOURCE_TIMEOUT", "timeout"},
+        {"IDS_TXT_SOURCE_EMPTY", "empty-file"},
+        {"IDS_TXT_SOURCE_NO_INDEX", "no-index"},
         {"IDS_CLI_NO_VIDEO", "no-video"},
         {"IDS_CLI_NOT_EXAMINED", "not-added"},
         {"IDS_CLI_NOT_EXAMINED_SIGNAL", "interrupted"},

@@ -5,6 +5,7 @@
 #include "LocalizedStrings.h"
 #include "ResolutionOffer.h"
 #include "intake/MediaProbe.h"
+#include "intake/SourceDamage.h"
 #include "intake/SourceFileCheck.h"
 #include "intake/TrackWording.h"
 #include "platform/EncoderLocator.h"
@@ -141,6 +142,8 @@ void ProbeCommand::collected(const QString &text)
         r.geometry = found.geometry;
     }
     m_notedVideo = r.video;
+    if (m_notedVideo != QLatin1String("HEVC"))
+        m_current.reason = SourceDamage::probeProblem(text, r.srcpath); // damaged, rather than no movie
     // As the intake: a card that answered slowly may not have shown the length yet.
     if (m_removable && r.duration.size() < 8) {
         newProbe();

@@ -127,12 +127,15 @@ TerminalPrompter::Answer TerminalPrompter::ask(const QStringList &request, bool 
         }
         return done();
     }
-    a.code = q == Question::SlowCard ? 1001 : 1000;
+    // Without a terminal a damaged source is skipped: nothing is lost, and the run goes on.
+    a.code = q == Question::SlowCard || q == Question::DamagedSource ? 1001 : 1000;
     QString hint;
     if (q == Question::NameConflict)
         hint = QStringLiteral("--on-conflict");
     else if (q == Question::EncoderError)
         hint = QStringLiteral("--on-error");
+    else if (q == Question::DamagedSource)
+        hint = QStringLiteral("--damaged");
     print(QStringLiteral("reelvane-cli: ") + QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     print(QStringLiteral("reelvane-cli: ")
           + (hint.isEmpty() ? getLocalString("IDS_CLI_ANSWERED").arg(buttons.value(int(a.code - 1000)))

@@ -37,6 +37,8 @@ public:
     // Any thread: a question may be open on a conversion slot's thread.
     void abortQuestions() override;
     bool isAborted() const override { return m_aborted; }
+    // A terminal is there to ask on.
+    bool canAsk() const { return m_terminal >= 0; }
 
     qint64 popUpMesg(const QStringList &request) override;
     QStringList popUpMesgWithCheckBox(const QStringList &request) override;

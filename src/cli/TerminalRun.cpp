@@ -10,7 +10,8 @@ TerminalRun::TerminalRun(Setup setup, TerminalPrompter &prompter, QObject *paren
 {
     m_progress = std::make_unique<SlotProgress>(std::max(1, setup.jobs), ProgressLine::standardErrorRedraws());
     m_scheduler = std::make_unique<RunScheduler>(
-        RunScheduler::Setup{setup.jobs, setup.outputFolder, setup.keepMetadata, true, setup.layout}, prompter, *m_progress);
+        RunScheduler::Setup{setup.jobs, setup.outputFolder, setup.keepMetadata, true, setup.layout, setup.damagedSources},
+        prompter, *m_progress);
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::autoStarted, this, [this](int cores, qint64 available) {
         printError(getLocalString("IDS_CLI_JOBS_AUTO")

@@ -28,6 +28,7 @@ public:
         QString outputFolder;
         bool keepMetadata = true;
         QString layout = QStringLiteral("flat");
+        DamagedSources damagedSources = DamagedSources::Ask;
     };
 
     TerminalRun(Setup setup, TerminalPrompter &prompter, QObject *parent = nullptr);

@@ -2,6 +2,7 @@
 #include "CliArguments.h"
 #include "CheckCommand.h"
 #include "CliChecks.h"
+#include "engine/DamagedSources.h"
 #include "Console.h"
 #include "ConvertCommand.h"
 #include "JsonValues.h"
@@ -93,6 +94,14 @@ int main(int argc, char *argv[])
         if (!args.onError.isEmpty() && !(errorAnswer = CliValues::errorCode(args.onError)))
             return usageError(getLocalString("IDS_CLI_ERR_ANSWER")
                                   .arg(QStringLiteral("--on-error"), args.onError, QStringLiteral("stop, skip")));
+        if (!args.damaged.isEmpty()) {
+            const std::optional<DamagedSources> damaged = DamagedSourcesChoice::fromWord(args.damaged);
+            if (!damaged)
+                return usageError(getLocalString("IDS_CLI_ERR_ANSWER")
+                                      .arg(QStringLiteral("--damaged"), args.damaged,
+                                           QStringLiteral("ask, salvage, skip, stop")));
+            settings.damagedSources = *damaged;
+        }
         const QString problem = CliChecks::outputFolderProblem(
             args.output, [](const QString &path) { return VolumeInfo().query(path); });
         if (!problem.isEmpty()) {
@@ -188,6 +197,9 @@ int main(int argc, char *argv[])
         // question takes its default, as without a terminal.
         const bool listOnInput = args.filesFrom == QLatin1String("-");
         TerminalPrompter prompter(listOnInput ? -1 : Console::terminalInput());
+        // Without a terminal nobody can be asked: a damaged source is skipped, the run goes on.
+        if (!settings.damagedSources)
+            settings.damagedSources = prompter.canAsk() ? DamagedSources::Ask : DamagedSources::Skip;
         prompter.conflictAnswer = conflictAnswer;
         prompter.errorAnswer = errorAnswer;
         ConvertCommand convert(args.files, settings, prompter);

@@ -35,6 +35,8 @@ struct RunState {
     qint64 resultStoredForConflict = 0;
     bool checkStatusForConversionError = false;
     qint64 resultStoredForConversionError = 0;
+    bool checkStatusForDamagedSource = false;
+    qint64 resultStoredForDamagedSource = 0;
 
     bool isConversionRunning = false;
     bool stopped = false;

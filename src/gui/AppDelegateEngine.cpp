@@ -9,6 +9,7 @@
 #include "engine/ConversionEngine.h"
 #include "WindowRun.h"
 #include "run/ConversionsSetting.h"
+#include "engine/DamagedSources.h"
 #include "Prompter.h"
 #include "intake/IntakeBatch.h"
 #include "output/MetadataSetting.h"
@@ -26,6 +27,7 @@ void AppDelegate::wireEngine()
     host.outputFolderPath = [this] { return _outputFolderPath; };
     host.openFolderWhenFinished = [this] { return m_window && m_window->ui()->openFolderCheckBtn->isChecked(); };
     host.keepMetadata = [] { return MetadataSetting::keep(); };
+    host.damagedSources = [] { return DamagedSourcesChoice::fromSettings(); };
     m_engine = new ConversionEngine(m_jobs, m_state, m_choices, m_prompter, host, this);
     m_run = new WindowRun(m_jobs, m_state, m_prompter, host, this);
     // One at a time is the engine's own run; more go through the run model of several at once.

@@ -5,6 +5,7 @@
 #include "PreferencesDialog.h"
 
 #include "LocalizedStrings.h"
+#include "engine/DamagedSources.h"
 #include "output/MetadataSetting.h"
 #include "run/ConversionsSetting.h"
 
@@ -19,4 +20,13 @@ void addPreferenceRows(PreferencesDialog &dialog)
     atOnce.append({getLocalString("IDS_PREFS_AT_ONCE_AUTO"), 0});
     dialog.addChoice(getLocalString("IDS_PREFS_AT_ONCE"), QLatin1String(ConversionsSetting::kKey), atOnce,
                      [] { return ConversionsSetting::atOnce(); });
+    using namespace DamagedSourcesChoice;
+    QList<PreferencesDialog::Choice> damaged;
+    for (const auto &[choice, key] : {std::pair{DamagedSources::Ask, "IDS_PREFS_DAMAGED_ASK"},
+                                      std::pair{DamagedSources::Salvage, "IDS_PREFS_DAMAGED_SALVAGE"},
+                                      std::pair{DamagedSources::Skip, "IDS_PREFS_DAMAGED_SKIP"},
+                                      std::pair{DamagedSources::Stop, "IDS_PREFS_DAMAGED_STOP"}})
+        damaged.append({getLocalString(key), word(choice)});
+    dialog.addChoice(getLocalString("IDS_PREFS_DAMAGED"), kSettingsKey, damaged,
+                     [] { return word(fromSettings()); });
 }

@@ -55,8 +55,9 @@ void WindowRun::convert(int atOnce)
         return; // nothing waits: no run, and no summary of nothing (as one at a time)
 
     m_front = std::make_unique<MainThreadPrompter>(m_prompter, this);
-    m_scheduler = std::make_unique<RunScheduler>(
-        RunScheduler::Setup{atOnce, m_host.outputFolderPath(), m_host.keepMetadata(), false}, *m_front, m_hold);
+    RunScheduler::Setup setup{atOnce, m_host.outputFolderPath(), m_host.keepMetadata(), false};
+    setup.damagedSources = m_host.damagedSources();
+    m_scheduler = std::make_unique<RunScheduler>(setup, *m_front, m_hold);
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::jobRowUpdated, this, &WindowRun::rowUpdated);
     connect(s, &RunScheduler::jobPosition, this,
@@ -261,7 +262,8 @@ void WindowRun::finished()
         const auto it = m_outcomes.constFind(id);
         const SlotOutcome outcome = it == m_outcomes.constEnd() ? SlotOutcome::NotConverted : *it;
         switch (outcome) {
-        case SlotOutcome::Converted: ++counts.converted; break;
+        case SlotOutcome::Converted:
+        case SlotOutcome::Salvaged: ++counts.converted; break;
         case SlotOutcome::Skipped: ++counts.skipped; break;
         case SlotOutcome::Failed: ++counts.failed; break;
         case SlotOutcome::Interrupted:
@@ -291,7 +293,9 @@ void WindowRun::finished()
         emit openFolderRequested(folder);
     }
     for (int i = m_jobs.size() - 1; i >= 0; --i) {
-        if (m_jobs.at(i).record.status != STATCO)
+        // A salvaged row stays, where it says how much of its source was converted.
+        if (m_jobs.at(i).record.status != STATCO
+            || m_outcomes.value(m_jobs.at(i).record.id, SlotOutcome::Converted) == SlotOutcome::Salvaged)
             continue;
         m_jobs.modify(i, [](JobRow &row) { row.progress.changestat(QString()); });
         takeOutRow(i);

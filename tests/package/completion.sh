@@ -48,6 +48,7 @@ expect "reelvane-cli convert --profile " "HQ Normal Pro"
 expect "reelvane-cli convert -p N" "Normal"
 expect "reelvane-cli convert --on-conflict " "cancel duplicate replace skip"
 expect "reelvane-cli convert --on-error " "skip stop"
+expect "reelvane-cli convert --damaged " "ask salvage skip stop"
 expect "reelvane-cli convert --on-error=s" "skip stop"
 expect "reelvane-cli convert --jobs " "1 2 3 4 6 8 auto"
 expect "reelvane-cli convert --jobs=a" "auto"
@@ -56,7 +57,7 @@ expect "reelvane-cli convert -o " "card out"
 expect "reelvane-cli convert -o out --profile HQ card/" "card/A.MP4 card/b.mp4 card/c.MOV"
 expect "reelvane-cli probe --json card/" "card/A.MP4 card/b.mp4 card/c.MOV"
 # A value that looks like a command word does not become the command.
-expect "reelvane-cli --output probe convert --" "--files-from --help --jobs --json --no-metadata --null --on-conflict --on-error --output --profile --resolution"
+expect "reelvane-cli --output probe convert --" "--damaged --files-from --help --jobs --json --no-metadata --null --on-conflict --on-error --output --profile --resolution"
 
 if ((failures)); then
     exit 1

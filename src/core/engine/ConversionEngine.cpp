@@ -100,6 +100,14 @@ std::optional<JobFailure> ConversionEngine::failureOf(qint32 id) const
     return *it;
 }
 
+std::optional<SalvagedOutput> ConversionEngine::salvageOf(qint32 id) const
+{
+    const auto it = m_salvaged.constFind(id);
+    if (it == m_salvaged.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 void ConversionEngine::recordFailure(qint32 id, const JobFailure &failure)
 {
     m_failures.insert(id, failure);

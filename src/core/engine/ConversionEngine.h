@@ -87,6 +87,9 @@ public:
     QList<PausedEntry> pausedList() const;
     // Why the job was last not converted, if it failed since it last started.
     std::optional<JobFailure> failureOf(qint32 id) const;
+    // For a job converted from a damaged source as far as it decodes: how much
+    // of it; nothing for any other job.
+    std::optional<SalvagedOutput> salvageOf(qint32 id) const;
     // The jobs of this run converted, skipped and failed, and those it left unfinished.
     RunCounts runCounts() const;
 
@@ -152,6 +155,7 @@ private:
     // The reason a job failed, kept until it starts again; markFailed shows it in its row.
     void recordFailure(qint32 id, const JobFailure &failure);
     void markFailed(qint32 id);
+    void noteSalvage(qint32 id, const SalvagedOutput &salvaged) { m_salvaged.insert(id, salvaged); }
     void failJob(qint32 id, const JobFailure &failure);
     // The output folder's free space is clearly below what the job will need.
     bool outputSpaceTooSmall(const QString &folder, const QString &sourcePath) const;
@@ -198,6 +202,7 @@ private:
     QSet<qint32> m_resumePending;   // paused rows whose resume waits its second
     QSet<qint32> m_resetPending;    // paused rows being stopped, reset after their second
     QHash<qint32, JobFailure> m_failures;
+    QHash<qint32, SalvagedOutput> m_salvaged;
     QList<qint32> m_convertedIds;   // since the last summary; unlike noOfConvertedFile, kept when a row goes
     QList<qint32> m_skippedIds;     // since the last summary, like noOfConvertedFile
     QList<qint32> m_failedIds;

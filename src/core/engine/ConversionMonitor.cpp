@@ -3,6 +3,7 @@
 #include "ConversionEngine.h"
 #include "provenance/OutputIndex.h"
 #include "ConversionLog.h"
+#include "DamagedSources.h"
 #include "JobList.h"
 #include "LocalizedStrings.h"
 #include "OutputMarkers.h"
@@ -12,23 +13,28 @@
 #include "SecondsRule.h"
 #include "output/FileTimes.h"
 #include "platform/ChildProcess.h"
+#include "platform/ProcessFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcMonitor, "reelvane.engine.monitor")
 
 namespace {
 constexpr int kThrottleMs = 1000;
 constexpr int kFailureWaitMs = 1000;
+// How often the output folder is looked at while the encoder writes into it.
+constexpr int kFolderWatchMs = 500;
 // A line longer than this without an end is handed on as it is.
 constexpr qsizetype kMaxUnterminated = 64 * 1024;
 // How many of the encoder's own error lines a job keeps for its reason.
@@ -57,6 +63,27 @@ QString decodeLines(const QByteArray &bytes)
     return text;
 }
 
+// The data rate of the input's streams, from the banner's input part:
+// "Stream #0:0...: Video: hevc ..., 425 kb/s, 10 fps" and the like. The
+// streams' own rates hold for a file cut short too, whose overall "bitrate:"
+// counts only the bytes that are left.
+double inputKbps(const QString &inputBanner)
+{
+    static const QRegularExpression rate(QStringLiteral("(\\d+) kb/s"));
+    double sum = 0;
+    for (const QString &line : inputBanner.split(QLatin1Char('\n'))) {
+        if (!line.contains(QLatin1String("Stream #0:")))
+            continue;
+        if (const QRegularExpressionMatch m = rate.match(line); m.hasMatch())
+            sum += m.captured(1).toDouble();
+    }
+    if (sum > 0)
+        return sum;
+    static const QRegularExpression overall(QStringLiteral("bitrate: (\\d+) kb/s"));
+    const QRegularExpressionMatch m = overall.match(inputBanner);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
 const char *stateName(ConversionMonitor::State s)
 {
     using S = ConversionMonitor::State;
@@ -82,6 +109,8 @@ ConversionMonitor::ConversionMonitor(ConversionEngine &engine, Launch launch, QO
     m_pumpSoon.setSingleShot(true);
     m_pumpSoon.setInterval(0);
     connect(&m_pumpSoon, &QTimer::timeout, this, &ConversionMonitor::pump);
+    m_folderWatch.setInterval(kFolderWatchMs);
+    connect(&m_folderWatch, &QTimer::timeout, this, &ConversionMonitor::watchFolder);
     ChildProcess::prepare(*m_process, m_launch.program, m_launch.arguments);
     connect(m_process, &QProcess::readyReadStandardError, this, &ConversionMonitor::onOutput);
     connect(m_process, &QProcess::finished, this, &ConversionMonitor::onFinished);
@@ -141,8 +170,12 @@ void ConversionMonitor::start()
     if (!m_launch.leftOut.isEmpty())
         m_log->note(m_launch.leftOut);
     qCDebug(lcMonitor) << "launch" << m_launch.program << m_launch.arguments;
+    struct stat st {};
+    if (::stat(QFile::encodeName(outputFolder()).constData(), &st) == 0)
+        m_folderIdentity = {true, quint64(st.st_dev), quint64(st.st_ino)};
     moveTo(State::Running);
     m_process->start();
+    m_folderWatch.start();
 }
 
 QString ConversionMonitor::logFile() const
@@ -177,6 +210,24 @@ std::optional<JobFailure> ConversionMonitor::diskFullNotActedOn()
 
 // ---- reading -------------------------------------------------------------------
 
+void ConversionMonitor::noteArrival(const QByteArray &bytes)
+{
+    if (m_seen.damageArrivedAt)
+        return;
+    const QString text = decodeLines(bytes);
+    if (m_seen.inputKbps <= 0 && m_seen.banner.size() < kMaxUnterminated) {
+        m_seen.banner += bytes;
+        const QString banner = decodeLines(m_seen.banner);
+        const qsizetype outputAt = banner.indexOf(QLatin1String("Output #0"));
+        if (outputAt >= 0)
+            m_seen.inputKbps = inputKbps(banner.left(outputAt));
+    }
+    // Where the encoder reads now is where the damage is: by the time the
+    // chunk has its turn, it may be seconds further on.
+    if (OutputMarkers::scan(text, {m_launch.sourcePath, m_launch.partialPath}).decodingProblem)
+        m_seen.damageArrivedAt = damagePosition(text);
+}
+
 void ConversionMonitor::onOutput()
 {
     const QByteArray bytes = m_process->readAllStandardError();
@@ -184,6 +235,7 @@ void ConversionMonitor::onOutput()
         m_log->output(bytes);
     if (!isFollowing())
         return; // an ended encoder's output is read (so it never blocks on a full pipe) and dropped
+    noteArrival(bytes);
     m_pending += bytes;
     cutThrottleIfEnding();
     pump();
@@ -321,8 +373,63 @@ bool ConversionMonitor::outputFolderExists() const
     return QFileInfo(outputFolder()).isDir();
 }
 
+ConversionMonitor::FolderFate ConversionMonitor::folderFate() const
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(outputFolder()).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return FolderFate::Gone;
+    if (m_folderIdentity.known
+        && (quint64(st.st_dev) != m_folderIdentity.device || quint64(st.st_ino) != m_folderIdentity.inode))
+        return FolderFate::Replaced;
+    return FolderFate::There;
+}
+
+bool ConversionMonitor::folderStepIfLost()
+{
+    switch (folderFate()) {
+    case FolderFate::There:
+        return false;
+    case FolderFate::Gone:
+        folderGoneStep();
+        return true;
+    case FolderFate::Replaced:
+        folderReplacedStep();
+        return true;
+    }
+    return false;
+}
+
+void ConversionMonitor::watchFolder()
+{
+    if (!isFollowing()) {
+        m_folderWatch.stop();
+        return;
+    }
+    // A paused encoder writes nothing; its folder is looked at again once it runs.
+    if (m_state != State::Running || m_engine.isClosed() || folderFate() == FolderFate::There)
+        return;
+    if (m_busy) {
+        // A question or a failure's wait is under way: it settles the job itself,
+        // and the folder is looked at again meanwhile. Only the progress throttle is cut short.
+        if (!m_throttle.isActive())
+            return;
+        m_throttle.stop();
+    }
+    m_busy = true;
+    qCInfo(lcMonitor) << "job" << m_launch.jobId << "output folder lost while converting" << outputFolder();
+    if (endedByOthers())
+        return;
+    folderStepIfLost();
+}
+
 void ConversionMonitor::takeFindings(const QString &text, const ChunkMarkers &markers)
 {
+    if (markers.decodingProblem && !m_seen.damaged) {
+        m_seen.damaged = true;
+        m_seen.damagedAt = m_seen.damageArrivedAt ? *m_seen.damageArrivedAt : damagePosition(text);
+    }
+    if (markers.hasTime && !markers.positionCut)
+        m_seen.lastPosition = SecondsRule::secondsOf(markers.positionText);
     m_seen.finalLine = m_seen.finalLine || markers.finalLine;
     m_seen.diskFull = m_seen.diskFull || markers.writeFailed;
     m_seen.problems += OutputMarkers::problemLines(text, {m_launch.sourcePath, m_launch.partialPath});
@@ -421,6 +528,8 @@ void ConversionMonitor::progressStep(double percentage, const QString &percentag
         row.record.progress.clear();
         row.record.progressValue = percentageText;
     });
+    if (m_seen.damaged && m_damage == Damage::None && !markers.writeFailed && !damagedStep())
+        return;
     if (markers.failure() || markers.writeFailed) {
         QTimer::singleShot(kFailureWaitMs, this, [this] {
             if (abandoned())
@@ -544,10 +653,10 @@ void ConversionMonitor::completeOrFail()
         diskFullStep();
         return;
     }
-    if (!outputFolderExists()) {
-        folderGoneStep();
+    if (folderStepIfLost())
         return;
-    }
+    if (m_seen.damaged && m_damage == Damage::None && !damagedStep())
+        return;
     if (m_seen.finalLine && m_exit && m_exit->status == QProcess::NormalExit && m_exit->code == 0) {
         verifyOutput();
         return;
@@ -565,11 +674,13 @@ void ConversionMonitor::verifyOutput()
     moveTo(State::Verifying);
     // Said first: whoever waits for the encoder to be done need not wait for the check to start.
     emit m_engine.outputCheckStarted(m_launch.jobId);
-    m_verifier = new OutputVerifier(m_launch.program, m_launch.partialPath,
-                                    {m_launch.resolution, m_launch.totalSeconds, m_launch.tracks}, this);
+    OutputVerifier::Expectation expected{m_launch.resolution, m_launch.totalSeconds, m_launch.tracks};
+    expected.shorterAllowed = m_damage == Damage::Salvaging; // as far as the source decodes
+    m_verifier = new OutputVerifier(m_launch.program, m_launch.partialPath, expected, this);
     connect(m_verifier, &OutputVerifier::finished, this, [this](const OutputVerifier::Verdict &verdict) {
         m_verifier->deleteLater();
         m_verifier = nullptr;
+        m_outputSeconds = verdict.seconds;
         if (m_log) {
             m_log->note(QStringLiteral("--- output check ---"));
             m_log->output(verdict.output.toUtf8());
@@ -615,15 +726,22 @@ void ConversionMonitor::endOfFile()
     RunState &s = m_engine.state();
     QString finalPath, error;
     if (!moveToFinalName(&finalPath, &error)) {
-        if (!outputFolderExists())
-            folderGoneStep();
-        else
+        if (!folderStepIfLost())
             failureStep(failureOf(FailureKind::NotPlaced, QStringLiteral("%1: %2").arg(finalPath, error)));
         return;
     }
     m_converted = true;
+    const bool salvaged = m_damage == Damage::Salvaging;
+    const QString salvageText = salvaged
+        ? getLocalString("IDS_TXT_STATUS_SALVAGED")
+              .arg(DamagedSourcesChoice::secondsText(m_outputSeconds),
+                   DamagedSourcesChoice::secondsText(m_launch.totalSeconds))
+        : QString();
     if (m_log)
-        m_log->note(QStringLiteral("verdict: converted to ") + finalPath);
+        m_log->note(salvaged ? QStringLiteral("verdict: converted with decoding errors (%1 s of %2 s) to %3")
+                                   .arg(DamagedSourcesChoice::secondsText(m_outputSeconds),
+                                        DamagedSourcesChoice::secondsText(m_launch.totalSeconds), finalPath)
+                             : QStringLiteral("verdict: converted to ") + finalPath);
     QString timeProblem;
     if (!FileTimes::copyModificationTime(m_launch.timeSourcePath, finalPath, &timeProblem)) {
         if (m_log)
@@ -632,16 +750,19 @@ void ConversionMonitor::endOfFile()
     }
     recordInIndex(finalPath);
     moveTo(State::Detached);
+    if (salvaged) // known before its row says converted
+        m_engine.noteSalvage(m_launch.jobId, {m_outputSeconds, m_launch.totalSeconds});
     ++s.noOfConvertedFile;
     m_engine.jobs().modify(myRow(), [&](JobRow &row) {
         row.progress.changestat(QString());
         row.record.image = IMG_CLOSE;
         row.record.status = STATCO;
-        row.record.progress = getLocalString("IDS_TXT_STATUS_CONVERTED");
+        row.record.progress = salvaged ? salvageText : getLocalString("IDS_TXT_STATUS_CONVERTED");
         row.record.conversionstat = CONCOMPLETE;
         row.record.path = finalPath;
     });
-    s.convertedFileList.append(m_launch.jobId);
+    if (!salvaged)
+        s.convertedFileList.append(m_launch.jobId); // a salvaged row stays in the table, where it says so
     m_engine.removeHead(m_launch.jobId);
     m_engine.noteOutcome(m_launch.jobId, ConversionEngine::JobOutcome::Converted);
     qCDebug(lcMonitor) << "converted" << m_launch.jobId << finalPath;
@@ -701,10 +822,8 @@ void ConversionMonitor::failureStep(JobFailure failure)
         });
         return;
     }
-    if (!outputFolderExists()) {
-        folderGoneStep();
+    if (folderStepIfLost())
         return;
-    }
 
     engine.recordFailure(id, failure);
     if (m_log)
@@ -778,6 +897,116 @@ void ConversionMonitor::folderGoneStep()
     m_engine.endRunFromMonitor();
 }
 
+double ConversionMonitor::damagePosition(const QString &text) const
+{
+    // The demuxer names the offset of a packet it could not read in full;
+    // otherwise the encoder's read position in the source stands for it.
+    static const QRegularExpression offsetLine(QStringLiteral("offset 0x([0-9a-fA-F]+): partial file"));
+    qint64 offset = -1;
+    if (const QRegularExpressionMatch m = offsetLine.match(text); m.hasMatch())
+        offset = m.captured(1).toLongLong(nullptr, 16);
+    else
+        offset = ProcessFiles::readOffset(pid(), m_launch.sourcePath);
+    qCDebug(lcMonitor) << "job" << m_launch.jobId << "damage near byte" << offset << "at" << m_seen.inputKbps << "kb/s";
+    if (offset < 0 || m_seen.inputKbps <= 0)
+        return m_seen.lastPosition;
+    const double seconds = double(offset) * 8.0 / (m_seen.inputKbps * 1000.0);
+    return m_launch.totalSeconds > 0 ? std::min(seconds, m_launch.totalSeconds) : seconds;
+}
+
+QString ConversionMonitor::damagedWhere() const
+{
+    return getLocalString("IDS_TXT_DECODING_ERRORS_AT").arg(DamagedSourcesChoice::positionText(m_seen.damagedAt));
+}
+
+bool ConversionMonitor::damagedStep()
+{
+    RunState &s = m_engine.state();
+    ConversionEngine &engine = m_engine;
+    const qint32 id = m_launch.jobId;
+    const quint64 serial = engine.serial();
+    const QString where = damagedWhere();
+    if (m_log)
+        m_log->note(QStringLiteral("the source does not decode in full: ") + where);
+    qint64 code = DamagedSourcesChoice::kStopCode;
+    switch (engine.host().damagedSources()) {
+    case DamagedSources::Salvage: code = DamagedSourcesChoice::kSalvageCode; break;
+    case DamagedSources::Skip: code = DamagedSourcesChoice::kSkipCode; break;
+    case DamagedSources::Stop: code = DamagedSourcesChoice::kStopCode; break;
+    case DamagedSources::Ask:
+        code = s.checkStatusForDamagedSource
+            ? s.resultStoredForDamagedSource
+            : engine.prompts().popUpforDamagedSource(m_launch.sourcePath.section(QLatin1Char('/'), -1), where);
+        if (abandoned())
+            return false;
+        if (endedByOthers())
+            return false;
+        break;
+    }
+    if (code == DamagedSourcesChoice::kSalvageCode) {
+        m_damage = Damage::Salvaging;
+        if (m_log)
+            m_log->note(QStringLiteral("converting as far as the source decodes"));
+        return true;
+    }
+    // Skip, or Stop (also for a box closed without an answer): the source stays as it is.
+    s.error = true;
+    engine.recordFailure(id, failureOf(FailureKind::DamagedSource, where));
+    if (m_log)
+        m_log->note(QStringLiteral("verdict: not converted: damaged source (%1)").arg(where));
+    ConversionEngine::deleteFile(m_launch.partialPath);
+    engine.resetToWaiting(id);
+    engine.markFailed(id);
+    engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
+    if (code == DamagedSourcesChoice::kSkipCode) {
+        engine.removeHead(id);
+        endEncoder();
+        stepDone();
+        engine.afterWait([&engine, serial] {
+            if (engine.serial() == serial)
+                engine.startConverting();
+        });
+        return false;
+    }
+    endEncoder();
+    stepDone();
+    engine.afterWait([&engine, serial] {
+        if (engine.serial() == serial)
+            engine.endRunFromMonitor();
+    });
+    return false;
+}
+
+void ConversionMonitor::folderReplacedStep()
+{
+    // The partial went with the old folder. The new one is there for the files
+    // after this one, so the run goes on; no question: nothing can be tried again.
+    const qint32 id = m_launch.jobId;
+    const QString folder = outputFolder();
+    ConversionEngine &engine = m_engine;
+    const quint64 serial = engine.serial();
+    engine.recordFailure(id, failureOf(FailureKind::FolderReplaced, folder));
+    if (m_log)
+        m_log->note(QStringLiteral("verdict: not converted: the output folder was deleted and made again: ") + folder);
+    engine.state().error = true;
+    engine.resetToWaiting(id);
+    engine.markFailed(id);
+    engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
+    engine.removeHead(id);
+    // An encoder that opened its output only after the folder was made again
+    // writes into the new folder by name: killed, it writes nothing more, and
+    // what it left there goes once it has exited (see finish()).
+    m_folderReplaced = true;
+    endEncoder();
+    if (isLive())
+        m_process->kill();
+    stepDone();
+    engine.afterWait([&engine, serial] {
+        if (engine.serial() == serial)
+            engine.startConverting();
+    });
+}
+
 void ConversionMonitor::endEncoder()
 {
     if (!isFollowing())
@@ -785,6 +1014,7 @@ void ConversionMonitor::endEncoder()
     const bool wasSuspended = m_state == State::Suspended;
     moveTo(State::Detached);
     m_pending.clear();
+    m_folderWatch.stop();
     // A throttle or an output check under way ends here; a question or a wait ends where it was asked.
     if (m_throttle.isActive() || m_verifier) {
         m_throttle.stop();
@@ -834,6 +1064,8 @@ void ConversionMonitor::finish()
         m_log->note(QStringLiteral("ended without a converted file"));
     moveTo(State::Ended);
     releasePartial();
+    if (m_folderReplaced && !m_converted && !OutputClaim::isOwned(m_launch.partialPath))
+        ConversionEngine::deleteFile(m_launch.partialPath);
     const bool goOn = m_continueQueueSerial && !m_engine.isClosed() && m_engine.serial() == *m_continueQueueSerial;
     emit ended(this);
     if (goOn)

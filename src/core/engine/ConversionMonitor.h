@@ -10,6 +10,15 @@
 // encoder (stop, removal, a failure), its monitor stops following it: nothing
 // it prints later touches any row or the queue.
 //
+// While the encoder runs, the output folder is looked at twice a second: a
+// folder deleted under it ends the encoder at once (nothing it writes can be
+// kept), and one deleted and made again is told apart from an encoder error.
+//
+// A source that does not decode in full (the decoder reports errors) is no
+// encoder failure: the engine's host says, or the user is asked, whether it
+// is converted as far as it decodes, skipped, or the run stops. A salvaged
+// output passes a check that allows it to be shorter, and its row says so.
+//
 // Its life is one State, changed only by moveTo():
 //
 //   Created -> Running <-> Suspended          (pause and resume)
@@ -110,7 +119,14 @@ private:
         bool finalLine = false;
         bool diskFull = false;
         QStringList problems; // its last error lines
+        bool damaged = false;  // the decoder reported errors: the source is damaged
+        double damagedAt = 0;  // position of the first of them, in seconds
+        double lastPosition = 0;
+        double inputKbps = 0;  // the source's bitrate, as the banner gives it
+        QByteArray banner;     // the banner as it arrives, until the bitrate is known
+        std::optional<double> damageArrivedAt; // damagePosition() when its first line arrived
     };
+    enum class Damage { None, Salvaging };
 
     // The one place the state changes; a move the life above does not allow is logged.
     void moveTo(State next);
@@ -121,6 +137,8 @@ private:
     QByteArray takeChunk();
     void cutThrottleIfEnding();
     void takeFindings(const QString &text, const ChunkMarkers &markers);
+    // Output as it arrives, before it waits for its turn: what must be read at once.
+    void noteArrival(const QByteArray &bytes);
     void absorbPending();
 
     void handleChunk(const QString &text);
@@ -141,6 +159,21 @@ private:
     void failureStep(JobFailure failure);
     void diskFullStep();
     void folderGoneStep();
+    // The source was found damaged: settles what is done with it. True when the
+    // job goes on (salvage); otherwise the job or the run has been ended here.
+    bool damagedStep();
+    QString damagedWhere() const;
+    // Where in the movie the decoder met the damage, in seconds: from how far
+    // the encoder had read into the source and the source's bitrate (the
+    // encoder's own position lags behind its decoder by its look-ahead).
+    double damagePosition(const QString &text) const;
+    void folderReplacedStep();
+    // Where the output folder stands against the one the encoder was started in.
+    enum class FolderFate { There, Gone, Replaced };
+    FolderFate folderFate() const;
+    // Runs the folder's step if it is gone or replaced; true if it did.
+    bool folderStepIfLost();
+    void watchFolder();
     void guardFailure(const char *why);
     bool outputFolderExists() const;
     QString outputFolder() const;
@@ -161,12 +194,20 @@ private:
     // its end calls stepDone(), and no other chunk is handled meanwhile.
     bool m_busy = false;
     bool m_converted = false;
+    bool m_folderReplaced = false; // the output folder was deleted and made again under the encoder
     bool m_killedAtEnd = false; // waitForExit killed it: the log says so, not "crashed"
     QByteArray m_pending;
     QTimer m_throttle;
     QTimer m_pumpSoon;
+    QTimer m_folderWatch;
+    struct FolderIdentity {
+        bool known = false;
+        quint64 device = 0, inode = 0;
+    } m_folderIdentity;
     std::optional<Exit> m_exit;
     Findings m_seen;
+    Damage m_damage = Damage::None;
+    double m_outputSeconds = 0; // the length the output check found
     std::optional<quint64> m_continueQueueSerial;
     OutputVerifier *m_verifier = nullptr;
     std::unique_ptr<ConversionLog> m_log;

@@ -19,6 +19,7 @@ void ConversionEngine::convert()
     RunState &s = m_state;
     s.checkStatusForFileConflict = false;
     s.checkStatusForConversionError = false;
+    s.checkStatusForDamagedSource = false;
     const QString folder = m_host.outputFolderFieldText();
     if (folder.isEmpty() || !QFileInfo::exists(folder)) {
         m_prompts.outputFolderUnavailable();

@@ -290,6 +290,7 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
     const QString partialPath = OutputNaming::partialPathFor(finalPath);
 
     m_failures.remove(id);
+    m_salvaged.remove(id);
     m_jobs.modify(i, [](JobRow &row) {
         row.record.status = STATPR;
         row.record.image = IMG_PAUSE;

@@ -2,6 +2,8 @@
 // What the conversion engine asks of the window (or the command line) that
 // runs it. Everything the engine tells it goes through the engine's signals.
 
+#include "DamagedSources.h"
+
 #include <QString>
 #include <functional>
 
@@ -17,4 +19,6 @@ struct EngineHost {
     // Where outputs go below the output folder: "flat" (all in it), "per-card"
     // (a folder per card), "mirror" (the card's folders again).
     std::function<QString()> outputLayout = [] { return QStringLiteral("flat"); };
+    // What to do with a source that does not decode in full.
+    std::function<DamagedSources()> damagedSources = [] { return DamagedSources::Ask; };
 };

@@ -49,6 +49,14 @@ qint64 EnginePrompts::popUpforConversionError(const QString &fileName, const Pro
                            m_state.checkStatusForConversionError, m_state.resultStoredForConversionError, extras);
 }
 
+qint64 EnginePrompts::popUpforDamagedSource(const QString &fileName, const QString &where)
+{
+    return askWithCheckBox(lines({getLocalString("IDS_TXT_POPUP_DAMAGED"), fileName, where}),
+                           {getLocalString("IDS_BTN_POPUP_SALVAGE"), getLocalString("IDS_BTN_POPUP_SKIP"),
+                            getLocalString("IDS_BTN_STOP")},
+                           m_state.checkStatusForDamagedSource, m_state.resultStoredForDamagedSource);
+}
+
 qint64 EnginePrompts::sourceUnavailable()
 {
     return m_prompter.popUpMesg({getLocalString("IDS_TXT_POPUP_SOURCE_UNAVAILABLE"),

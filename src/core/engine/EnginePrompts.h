@@ -21,6 +21,10 @@ public:
     // encoder's error lines (details) and name the job's log (note).
     qint64 popUpforConversionError(const QString &fileName, const Prompter::Extras &extras = {});
 
+    // Convert what can be read 1000, Skip 1001, Stop 1002; with the apply-to-all box.
+    // where: "decoding errors at 0:04".
+    qint64 popUpforDamagedSource(const QString &fileName, const QString &where);
+
     // Skip 1000, Try again 1001.
     qint64 sourceUnavailable();
     // OK 1000, Try again 1001.

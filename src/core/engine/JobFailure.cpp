@@ -8,6 +8,8 @@ QString JobFailure::shortReason() const
     case FailureKind::Encoder: return getLocalString("IDS_TXT_REASON_ENCODER");
     case FailureKind::DiskFull: return getLocalString("IDS_TXT_REASON_DRIVE_FULL");
     case FailureKind::FolderGone: return getLocalString("IDS_TXT_REASON_FOLDER_GONE");
+    case FailureKind::FolderReplaced: return getLocalString("IDS_TXT_REASON_FOLDER_REPLACED");
+    case FailureKind::DamagedSource: return getLocalString("IDS_TXT_REASON_DAMAGED").arg(finding);
     case FailureKind::SourceGone: return getLocalString("IDS_TXT_REASON_SOURCE_GONE");
     case FailureKind::Unverified: return getLocalString("IDS_TXT_REASON_UNVERIFIED");
     case FailureKind::NotPlaced: return getLocalString("IDS_TXT_REASON_NOT_PLACED");

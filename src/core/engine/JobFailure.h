@@ -9,6 +9,8 @@ enum class FailureKind {
     Encoder,        // the encoder reported an error or ended without finishing
     DiskFull,       // the output could not be written: no space left
     FolderGone,     // the output folder disappeared during the conversion
+    FolderReplaced, // the output folder was deleted and made again during the conversion
+    DamagedSource,  // the source does not decode (finding: "decoding errors at 0:04")
     SourceGone,     // the source file disappeared during the conversion
     Unverified,     // the finished output did not pass its check
     NotPlaced,      // the checked output could not be given its final name

@@ -48,6 +48,22 @@ bool reportsProblem(const QString &line)
 }
 }
 
+bool isDecodingProblem(const QString &line)
+{
+    // Only HEVC sources are converted: the video decoder's own lines start "[hevc @".
+    static const QStringList starts{QStringLiteral("[hevc @ ")};
+    static const QStringList words{QStringLiteral("Error while decoding stream #"),
+                                   QStringLiteral("corrupt input packet in stream"),
+                                   QStringLiteral(": partial file")};
+    for (const QString &w : starts)
+        if (line.startsWith(w))
+            return true;
+    for (const QString &w : words)
+        if (line.contains(w))
+            return true;
+    return false;
+}
+
 QString maskEchoedPaths(const QString &chunk, const QStringList &echoedPaths)
 {
     QString masked = chunk;
@@ -100,8 +116,18 @@ ChunkMarkers scan(const QString &chunk, const QStringList &echoedPaths)
     const QString text = ownLines(maskEchoedPaths(chunk, echoedPaths));
     ChunkMarkers m;
     m.positionText = positionAfter(text, 0, &m.hasTime, &m.positionCut);
-    m.error = text.contains(MARK_ERROR);
-    m.invalid = text.contains(MARK_INVALID);
+    // The failure markers count on every own line except those about a damaged source.
+    QString failureText;
+    failureText.reserve(text.size());
+    forEachLine(text, [&](qsizetype start, qsizetype length) {
+        const QString line = text.mid(start, length);
+        if (isDecodingProblem(line))
+            m.decodingProblem = true;
+        else
+            failureText += line + QLatin1Char('\n');
+    });
+    m.error = failureText.contains(MARK_ERROR);
+    m.invalid = failureText.contains(MARK_INVALID);
     for (const QString &mark : MARKS_DISK_FULL)
         m.writeFailed = m.writeFailed || text.contains(mark);
     const qsizetype finalAt = text.indexOf(MARK_FINAL);

@@ -30,12 +30,21 @@ struct ChunkMarkers {
     bool finalLine = false;    // "LPSNR=": the encoder's final status line
     QString finalPositionText; // position of the first "time=" from "LPSNR=" on (may be empty)
 
+    bool decodingProblem = false; // a line of isDecodingProblem(): the source is damaged
+
     bool failure() const { return error || invalid; }
-    // Reaches the monitor's position step at all: a status line, an error report or a full disk.
-    bool worthReading() const { return hasTime || error || writeFailed; }
+    // Reaches the monitor's position step at all: a status line, an error report, a full disk
+    // or a damaged source.
+    bool worthReading() const { return hasTime || error || writeFailed || decodingProblem; }
 };
 
 namespace OutputMarkers {
+
+// Lines in which the decoder or the demuxer says that the source itself is
+// damaged (a bad sector, a file cut short): they are no failure of the
+// encoder, and "error"/"Invalid" in them is no failure marker.
+bool isDecodingProblem(const QString &line);
+
 
 // The chunk with every occurrence of the given paths blanked out, same length.
 QString maskEchoedPaths(const QString &chunk, const QStringList &echoedPaths);

@@ -24,8 +24,7 @@ OutputVerifier::OutputVerifier(QString program, QString path, Expectation expect
     : QObject(parent), m_program(std::move(program)), m_path(std::move(path)), m_expected(std::move(expected))
 {
     ChildProcess::prepare(m_process, m_program, {QStringLiteral("-hide_banner"), QStringLiteral("-i"), m_path});
-    m_timeout.setSingleShot(true);
-    connect(&m_timeout, &QTimer::timeout, this, [this] {
+    connect(&m_timeout, &RunnableTimeout::expired, this, [this] {
         qCWarning(lcVerify) << "output check timed out" << m_path;
         m_process.kill();
         m_streams.kill();
@@ -77,6 +76,7 @@ void OutputVerifier::encoderLookFinished()
     // forward it to ours.
     m_streams.setProcessChannelMode(QProcess::SeparateChannels);
     m_streams.start();
+    m_timeout.watch(m_streams.processId());
 }
 
 void OutputVerifier::timingsRead()
@@ -84,6 +84,7 @@ void OutputVerifier::timingsRead()
     m_streamsJson += m_streams.readAllStandardOutput();
     Verdict v = judgeTimings(m_streamsJson, m_expected);
     v.output = m_looked.output;
+    v.seconds = m_looked.seconds;
     if (v.ok())
         v.detail = m_looked.detail + QStringLiteral("; ") + v.detail;
     done(v);
@@ -133,7 +134,8 @@ OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJs
         v.detail = QStringLiteral("the video stream's own times could not be read");
         return v;
     }
-    if (expected.seconds > 0 && std::fabs(*videoLength - expected.seconds) > tolerance(expected.seconds)) {
+    if (expected.seconds > 0 && !lengthAllowedShorter(*videoLength, expected)
+        && std::fabs(*videoLength - expected.seconds) > tolerance(expected.seconds)) {
         v.problem = Problem::WrongLength;
         v.detail = QStringLiteral("video stream length %1 s, expected %2 s")
                        .arg(*videoLength, 0, 'f', 2)
@@ -173,10 +175,18 @@ OutputVerifier::~OutputVerifier()
     cancel();
 }
 
+int OutputVerifier::defaultTimeoutMs()
+{
+    bool ok = false;
+    const int fromEnv = qEnvironmentVariableIntValue("REELVANE_VERIFY_TIMEOUT_MS", &ok);
+    return ok && fromEnv > 0 ? fromEnv : kTimeoutMs;
+}
+
 void OutputVerifier::start()
 {
     m_timeout.start(m_timeoutMs);
     m_process.start();
+    m_timeout.watch(m_process.processId());
 }
 
 void OutputVerifier::cancel()
@@ -242,6 +252,11 @@ qint64 OutputVerifier::fileBitRateKbps(const QString &probeOutput)
     return ProbeParser::integerValue(value);
 }
 
+bool OutputVerifier::lengthAllowedShorter(double seconds, const Expectation &expected)
+{
+    return expected.shorterAllowed && seconds > 0 && seconds <= expected.seconds + tolerance(expected.seconds);
+}
+
 double OutputVerifier::tolerance(double seconds)
 {
     return std::max(0.5, 0.01 * seconds);
@@ -290,7 +305,8 @@ OutputVerifier::Verdict OutputVerifier::judge(const QString &probeOutput, const 
             return v;
         }
         const double seconds = SecondsRule::secondsOf(found.duration);
-        if (std::fabs(seconds - expected.seconds) > tolerance(expected.seconds)) {
+        v.seconds = seconds;
+        if (!lengthAllowedShorter(seconds, expected) && std::fabs(seconds - expected.seconds) > tolerance(expected.seconds)) {
             v.problem = Problem::WrongLength;
             v.detail = QStringLiteral("length %1 s, expected %2 s").arg(seconds, 0, 'f', 2).arg(expected.seconds, 0, 'f', 2);
             return v;

@@ -5,22 +5,26 @@
 // within max(0.5 s, 1 %). A source whose length is unknown (0) is checked for
 // a readable H.264 file of that size only. The level the file declares and its
 // bit rate over the whole file are read and logged with the verdict. The check
-// runs asynchronously on the event loop and ends by itself after a timeout.
+// runs asynchronously on the event loop and ends by itself after a timeout,
+// which counts only time in which the check could run (a suspend of the
+// program does not use it up).
 //
 // When the source's tracks are known, the output must also hold what was
 // mapped: as many audio tracks with their channel counts (a surround track
 // with its layout), the titles tracks; and, read by the ffprobe beside the
 // encoder from the streams' own times, a video stream as long as the source's
-// presented length and no audio that starts more than 50 ms before it.
+// presented length and no audio that starts more than 50 ms before it. An
+// output salvaged from a damaged source may be shorter than its source.
 
 #include <QObject>
 #include <QProcess>
 #include <QString>
-#include <QTimer>
 #include <QVector>
 #include <optional>
 
 struct StreamInventory;
+
+#include "platform/RunnableTimeout.h"
 
 class OutputVerifier : public QObject {
     Q_OBJECT
@@ -31,12 +35,15 @@ public:
         Problem problem = Problem::None;
         QString detail;   // what was found, in plain words, for the log and the row's tooltip
         QString output;   // what the encoder printed about the file
+        double seconds = 0; // the length found, 0 when unknown
         qint64 bitRateKbps = -1; // over the whole file, as the encoder printed it; -1 when it did not
         int levelIdc = 0;        // the level the file's H.264 track declares; 0 when unread
         bool ok() const { return problem == Problem::None; }
     };
 
     static constexpr int kTimeoutMs = 20000;
+    // kTimeoutMs, or REELVANE_VERIFY_TIMEOUT_MS when set (tests).
+    static int defaultTimeoutMs();
 
     // What the output holds besides its video, by the source's tracks.
     struct TrackPlan {
@@ -48,6 +55,7 @@ public:
         QString resolution;       // "WxH", the chosen output size
         double seconds = 0.0;     // the source's (presented) length; 0 when unknown
         std::optional<TrackPlan> tracks; // none: the tracks are not checked
+        bool shorterAllowed = false; // a damaged source converted as far as it decodes
     };
 
     // Audio is allowed to begin this much before the picture (an AAC frame and a bit).
@@ -56,7 +64,7 @@ public:
     OutputVerifier(QString program, QString path, Expectation expected, QObject *parent = nullptr);
     ~OutputVerifier() override;
 
-    // How long the check may take (kTimeoutMs unless set before start).
+    // How long the check may take (defaultTimeoutMs() unless set before start).
     void setTimeout(int ms) { m_timeoutMs = ms; }
     void start();
     // Ends a check that is still running; no verdict follows.
@@ -72,6 +80,8 @@ public:
     static qint64 fileBitRateKbps(const QString &probeOutput);
     // The allowed difference between the output's and the source's length.
     static double tolerance(double seconds);
+    // A salvaged output's length: above zero and not longer than its source.
+    static bool lengthAllowedShorter(double seconds, const Expectation &expected);
     // What a conversion of a source with these tracks puts into its output.
     static TrackPlan planFor(const StreamInventory &tracks);
     // The verdict on the streams' own times ("ffprobe -of json -show_streams").
@@ -93,10 +103,10 @@ private:
     Expectation m_expected;
     QProcess m_process;
     QProcess m_streams;       // ffprobe of the streams' times, after the encoder's look
-    QTimer m_timeout;
+    RunnableTimeout m_timeout;
     QByteArray m_output;
     QByteArray m_streamsJson;
     Verdict m_looked;         // the encoder's look, passed, while the times are read
     bool m_done = false;
-    int m_timeoutMs = kTimeoutMs;
+    int m_timeoutMs = defaultTimeoutMs();
 };

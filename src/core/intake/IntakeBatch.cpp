@@ -10,6 +10,7 @@
 #include "intake/MovieFolders.h"
 #include "intake/ProbeParser.h"
 #include "intake/SlowCardPrompt.h"
+#include "intake/SourceDamage.h"
 #include "intake/SourceFileCheck.h"
 #include "intake/TrackWording.h"
 #include "platform/EncoderLocator.h"
@@ -225,6 +226,15 @@ void IntakeBatch::collected(const QString &text)
     });
     emit rowsChanged();
 
+    // A damaged movie is named with its reason, not taken for a file of another kind.
+    if (m_notedVideo != QLatin1String("HEVC")) {
+        const QString damage = SourceDamage::probeProblem(text, m_jobs.at(row).record.srcpath);
+        if (!damage.isEmpty()) {
+            dropAsUnreadable(damage);
+            return;
+        }
+    }
+
     // A card that answered slowly may not have shown the length yet: ask once more.
     if (m_currentRemovable && m_jobs.at(row).record.duration.size() < 8) {
         if (m_probe)
@@ -295,11 +305,16 @@ void IntakeBatch::probeTimedOut()
 {
     if (!m_running)
         return;
+    dropAsUnreadable(getLocalString("IDS_TXT_SOURCE_TIMEOUT"));
+}
+
+void IntakeBatch::dropAsUnreadable(const QString &reason)
+{
     if (m_probe)
         m_probe->deleteLater();
     m_probe = nullptr;
     const int row = currentRow();
-    unreadable(row >= 0 ? m_jobs.at(row).record.srcpath : QString(), getLocalString("IDS_TXT_SOURCE_TIMEOUT"));
+    unreadable(row >= 0 ? m_jobs.at(row).record.srcpath : QString(), reason);
     dropCurrentRow();
     m_state.refreshCounter(m_jobs.size());
     emit counterChanged();

@@ -86,6 +86,8 @@ private:
     void judge();
     void encoderMissing(const QString &program, const QString &reason);
     void probeTimedOut();
+    // The file being examined is named with its reason and left out; the batch goes on.
+    void dropAsUnreadable(const QString &reason);
     void unreadable(const QString &path, const QString &reason);
     void refuseCurrent();
     void dropCurrentRow();

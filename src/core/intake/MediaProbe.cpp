@@ -13,8 +13,7 @@ Q_LOGGING_CATEGORY(lcProbe, "reelvane.probe")
 MediaProbe::MediaProbe(QObject *parent)
     : QObject(parent), m_process(new QProcess(this))
 {
-    m_silence.setSingleShot(true);
-    connect(&m_silence, &QTimer::timeout, this, &MediaProbe::silenceElapsed);
+    connect(&m_silence, &RunnableTimeout::expired, this, &MediaProbe::silenceElapsed);
     connect(m_process, &QProcess::readyReadStandardError, this, &MediaProbe::readMore);
     connect(m_process, &QProcess::finished, this, [this] {
         m_silence.stop();
@@ -54,6 +53,7 @@ void MediaProbe::start(const QString &encoder, const QString &sourcePath)
     ChildProcess::prepare(*m_process, encoder, {QStringLiteral("-i"), SourceFileCheck::absoluteSource(sourcePath)});
     m_silence.start(silenceLimitMs());
     m_process->start();
+    m_silence.watch(m_process->processId());
 }
 
 void MediaProbe::readMore()

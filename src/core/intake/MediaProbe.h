@@ -4,11 +4,12 @@
 // Asynchronous, so the window keeps repainting while a card is read.
 //
 // A probe that prints nothing for silenceLimitMs() is given up: a dying card
-// can leave the encoder blocked in a read for ever.
+// can leave the encoder blocked in a read for ever. Only time in which the
+// encoder could run counts: after a suspend of the program the wait starts over.
 
 #include <QObject>
 #include <QProcess>
-#include <QTimer>
+#include "platform/RunnableTimeout.h"
 
 class MediaProbe : public QObject {
     Q_OBJECT
@@ -43,7 +44,7 @@ private:
     void letGo();
 
     QProcess *m_process;
-    QTimer m_silence;
+    RunnableTimeout m_silence;
     QByteArray m_collected;
     bool m_streamClosed = false;
     bool m_done = false;

@@ -43,6 +43,8 @@ QString problem(const QString &path)
         return getLocalString("IDS_TXT_SOURCE_IS_DEVICE");
     if (::access(native.constData(), R_OK) != 0)
         return getLocalString("IDS_TXT_SOURCE_NOT_READABLE");
+    if (st.st_size == 0)
+        return getLocalString("IDS_TXT_SOURCE_EMPTY");
     return {};
 }
 

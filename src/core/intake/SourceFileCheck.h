@@ -11,7 +11,7 @@ namespace SourceFileCheck {
 QString absoluteSource(const QString &path);
 
 // Empty when path is a readable regular file (or a link to one); otherwise the
-// reason, as a short localized text ("no such file", "is a pipe ...").
+// reason, as a short localized text ("no such file", "is a pipe ...", "empty file").
 // A pipe or device is refused before any probe opens it: reading one can block
 // for ever.
 QString problem(const QString &path);

@@ -63,6 +63,7 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
     m_started = false;
     m_paused = false;
     m_settled = false;
+    m_damagedAnswer = 0;
     m_jobs->append(row);
 
     EngineHost host;
@@ -74,6 +75,8 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
     host.keepMetadata = [keep] { return keep; };
     const QString layout = m_setup.layout;
     host.outputLayout = [layout] { return layout; };
+    const DamagedSources damaged = m_setup.damagedSources;
+    host.damagedSources = [damaged] { return damaged; };
     m_engine = new ConversionEngine(*m_jobs, m_state, m_choices, m_prompter, host);
     connect(m_engine, &ConversionEngine::runEnded, this, &ConversionSlot::runEnded);
     connect(m_engine, &ConversionEngine::outputCheckStarted, this, [this](qint32 id) {
@@ -117,7 +120,8 @@ void ConversionSlot::settle(SlotOutcome outcome, QString detail, QString code, c
         return;
     // Ctrl+C reaches the encoders too: one that ended of it did not fail, it was interrupted.
     if (ShutdownSignals::pending() && outcome != SlotOutcome::Converted && outcome != SlotOutcome::Skipped
-        && outcome != SlotOutcome::AlreadyConverted) {
+        && outcome != SlotOutcome::AlreadyConverted
+        && outcome != SlotOutcome::Salvaged) {
         outcome = m_started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
         detail = m_started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
         code = m_started ? QStringLiteral("interrupted") : QString();
@@ -165,13 +169,21 @@ void ConversionSlot::jobEnded(qint32 id, int outcome)
     case ConversionEngine::JobOutcome::Converted: {
         const int row = m_jobs->indexOfId(id);
         const QString path = row >= 0 ? m_jobs->at(row).record.path : QString();
-        settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(path), QString(), path);
+        settleConverted(path);
         break;
     }
     case ConversionEngine::JobOutcome::Failed: {
         // The stop goes first: no later file may be handed out between this result and the stop.
+        const std::optional<JobFailure> failure = m_engine ? m_engine->failureOf(m_id) : std::nullopt;
+        if (failure && failure->kind == FailureKind::DamagedSource) {
+            if (m_setup.damagedSources == DamagedSources::Stop || m_damagedAnswer == DamagedSourcesChoice::kStopCode)
+                emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+            settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_DAMAGED"), QStringLiteral("damaged-source"));
+            break;
+        }
         const QString code = failedCode(QStringLiteral("length-unknown"));
-        if (code == QLatin1String("folder-gone"))
+        // A folder made again takes the later files; a folder that is gone takes none.
+        if (code == QLatin1String("folder-gone") && !(failure && failure->kind == FailureKind::FolderReplaced))
             stopForFolderGone();
         settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_LENGTH"), code);
         break;
@@ -186,6 +198,20 @@ void ConversionSlot::jobEnded(qint32 id, int outcome)
         break;
     }
     }
+}
+
+void ConversionSlot::settleConverted(const QString &path)
+{
+    // Converted from a damaged source as far as it decoded: never told as a plain "converted".
+    if (const std::optional<SalvagedOutput> salvaged = m_engine ? m_engine->salvageOf(m_id) : std::nullopt) {
+        settle(SlotOutcome::Salvaged,
+               getLocalString("IDS_CLI_SALVAGED")
+                   .arg(DamagedSourcesChoice::secondsText(salvaged->seconds),
+                        DamagedSourcesChoice::secondsText(salvaged->totalSeconds), path),
+               QStringLiteral("damaged-source"), path);
+        return;
+    }
+    settle(SlotOutcome::Converted, getLocalString("IDS_CLI_CONVERTED").arg(path), QString(), path);
 }
 
 void ConversionSlot::answered(PromptKind q, qint64 code)
@@ -207,6 +233,9 @@ void ConversionSlot::answered(PromptKind q, qint64 code)
         if (code == 1000)
             emit runStopRequested(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
         settle(SlotOutcome::Failed, failedText("IDS_CLI_FAILED_ENCODER"), failedCode(QStringLiteral("encoder-error")));
+        break;
+    case Q::DamagedSource:
+        m_damagedAnswer = code; // the row's failure, or its salvaged output, tells the outcome
         break;
     case Q::SourceUnavailable:
         if (code == 1000)

@@ -7,6 +7,7 @@
 // runs on the slot's thread; the signals cross to the scheduler queued.
 
 #include "JobList.h"
+#include "engine/DamagedSources.h"
 #include "ProfileChoices.h"
 #include "RunState.h"
 #include "SlotPrompter.h"
@@ -17,7 +18,7 @@ class ConversionEngine;
 
 // How a file of a slot ended; NotConverted carries no text of its own (the
 // run's reason for stopping is filled in by the scheduler).
-enum class SlotOutcome { Converted, Skipped, Failed, Interrupted, NotConverted, AlreadyConverted };
+enum class SlotOutcome { Converted, Skipped, Failed, Interrupted, NotConverted, AlreadyConverted, Salvaged };
 
 class ConversionSlot : public QObject {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
         // A converted output that kept the time of its conversion is said as a notice through the prompter.
         bool noticeTimeNotKept = true;
         QString layout = QStringLiteral("flat");
+        DamagedSources damagedSources = DamagedSources::Ask;
     };
     ConversionSlot(int number, Setup setup, SharedPrompter &shared);
     ~ConversionSlot() override;
@@ -71,6 +73,8 @@ private:
     void folderGone(const QString &folder);
     void stopForFolderGone();
     void settle(SlotOutcome outcome, QString detail, QString code = QString(), const QString &output = QString());
+    // The file is converted (in full, or as far as its damaged source decoded).
+    void settleConverted(const QString &path);
     void endEngine();
     void stopEngine();
     QString failedText(const char *fallbackKey) const;
@@ -90,6 +94,7 @@ private:
     bool m_started = false;
     bool m_paused = false;
     bool m_settled = false;
+    qint64 m_damagedAnswer = 0; // the answer to the damaged-source question of this file, 0 if none
     bool m_closing = false;
 };
 

@@ -11,6 +11,8 @@ const char *lineKey(FailureKind kind)
     case FailureKind::Encoder: return "IDS_CLI_FAILED_ENCODER";
     case FailureKind::DiskFull: return "IDS_CLI_FAILED_DISKFULL";
     case FailureKind::FolderGone: return "IDS_CLI_FAILED_FOLDER_GONE";
+    case FailureKind::FolderReplaced: return "IDS_CLI_FAILED_FOLDER_REPLACED";
+    case FailureKind::DamagedSource: return "IDS_CLI_FAILED_DAMAGED";
     case FailureKind::SourceGone: return "IDS_CLI_FAILED_SOURCE";
     case FailureKind::Unverified: return "IDS_CLI_FAILED_UNVERIFIED";
     case FailureKind::NotPlaced: return "IDS_CLI_FAILED_NOT_PLACED";
@@ -41,7 +43,9 @@ QString code(const std::optional<JobFailure> &failure, const QString &fallback)
     switch (failure->kind) {
     case FailureKind::Encoder: return QStringLiteral("encoder-error");
     case FailureKind::DiskFull: return QStringLiteral("drive-full");
-    case FailureKind::FolderGone: return QStringLiteral("folder-gone");
+    case FailureKind::FolderGone:
+    case FailureKind::FolderReplaced: return QStringLiteral("folder-gone");
+    case FailureKind::DamagedSource: return QStringLiteral("damaged-source");
     case FailureKind::SourceGone: return QStringLiteral("source-gone");
     case FailureKind::Unverified: return QStringLiteral("verify-failed");
     case FailureKind::NotPlaced: return QStringLiteral("not-placed");

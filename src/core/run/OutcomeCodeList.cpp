@@ -9,13 +9,14 @@ const QStringList &all()
         // refusals
         QStringLiteral("no-such-file"), QStringLiteral("not-regular"), QStringLiteral("unreadable"),
         QStringLiteral("bad-name"), QStringLiteral("timeout"), QStringLiteral("not-hevc"), QStringLiteral("no-video"),
-        QStringLiteral("not-added"), QStringLiteral("interrupted"),
+        QStringLiteral("not-added"), QStringLiteral("interrupted"), QStringLiteral("empty-file"), QStringLiteral("no-index"),
         // done before
         QStringLiteral("already-converted"),
         // failures and skips
         QStringLiteral("name-taken"), QStringLiteral("encoder-error"), QStringLiteral("source-gone"),
         QStringLiteral("drive-full"), QStringLiteral("length-unknown"), QStringLiteral("encoder-missing"),
         QStringLiteral("verify-failed"), QStringLiteral("not-placed"), QStringLiteral("folder-gone"),
+        QStringLiteral("damaged-source"),
         // files not reached
         QStringLiteral("cancelled"), QStringLiteral("stopped"), QStringLiteral("not-reached"),
         // a run that could not begin

@@ -26,6 +26,7 @@ PromptKind classify(const QString &message)
         {"IDS_TXT_ENCODER_MISSING", PromptKind::EncoderMissing},
         {"IDS_TXT_UNSUPPORTED", PromptKind::Unsupported},
         {"IDS_TXT_POPUP_STOPCONVERTING", PromptKind::StopConfirmation},
+        {"IDS_TXT_POPUP_DAMAGED", PromptKind::DamagedSource},
     };
     for (const auto &row : table)
         if (head == firstLine(getLocalString(row.key)))

@@ -9,7 +9,7 @@
 
 enum class PromptKind {
     NameConflict, EncoderError, SlowCard, SourceUnavailable, UnexpectedRemove,
-    Summary, DiskFull, EncoderMissing, Unsupported, StopConfirmation, Notice
+    Summary, DiskFull, EncoderMissing, Unsupported, StopConfirmation, DamagedSource, Notice
 };
 
 namespace PromptKinds {

@@ -83,7 +83,8 @@ int RunScheduler::freeSlot()
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
     }, Qt::DirectConnection);
     thread->setObjectName(QStringLiteral("slot %1").arg(i + 1));
-    auto *slot = new ConversionSlot(i, {m_setup.outputFolder, m_setup.keepMetadata, m_setup.noticeTimeNotKept, m_setup.layout},
+    auto *slot = new ConversionSlot(i, {m_setup.outputFolder, m_setup.keepMetadata, m_setup.noticeTimeNotKept, m_setup.layout,
+                                        m_setup.damagedSources},
                                     *m_shared);
     slot->moveToThread(thread);
     connect(slot, &ConversionSlot::started, this, &RunScheduler::onStarted);
@@ -164,6 +165,7 @@ RunScheduler::Counts RunScheduler::counts() const
         case SlotOutcome::Interrupted: ++c.interrupted; break;
         case SlotOutcome::AlreadyConverted: ++c.alreadyConverted; break;
         case SlotOutcome::NotConverted: ++c.notConverted; break;
+        case SlotOutcome::Salvaged: ++c.salvaged; break;
         }
     }
     return c;
@@ -351,7 +353,8 @@ void RunScheduler::onSettled(int slot, int fileIndex, int outcome, const QString
     e->output = output;
     // An encoder ended by the Ctrl+C that also reached us did not fail: it was interrupted.
     if (ShutdownSignals::pending() && e->outcome != SlotOutcome::Converted && e->outcome != SlotOutcome::Skipped
-        && e->outcome != SlotOutcome::AlreadyConverted) {
+        && e->outcome != SlotOutcome::AlreadyConverted
+        && e->outcome != SlotOutcome::Salvaged) {
         e->outcome = e->started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
         e->detail = e->started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
         e->code = e->started ? QStringLiteral("interrupted") : QString();

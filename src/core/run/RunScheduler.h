@@ -36,11 +36,13 @@ public:
         bool keepMetadata = true;
         bool noticeTimeNotKept = true; // see ConversionSlot::Setup
         QString layout = QStringLiteral("flat"); // see ConversionSlot::Setup
+        DamagedSources damagedSources = DamagedSources::Ask;
     };
     enum class JobState { Waiting, Encoding, Paused, Checking, Done };
     // This run's files by how they ended so far.
     struct Counts {
         int converted = 0, skipped = 0, failed = 0, interrupted = 0, notConverted = 0, alreadyConverted = 0;
+        int salvaged = 0; // converted as far as a damaged source decoded
     };
 
     RunScheduler(Setup setup, AbortablePrompter &front, QuestionHold &hold, QObject *parent = nullptr);
