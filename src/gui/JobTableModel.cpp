@@ -86,6 +86,9 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
     case ColProgress:
         if (role == Qt::DisplayRole)
             return failedWithReason ? QString() : r.progress;
+        // The whole text where the cell cuts it short ("Converted with decoding errors: ...").
+        if (role == Qt::ToolTipRole && !r.progress.isEmpty())
+            return r.progress;
         if (role == ProgressRole)
             return QVariantList{failedWithReason ? row.progress.failureText : row.progress.statusString,
                                 row.progress.progress, row.progress.barLabel()};
