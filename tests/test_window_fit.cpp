@@ -11,6 +11,7 @@
 #include "JobTableModel.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
+#include "ProfileChoices.h"
 #include "RowButtonDelegate.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
@@ -253,8 +254,14 @@ void WindowFitTest::everyTextInTheLanguageAndUncut()
         if (l->isVisible() && !l->text().isEmpty())
             shown << Shown{l->text(), -1, l->font()};
     QComboBox *quality = w.ui()->comboBox;
-    for (int i = 0; i < quality->count(); ++i)
+    QStringList qualities;
+    for (int i = 0; i < quality->count(); ++i) {
         shown << Shown{quality->itemText(i), -1, quality->font()};
+        qualities << quality->itemText(i);
+    }
+    // The combo above the table names the qualities as the rows do (its
+    // items' internal profile names are the same in every language).
+    QCOMPARE(qualities, ProfileChoices::qualityChoices());
     QAbstractItemModel *model = w.app.tableModel();
     QHeaderView *header = w.table()->horizontalHeader();
     // The design size: the default window on a screen that holds it.
