@@ -50,7 +50,7 @@ for element in '<project_license>GPL-3.0-or-later</project_license>' '<metadata_
         '<color type="primary" scheme_preference="dark">' '<p xml:lang="de">'; do
     grep -qF "$element" "$metainfo" || fail "metainfo lacks $element"
 done
-awk '/<release /,/<\/release>/' "$metainfo" | grep -q '<p>' || fail "the release has no description"
+grep -q '<p>' <<<"$(awk '/<release /,/<\/release>/' "$metainfo")" || fail "the release has no description"
 grep -q "<id>$id</id>" "$metainfo" || fail "metainfo id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "launchable"
 version=$("$root/bin/reelvane-cli" --version | grep -o '[0-9][0-9.]*' | head -1)
@@ -79,7 +79,7 @@ MANWIDTH=80 man -l "$root/share/man/man1/reelvane-cli.1.gz" 2>/dev/null | grep -
 grep -q '^License: GPL-3.0-or-later$' "$root/share/doc/reelvane/copyright" || fail "copyright licence"
 gzip -t "$root/share/doc/reelvane/README.md.gz"
 for page in reelvane reelvane-cli; do
-    gzip -dc "$root/share/man/man1/$page.1.gz" | grep -q 'share/doc/reelvane' || fail "$page(1) does not point to the README"
+    grep -q 'share/doc/reelvane' <<<"$(gzip -dc "$root/share/man/man1/$page.1.gz")" || fail "$page(1) does not point to the README"
 done
 
 # Completion, where bash-completion looks for it.

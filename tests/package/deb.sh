@@ -58,7 +58,8 @@ for program in reelvane reelvane-cli; do
     grep -q 'GNU_RELRO' <<<"$(readelf -lW "$elf")" || fail "$program has no read-only relocations"
     grep -q '__stack_chk_fail' <<<"$(readelf -sW --dyn-syms "$elf")" || fail "$program has no stack protector"
 done
-gzip -dc "$out/x/usr/share/doc/reelvane/README.md.gz" | grep -q '^# Reelvane' || fail "README.md.gz"
+# (Read whole first: grep -q ends early, and pipefail would count the writer's broken pipe.)
+grep -q '^# Reelvane' <<<"$(gzip -dc "$out/x/usr/share/doc/reelvane/README.md.gz")" || fail "README.md.gz"
 
 # The copyright file in the machine-readable form: a header, the files under
 # GPL-3.0-or-later, and that licence's own paragraph with its text.

@@ -27,10 +27,10 @@ launch() {
     pids+=("$app")
     # The window is up once it has a name on the server.
     for _ in $(seq 100); do
-        xwininfo -root -tree 2>/dev/null | grep -q '"Reelvane 1' && break
+        grep -q '"Reelvane 1' <<<"$(xwininfo -root -tree 2>/dev/null)" && break
         sleep 0.1
     done
-    xwininfo -root -tree 2>/dev/null | grep -q '"Reelvane 1' || fail "no window ($name): $(cat "$log/$name.out")"
+    grep -q '"Reelvane 1' <<<"$(xwininfo -root -tree 2>/dev/null)" || fail "no window ($name): $(cat "$log/$name.out")"
     sleep 1
     kill "$app" 2>/dev/null || fail "the window ended by itself ($name): $(cat "$log/$name.out")"
     wait "$app" || true
