@@ -123,6 +123,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ui->btnOpenFolder->setText(getLocalString("IDS_BTN_OPEN_FOLDER"));
     ui->btnSelectFolder->setText(getLocalString("IDS_BTN_SELECT_FOLDER"));
     ui->btnAddFile->setText(getLocalString("IDS_BTN_ADD_FILE"));
+    ui->btnAddFolder->setText(getLocalString("IDS_BTN_ADD_FOLDER"));
     ui->btnRemoveFile->setText(getLocalString("IDS_BTN_REMOVE_FILE"));
     ui->btnPreferences->setText(getLocalString("IDS_BTN_PREFERENCES"));
     ui->outputFolderTxtFld->setText(getLocalString("IDS_TXTFLD_OUTPUTFOLDER"));

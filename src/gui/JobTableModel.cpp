@@ -1,4 +1,6 @@
 #include "JobTableModel.h"
+
+#include "LocalizedStrings.h"
 #include "intake/TrackWording.h"
 
 #include "JobList.h"
@@ -52,6 +54,10 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole && failedWithReason)
         return index.column() == ColName ? r.srcpath + QLatin1Char('\n') + row.progress.failureTooltip
                                          : row.progress.failureTooltip;
+    // A row converted before names its output.
+    if (role == Qt::ToolTipRole && !r.convertedBefore.isEmpty() && !r.convertAgain
+        && (index.column() == ColProgress || index.column() == ColName))
+        return getLocalString("IDS_TXT_CONVERTED_BEFORE_TIP").arg(r.convertedBefore);
     switch (index.column()) {
     case ColCheck:
         if (role == Qt::CheckStateRole)
