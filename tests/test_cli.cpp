@@ -629,7 +629,8 @@ void TestCli::signalStopsTheRunAndDeletesThePartialOutput()
     int lastSecond = -1;
     for (QRegularExpressionMatchIterator it = times; it.hasNext();)
         lastSecond = it.next().captured(1).toInt();
-    QVERIFY2(lastSecond >= 0 && lastSecond < 19, qPrintable(logText.right(600)));
+    // A killed encoder may not have printed its first position yet (-1): it ended all the earlier.
+    QVERIFY2(lastSecond < 19, qPrintable(logText.right(600)));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), exitStatus);
     QCOMPARE(filesIn(out), QStringList{});

@@ -15,6 +15,7 @@
 #include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcClaim, "reelvane.engine.claim")
@@ -200,6 +201,19 @@ void PartialClaim::removeFile()
         OutputClaim::removeIfStale(m_path); // made without a lock: only if no other run holds it
 }
 
+namespace {
+constexpr char kSourceAttribute[] = "user.reelvane.source";
+}
+
+void PartialClaim::tagSource(const QString &fingerprint)
+{
+    if (m_fd < 0 || fingerprint.isEmpty())
+        return;
+    const QByteArray value = fingerprint.toUtf8();
+    if (::fsetxattr(m_fd, kSourceAttribute, value.constData(), size_t(value.size()), 0) != 0)
+        qCDebug(lcClaim) << "no source noted on" << m_path << std::strerror(errno);
+}
+
 void PartialClaim::release()
 {
     if (m_fd >= 0)
@@ -264,6 +278,13 @@ QString PartialClaim::publish(const QString &finalPath, bool replace, const std:
 // ---- folder-wide ----------------------------------------------------------------
 
 namespace OutputClaim {
+
+QString sourceOf(const QString &path)
+{
+    char value[256];
+    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), kSourceAttribute, value, sizeof value);
+    return n > 0 ? QString::fromUtf8(value, int(n)) : QString();
+}
 
 bool isOwned(const QString &path)
 {
