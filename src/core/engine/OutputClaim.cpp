@@ -4,6 +4,7 @@
 #include "PartialRecord.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -334,6 +335,14 @@ int removeStaleIn(const QString &folder)
             qCInfo(lcClaim) << "removed the partial of a run that is gone:" << name;
             ++removed;
         }
+    }
+    // The folders a card's outputs go into (per-card and mirrored layouts);
+    // hidden ones are nobody's outputs.
+    const QStringList subfolders = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &sub : subfolders) {
+        const QFileInfo info(folder + QLatin1Char('/') + sub);
+        if (!info.isSymLink())
+            removed += removeStaleIn(info.filePath());
     }
     return removed;
 }

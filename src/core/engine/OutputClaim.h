@@ -73,8 +73,9 @@ bool isOwned(const QString &path);
 QString sourceOf(const QString &path);
 // Deletes path when it is a regular file whose lock nobody holds; true if it went.
 bool removeIfStale(const QString &path);
-// Deletes the stale partials (names this program gives them) in the folder;
-// returns how many went. Locked ones, other files and folders stay.
+// Deletes the stale partials (names this program gives them) in the folder
+// and its subfolders (not hidden ones, not through links); returns how many
+// went. Locked ones, other files and folders stay.
 int removeStaleIn(const QString &folder);
 // The name of a partial this program writes: "<base>_<tag>[(n)]_<size>.partial.mp4".
 bool looksLikeOurPartial(const QString &fileName);
