@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversion engine: a run's queue and its per-job worker, pause and
 // resume, stop, removal and the clean-up at the end. It works on the job list

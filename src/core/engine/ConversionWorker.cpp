@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job at the head of the queue: admission checks, output name and name
 // conflict, argument list and launch. Runs as one continuation on the event loop.
 #include "ConversionEngine.h"

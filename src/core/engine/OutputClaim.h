@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Output names that stay safe when several runs (windows, reelvane-cli, or two
 // engines in one process) write into the same folder.
