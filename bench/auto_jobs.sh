@@ -14,6 +14,8 @@
 # machine), ENCODERS (auto only) the most encoders auto ran at once.
 # With CPUS set (e.g. CPUS=0,1) everything runs under taskset -c CPUS; BATCH
 # names other clips of CLIP_DIR for the mixed batch (e.g. shorter ones there).
+# The forty clips are copies of one clip, which the engine would otherwise find
+# already converted after the first: both programs' runs pass --again.
 #   auto_jobs.sh BUILD_DIR CLIP_DIR WORK_DIR ROUNDS
 set -euo pipefail
 build=$1 clips=$2 work=$3 rounds=$4
@@ -63,10 +65,10 @@ for r in $(seq 1 "$rounds"); do
   for name in "${order[@]}"; do
     fresh; l=$(load1)
     case $name in
-      auto) echo "round $r auto $(seconds "$cli" convert --jobs auto -o "$work/out" "${batch[@]/#/$clips/}") $l $(encoders)" ;;
+      auto) echo "round $r auto $(seconds "$cli" convert --again --jobs auto -o "$work/out" "${batch[@]/#/$clips/}") $l $(encoders)" ;;
       b2b) echo "round $r b2b $(seconds bash "$work/batch_ff.txt") $l" ;;
       par*) echo "round $r $name $(seconds parallel -j "${name#par}" < "$work/batch_ff.txt") $l" ;;
-      auto40) echo "round $r auto40 $(seconds "$cli" convert --jobs auto -o "$work/out" "${shorts[@]}") $l $(encoders)" ;;
+      auto40) echo "round $r auto40 $(seconds "$cli" convert --again --jobs auto -o "$work/out" "${shorts[@]}") $l $(encoders)" ;;
       ff40) echo "round $r ff40 $(seconds bash "$work/short_ff.txt") $l" ;;
     esac
   done

@@ -105,7 +105,7 @@ for r in $(seq 1 "$rounds"); do
       jobsN) fresh; echo "round $r jobsN $(seconds "$cli" convert --jobs "$jobs" -o "$work/out" "${batch[@]/#/$clips/}")" ;;
       parallel) fresh; echo "round $r parallel $(seconds parallel -j "$jobs" < "$work/batch_ff.txt")" ;;
       handbrake) fresh; echo "round $r handbrake $(seconds bash "$work/batch_hb.txt")" ;;
-      short1) fresh; echo "round $r short1 $(seconds "$cli" convert --jobs 1 -o "$work/out" "${shorts[@]}")"
+      short1) fresh; echo "round $r short1 $(seconds "$cli" convert --again --jobs 1 -o "$work/out" "${shorts[@]}")"
               outs=("$work"/out/*.mp4)
               echo "round $r looks $(seconds bash -c 'for f; do "$0" -hide_banner -i "$f" 2> /dev/null; done; true' "$ff" "${outs[@]}")" ;;
       shortff) fresh; echo "round $r shortff $(seconds bash "$work/short_ff.txt")" ;;
