@@ -48,8 +48,9 @@ void WindowRun::convert(int atOnce)
     m_outcomes.clear();
     m_removed.clear();
     m_endedSeconds = 0.0;
+    // Converted before: left out unless the user asked for it again (as one at a time).
     for (const JobRow &row : m_jobs.rows())
-        if (row.record.status == STATWT)
+        if (row.record.status == STATWT && (row.record.convertedBefore.isEmpty() || row.record.convertAgain))
             m_ids.append(row.record.id);
     if (m_ids.isEmpty())
         return; // nothing waits: no run, and no summary of nothing (as one at a time)
@@ -96,6 +97,7 @@ void WindowRun::rowUpdated(int id, const JobRow &from)
         r.record.progressValue = from.record.progressValue;
         r.record.conversionstat = from.record.conversionstat;
         r.record.path = from.record.path;
+        r.record.convertedBefore = from.record.convertedBefore;
         r.progress = from.progress;
         r.progress.timeLeftText = from.record.status == STATPR ? timeLeft : QString();
     });
@@ -266,6 +268,7 @@ void WindowRun::finished()
         case SlotOutcome::Salvaged: ++counts.converted; break;
         case SlotOutcome::Skipped: ++counts.skipped; break;
         case SlotOutcome::Failed: ++counts.failed; break;
+        case SlotOutcome::AlreadyConverted: ++counts.alreadyConverted; break;
         case SlotOutcome::Interrupted:
         case SlotOutcome::NotConverted:
             if (!m_removed.contains(id))
