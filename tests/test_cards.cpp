@@ -90,6 +90,7 @@ private slots:
     void anotherCardsClipStillMeetsTheTakenName();
     void anotherMachineFindsTheOutputsByTheirTags();
     void twoRunsIntoOneFolderAtOnce();
+    void killedRunsPartialInACardFolderGoes();
 
 private:
     Run cli(const QStringList &args, const QString &dataHome = QString()) const;
@@ -235,7 +236,7 @@ void TestCards::cardConvertedThenDoneThenChecked()
     QCOMPARE(cli({"check", cards}).status, 0);
 
     // One output deleted, one damaged: check names both and fails.
-    QVERIFY(QFile::remove(out() + QStringLiteral("/card1/C0002_HQ_320x240.mp4")));
+    QVERIFY(QFile::remove(out() + QStringLiteral("/card1/C0001_HQ_320x240.mp4")));
     {
         QFile damaged(out() + QStringLiteral("/card1/C0003_HQ_320x240.mp4"));
         QVERIFY(damaged.open(QIODevice::ReadWrite));
@@ -244,12 +245,12 @@ void TestCards::cardConvertedThenDoneThenChecked()
     check = cli({"check", "--json", "-o", out(), cards});
     QCOMPARE(check.status, 1);
     const QMap<QString, QString> states = check.byPath(QStringLiteral("clip"), QStringLiteral("state"));
-    QCOMPARE(states.value(source1), QStringLiteral("converted"));
-    QCOMPARE(states.value(card(1) + QStringLiteral("/DCIM/100MSDCF/C0002.mp4")), QStringLiteral("output-missing"));
+    QCOMPARE(states.value(source1), QStringLiteral("output-missing"));
+    QCOMPARE(states.value(card(1) + QStringLiteral("/DCIM/100MSDCF/C0002.mp4")), QStringLiteral("converted"));
     QCOMPARE(states.value(card(1) + QStringLiteral("/DCIM/101MSDCF/C0003.MOV")), QStringLiteral("output-changed"));
     QCOMPARE(states.value(source2), QStringLiteral("converted"));
     Run checkText = cli({"check", "-o", out(), card(1)});
-    QVERIFY2(checkText.out.contains(QStringLiteral("C0002.mp4  output missing: ")), qPrintable(checkText.out));
+    QVERIFY2(checkText.out.contains(QStringLiteral("C0001.MP4  output missing: ")), qPrintable(checkText.out));
     QVERIFY2(checkText.out.contains(QStringLiteral("C0003.MOV  output changed: ")), qPrintable(checkText.out));
 
     // A rerun converts exactly the two that are no longer safe.
@@ -257,6 +258,12 @@ void TestCards::cardConvertedThenDoneThenChecked()
     QCOMPARE(mend.status, 0);
     QCOMPARE(mend.summary().value(QStringLiteral("converted")).toInt(), 2);
     QCOMPARE(mend.summary().value(QStringLiteral("alreadyConverted")).toInt(), 1);
+    // The clip known converted (the middle one) is told in its place among the others.
+    QStringList order;
+    for (const QJsonObject &o : mend.of(QStringLiteral("result")))
+        order << QStringLiteral("%1 %2").arg(o.value(QStringLiteral("number")).toInt()).arg(o.value(QStringLiteral("name")).toString());
+    QCOMPARE(order, QStringList({"1 C0001.MP4", "2 C0002.mp4", "3 C0003.MOV"}));
+    QCOMPARE(mend.of(QStringLiteral("accepted")).size(), 3);
     QCOMPARE(cli({"check", "-o", out(), cards}).status, 0);
     QCOMPARE(probe(out() + QStringLiteral("/card1/C0003_HQ_320x240.mp4")).duration.left(8), QStringLiteral("00:00:01"));
 
@@ -338,6 +345,28 @@ void TestCards::twoRunsIntoOneFolderAtOnce()
     QCOMPARE(rerun.status, 0);
     QCOMPARE(rerun.summary().value(QStringLiteral("alreadyConverted")).toInt(), 3);
     QCOMPARE(mp4sUnder(out()), outputs);
+}
+
+void TestCards::killedRunsPartialInACardFolderGoes()
+{
+    // A run killed while it writes into a card's folder leaves its partial
+    // there; the next run into the output folder removes it, as it does at the top.
+    const QString card3 = m_work.path() + QStringLiteral("/cards/card3/DCIM/100MSDCF");
+    QVERIFY(QDir().mkpath(card3));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("hevc_long.MP4")), card3 + QStringLiteral("/C0001.MP4")));
+    QProcess killed;
+    killed.setProcessEnvironment(cliEnvironment(m_home.path()));
+    killed.start(cliPath(), {"convert", "--layout", "per-card", "-o", out(), m_work.path() + QStringLiteral("/cards/card3")});
+    const QString partialFolder = out() + QStringLiteral("/card3");
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(partialFolder).entryList({QStringLiteral("*.partial.mp4")}, QDir::Files).isEmpty(), 60000);
+    killed.kill();
+    QVERIFY(killed.waitForFinished(10000));
+    QCOMPARE(QDir(partialFolder).entryList({QStringLiteral("*.partial.mp4")}, QDir::Files).size(), 1);
+
+    Run next = cli({"convert", "--json", "--layout", "per-card", "-o", out(), card(2)});
+    QCOMPARE(next.status, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(partialFolder).entryList({QStringLiteral("*.partial.mp4")}, QDir::Files), QStringList(), 10000);
+    QCOMPARE(mp4sUnder(out()), QStringList({"card2/C0001_HQ_320x240.mp4"}));
 }
 
 QTEST_GUILESS_MAIN(TestCards)

@@ -103,13 +103,16 @@ QString TestCliHazards::newFolder()
 void TestCliHazards::suspendUsesUpNoWait_data()
 {
     QTest::addColumn<QString>("phase"); // which encoder run is frozen: "probe" or "check"
-    QTest::newRow("around the probe") << "probe";
-    QTest::newRow("around the output check") << "check";
+    QTest::addColumn<bool>("wholeGroup"); // the program with it, or the encoder alone
+    QTest::newRow("around the probe") << "probe" << true;
+    QTest::newRow("around the output check") << "check" << true;
+    QTest::newRow("the checking encoder alone") << "check" << false;
 }
 
 void TestCliHazards::suspendUsesUpNoWait()
 {
     QFETCH(QString, phase);
+    QFETCH(bool, wholeGroup);
     const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
     QVERIFY(!ffmpeg.isEmpty());
     // The probe ("-i FILE") and the output check ("-hide_banner -i FILE") start
@@ -119,7 +122,8 @@ void TestCliHazards::suspendUsesUpNoWait()
     const QString wrapper = writeFile(bin + "/ffmpeg",
                                       "#!/bin/sh\n"
                                       "if [ \"$#\" -le 3 ] && { [ \"$1\" = -i ] || [ \"$2\" = -i ]; }; then\n"
-                                      "  if [ \"$1\" = -hide_banner ]; then touch \"$MARKS/check\"; else touch \"$MARKS/probe\"; fi\n"
+                                      "  if [ \"$1\" = -hide_banner ]; then m=check; else m=probe; fi\n"
+                                      "  echo $$ > \"$MARKS/$m.tmp\"; mv \"$MARKS/$m.tmp\" \"$MARKS/$m\"\n"
                                       "  sleep 0.5\n"
                                       "fi\n"
                                       "exec " + ffmpeg + " \"$@\"\n");
@@ -140,10 +144,14 @@ void TestCliHazards::suspendUsesUpNoWait()
     QVERIFY(p.waitForStarted());
     const QString mark = marks + "/" + phase;
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mark), 120000);
-    const pid_t group = pid_t(p.processId());
-    QCOMPARE(::kill(-group, SIGSTOP), 0);
+    // The marker holds the encoder's pid (exec keeps it).
+    QFile markFile(mark);
+    QVERIFY(markFile.open(QIODevice::ReadOnly));
+    const pid_t target = wholeGroup ? -pid_t(p.processId()) : pid_t(markFile.readAll().trimmed().toInt());
+    QVERIFY(target != 0);
+    QCOMPARE(::kill(target, SIGSTOP), 0);
     QTest::qWait(3500); // longer than the 2 s the encoder may take
-    QCOMPARE(::kill(-group, SIGCONT), 0);
+    QCOMPARE(::kill(target, SIGCONT), 0);
     QVERIFY(p.waitForFinished(120000));
     const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
     QCOMPARE(p.exitCode(), 0);

@@ -144,6 +144,8 @@ void TestEngineDamaged::preferenceAnswersTheQuestion()
     const FileInfo &record = w.app.fileInfoArr().at(row).record;
     QCOMPARE(record.status, STATCO);
     QVERIFY2(salvagedSeconds(record.progress) > 0, qPrintable(record.progress));
+    // The status cell is narrow: its tooltip holds the whole text.
+    QCOMPARE(w.app.tableModel()->index(row, JobTableModel::ColProgress).data(Qt::ToolTipRole).toString(), record.progress);
     QVERIFY(std::abs(durationOf(record.path) - salvagedSeconds(record.progress)) < 0.3);
     QSettings().remove(DamagedSourcesChoice::kSettingsKey);
 }

@@ -123,6 +123,7 @@ private slots:
     void summaryWords();
     void twoAtOnce_pauseOneStopAll();
     void threeAtOnce_summaryOfEachRun();
+    void removeAConvertingRow_data();
     void removeAConvertingRow();
     void stoppedRunThenNextRunCountsItsOwn_data();
     void stoppedRunThenNextRunCountsItsOwn();
@@ -281,13 +282,21 @@ void TestWindowRun::threeAtOnce_summaryOfEachRun()
     QCOMPARE(w.prompter.asked.at(1).at(0), summaryMessage(1, 0, 0));
 }
 
-// Remove of a converting row asks; its encoder ends and its partial goes while
-// the other row goes on; the summary does not count the removed row.
+void TestWindowRun::removeAConvertingRow_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("converting") << false;
+    QTest::newRow("paused") << true;
+}
+
+// Remove of a converting or paused row asks; its encoder ends and its partial
+// goes while the other row goes on; the summary does not count the removed row.
 void TestWindowRun::removeAConvertingRow()
 {
+    QFETCH(bool, paused);
     setAtOnce(2);
-    const QString dir = m_files.scriptDir("remove");
-    const QString go = m_files.dir.filePath("remove-go");
+    const QString dir = m_files.scriptDir(paused ? "remove-paused" : "remove");
+    const QString go = m_files.dir.filePath(paused ? "remove-paused-go" : "remove-go");
     QFile::remove(go);
     writeFile(dir + "/r1.MP4.script", kKeep);
     writeFile(dir + "/r2.MP4.script",
@@ -298,6 +307,10 @@ void TestWindowRun::removeAConvertingRow()
     const qint32 r2 = w.add(m_files.source("r2.MP4"));
     w.click("btnConvertFile");
     QVERIFY(waitFor([&] { return w.converting() == 2 && w.files().size() == 2; }));
+    if (paused) {
+        w.clickRowButton(r1);
+        QVERIFY(waitFor([&] { return w.status(r1) == STATPS; }, 10000));
+    }
 
     JobList &jobs = w.app.fileInfoArr();
     jobs.modifyAll([&](int, JobRow &row) { row.check = row.record.id == r1 ? 1 : 0; });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConvertCommand.h"
 #include "intake/TrackWording.h"
 
@@ -15,6 +16,7 @@
 #include "intake/IntakeBatch.h"
 #include "intake/SourceFileCheck.h"
 #include "platform/VolumeInfo.h"
+#include "provenance/OutputIndex.h"
 
 #include <csignal>
 
@@ -44,6 +46,7 @@ QJsonObject ConvertCommand::summaryObject(const Summary &summary)
     const auto textOrNull = [](const QString &text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); };
     QJsonObject o;
     o.insert(QStringLiteral("event"), QStringLiteral("summary"));
+    o.insert(QStringLiteral("schema"), JsonValues::kSchema);
     o.insert(QStringLiteral("files"), summary.files);
     o.insert(QStringLiteral("converted"), summary.converted);
     o.insert(QStringLiteral("alreadyConverted"), summary.alreadyConverted);
@@ -203,6 +206,18 @@ void ConvertCommand::start()
             continue;
         }
         f.path = SourceFileCheck::absoluteSource(f.path);
+        // Converted before, as this machine's index knows: done without a probe
+        // (a rerun of a whole card costs no encoder start per clip).
+        if (!m_settings.again) {
+            const QString output = knownOutput(f.path);
+            if (!output.isEmpty()) {
+                f.knownConverted = true;
+                m_heldResults.append({i, SlotOutcome::AlreadyConverted,
+                                      getLocalString("IDS_CLI_ALREADY_CONVERTED").arg(output),
+                                      QStringLiteral("already-converted"), output});
+                continue;
+            }
+        }
         m_intakeIndex.append(i);
         intakePaths.append(f.path);
     }
@@ -249,10 +264,31 @@ void ConvertCommand::start()
     m_intake->start(intakePaths, IntakeBatch::Kind::AddFiles);
 }
 
+QString ConvertCommand::knownOutput(const QString &sourcePath) const
+{
+    OutputIndex index;
+    if (!index.isOpen())
+        return {};
+    const QString folder = m_settings.outputFolder + QLatin1Char('/');
+    for (const OutputIndex::Output &o : index.outputsOf(index.sourceFingerprint(sourcePath)))
+        if (o.ok && o.path.startsWith(folder) && OutputIndex::stampOf(o.path) == OutputIndex::Stamp{o.size, o.mtimeMs})
+            return o.path;
+    return {};
+}
+
+void ConvertCommand::numberKnownBefore(int fileIndex)
+{
+    const int end = fileIndex < 0 ? int(m_files.size()) : fileIndex;
+    for (int i = 0; i < end; ++i)
+        if (m_files[i].knownConverted && m_files[i].number == 0)
+            m_files[i].number = ++m_accepted;
+}
+
 void ConvertCommand::admit(int fileIndex)
 {
     if (fileIndex < 0 || m_signal || m_finished)
         return;
+    numberKnownBefore(fileIndex);
     File &f = m_files[fileIndex];
     const int row = f.id != 0 ? m_jobs.indexOfId(f.id) : -1;
     if (f.outcome != Outcome::Pending || f.number > 0 || row < 0)
@@ -272,7 +308,10 @@ void ConvertCommand::intakeFinished()
         return;
     admit(m_examining);
     m_examining = -1;
+    numberKnownBefore(-1);
     for (File &f : m_files) {
+        if (f.knownConverted)
+            continue; // its result is held below
         if (f.outcome == Outcome::Pending && (f.id == 0 || !m_jobs.containsId(f.id)))
             refuse(f, getLocalString(m_signal ? "IDS_CLI_NOT_EXAMINED_SIGNAL" : "IDS_CLI_NOT_EXAMINED"));
         if (f.outcome == Outcome::Refused)
@@ -354,17 +393,30 @@ void ConvertCommand::reportProgress(const HeldProgress &p)
     QJsonObject o = fileObject("progress", m_files.at(p.fileIndex));
     o.insert(QStringLiteral("of"), m_accepted);
     o.insert(QStringLiteral("percent"), p.percent);
-    o.insert(QStringLiteral("positionSeconds"), p.position);
-    o.insert(QStringLiteral("durationSeconds"), p.total);
+    o.insert(QStringLiteral("positionSeconds"), JsonValues::seconds(p.position));
+    o.insert(QStringLiteral("durationSeconds"), JsonValues::seconds(p.total));
     print(JsonValues::line(o));
 }
 
 void ConvertCommand::settleFromSlot(const HeldResult &r)
 {
+    // In the order the files were given: a file known converted before the
+    // run is told when the files before it have been.
+    m_orderedResults.insert(r.fileIndex, r);
     static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
                                        Outcome::Interrupted, Outcome::NotConverted, Outcome::AlreadyConverted, Outcome::Salvaged};
-    m_files[r.fileIndex].output = r.output;
-    settle(m_files[r.fileIndex], outcomes[int(r.outcome)], r.detail, r.code);
+    while (m_nextResult < m_files.size()) {
+        File &f = m_files[m_nextResult];
+        if (f.outcome == Outcome::Pending) {
+            auto it = m_orderedResults.find(m_nextResult);
+            if (it == m_orderedResults.end())
+                break;
+            f.output = it->output;
+            settle(f, outcomes[int(it->outcome)], it->detail, it->code);
+            m_orderedResults.erase(it);
+        }
+        ++m_nextResult;
+    }
 }
 
 void ConvertCommand::interrupt(int signalNumber)
@@ -398,6 +450,14 @@ void ConvertCommand::finish()
         m_endCode = QStringLiteral("not-reached");
     int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0, already = 0, salvaged = 0;
     for (File &f : m_files) {
+        if (f.outcome == Outcome::Pending && m_orderedResults.contains(int(&f - m_files.data()))) {
+            static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
+                                               Outcome::Interrupted, Outcome::NotConverted, Outcome::AlreadyConverted,
+                                               Outcome::Salvaged};
+            const HeldResult r = m_orderedResults.take(int(&f - m_files.data()));
+            f.output = r.output;
+            settle(f, outcomes[int(r.outcome)], r.detail, r.code);
+        }
         if (f.outcome == Outcome::Pending)
             settle(f, Outcome::NotConverted, m_endReason, m_endCode);
         switch (f.outcome) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // reelvane-cli convert: the files taken in by the window's intake, converted
 // by the window's engine (one or more files at once, see TerminalRun) into
@@ -82,6 +83,7 @@ private:
         QString leftOut;    // "left out: ..." of the tracks its output cannot hold; empty: none
         bool printed = false;
         bool handedOver = false; // given to the slots to convert
+        bool knownConverted = false; // this machine's index knows a checked output: not examined again
         int number = 0;  // 1-based among the accepted files
     };
     // A result of the slots that came before the intake's own lines were printed.
@@ -100,6 +102,11 @@ private:
     void startSlots();
     // The file has been judged by the intake: an accepted one goes to the slots.
     void admit(int fileIndex);
+    // Numbers, in the order given, the files known converted before fileIndex (-1: all).
+    void numberKnownBefore(int fileIndex);
+    // A checked output of the source under the output folder that this machine's
+    // index knows, unchanged since; empty when none.
+    QString knownOutput(const QString &sourcePath) const;
     void intakeFinished();
     void applyChosenProfile(JobRow &row) const;
     void settleFromSlot(const HeldResult &result);
@@ -136,6 +143,8 @@ private:
     bool m_flushPending = false;
     QStringList m_outbox;       // lines not printed yet
     QList<HeldResult> m_heldResults;
+    QMap<int, HeldResult> m_orderedResults; // results waiting for the files before them
+    int m_nextResult = 0;                   // the first file whose result is not told yet
     QMap<int, HeldProgress> m_heldProgress; // the latest of each file, by file index
     bool m_encoderMissing = false;
     int m_signal = 0;

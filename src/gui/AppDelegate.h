@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application controller: owns the job state and the window, and routes
 // every control to the subsystem that handles it.
@@ -59,7 +60,12 @@ public:
 
     // Intake: the add-file button, drops, files named on the command line.
     void addData();
+    // The add-folder button: a folder or card, walked for its movies.
+    void addFolder();
     void addDroppedFiles(const QStringList &paths);
+    // "Convert Again" on the selected rows that were converted before: the
+    // next Convert takes them too.
+    void convertAgain();
     // Drop of rows dragged inside the table: moves them before `row`.
     void moveRows(const QList<int> &rows, int row);
     // Select all, and the select-all box following the rows' check boxes.
@@ -72,6 +78,8 @@ public:
     IntakeBatch *intake() const { return m_intake; }
     // Replaceable in tests: the add-files dialog (start folder -> chosen files).
     std::function<QStringList(const QString &)> chooseFiles;
+    // Replaceable in tests: the add-folder dialog (start folder -> chosen folder or empty).
+    std::function<QString(const QString &)> chooseSourceFolder;
 
     MainWindow *window() const { return m_window; }
     JobTableModel *tableModel() const { return m_model; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion engine's side of the controller: which control starts what,
 // and what the window shows when the engine reports a change.
 #include "AppDelegate.h"
@@ -12,6 +13,7 @@
 #include "engine/DamagedSources.h"
 #include "Prompter.h"
 #include "intake/IntakeBatch.h"
+#include "output/LayoutSetting.h"
 #include "output/MetadataSetting.h"
 #include "ui_MainWindow.h"
 
@@ -27,6 +29,7 @@ void AppDelegate::wireEngine()
     host.outputFolderPath = [this] { return _outputFolderPath; };
     host.openFolderWhenFinished = [this] { return m_window && m_window->ui()->openFolderCheckBtn->isChecked(); };
     host.keepMetadata = [] { return MetadataSetting::keep(); };
+    host.outputLayout = [] { return LayoutSetting::layout(); };
     host.damagedSources = [] { return DamagedSourcesChoice::fromSettings(); };
     m_engine = new ConversionEngine(m_jobs, m_state, m_choices, m_prompter, host, this);
     m_run = new WindowRun(m_jobs, m_state, m_prompter, host, this);
@@ -82,6 +85,7 @@ void AppDelegate::wireEngine()
         Ui::MainWindow *u = m_window->ui();
         u->btnConvertFile->setEnabled(enabled);
         u->btnAddFile->setEnabled(enabled);
+        u->btnAddFolder->setEnabled(enabled);
         u->btnSelectFolder->setEnabled(enabled);
         u->comboBox->setEnabled(enabled);
     };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controller's intake and selection operations: adding files, drops,
 // row moves, select-all, and the profile combo box.
 #include "AppDelegate.h"
@@ -10,6 +11,7 @@
 #include "intake/IntakeBatch.h"
 #include "ui_MainWindow.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -27,7 +29,17 @@ void AppDelegate::setUpIntake()
                                              QFileDialog::HideNameFilterDetails);
     };
 
+    chooseSourceFolder = [this](const QString &start) {
+        return QFileDialog::getExistingDirectory(m_window, getLocalString("IDS_TXT_ADD_FOLDER_TITLE"), start);
+    };
     connect(ui->btnAddFile, &QPushButton::clicked, this, &AppDelegate::addData);
+    connect(ui->btnAddFolder, &QPushButton::clicked, this, &AppDelegate::addFolder);
+    // Right-click on the table: the rows converted before can be asked for again.
+    auto *again = new QAction(getLocalString("IDS_MENU_CONVERT_AGAIN"), ui->theTableNew);
+    again->setObjectName(QStringLiteral("convertAgainAction"));
+    connect(again, &QAction::triggered, this, &AppDelegate::convertAgain);
+    ui->theTableNew->addAction(again);
+    ui->theTableNew->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(m_intake, &IntakeBatch::counterChanged, this, &AppDelegate::refreshFileCounter);
     // The intake's row changes reach the view as that row's own insert, change
     // or removal (JobList's signals): a probe result repaints its row only.
@@ -93,6 +105,40 @@ void AppDelegate::setUpIntake()
             [this](const QModelIndex &current) { rowSelected(current.row()); });
     // A header click changes nothing; the table shows the lists again.
     connect(ui->theTableNew->horizontalHeader(), &QHeaderView::sectionClicked, m_model, &JobTableModel::reloadData);
+}
+
+void AppDelegate::addFolder()
+{
+    if (m_intake->isRunning() || m_state.isConversionRunning)
+        return;
+    const QString folder = chooseSourceFolder(_addFilePath);
+    m_state.checkStatusForSdCardDelay = false;
+    if (folder.isEmpty()) {
+        intakeFinished(); // a cancelled dialog still refreshes the display
+        return;
+    }
+    m_window->ui()->btnRemoveFile->setEnabled(true);
+    _addFilePath = folder;
+    rememberFolders();
+    m_intake->start({folder}, IntakeBatch::Kind::AddFiles);
+    QTimer::singleShot(1000, this, &AppDelegate::showIntakeProgress);
+}
+
+void AppDelegate::convertAgain()
+{
+    if (m_state.isConversionRunning)
+        return;
+    const QModelIndexList selected = m_window->ui()->theTableNew->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected) {
+        const int row = index.row();
+        if (row < 0 || row >= m_jobs.size() || m_jobs.at(row).record.convertedBefore.isEmpty())
+            continue;
+        m_jobs.modify(row, [](JobRow &r) {
+            r.record.convertAgain = true;
+            r.record.progress = getLocalString("IDS_TXT_STATUS_WAITING");
+        });
+    }
+    m_model->reloadData();
 }
 
 void AppDelegate::addData()
@@ -243,7 +289,7 @@ void AppDelegate::rowSelected(int row)
     if (row < 0 || row >= m_jobs.size())
         return;
     QComboBox *combo = m_window->ui()->comboBox;
-    const int at = combo->findText(m_jobs.at(row).record.profile);
+    const int at = combo->findData(m_jobs.at(row).record.profile);
     if (at >= 0)
         combo->setCurrentIndex(at);
 }

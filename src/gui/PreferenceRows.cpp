@@ -5,6 +5,7 @@
 #include "PreferencesDialog.h"
 
 #include "LocalizedStrings.h"
+#include "output/LayoutSetting.h"
 #include "engine/DamagedSources.h"
 #include "output/MetadataSetting.h"
 #include "run/ConversionsSetting.h"
@@ -20,6 +21,12 @@ void addPreferenceRows(PreferencesDialog &dialog)
     atOnce.append({getLocalString("IDS_PREFS_AT_ONCE_AUTO"), 0});
     dialog.addChoice(getLocalString("IDS_PREFS_AT_ONCE"), QLatin1String(ConversionsSetting::kKey), atOnce,
                      [] { return ConversionsSetting::atOnce(); });
+    // Flat first: the names as always. The others keep two cards' C0001.MP4 apart.
+    dialog.addChoice(getLocalString("IDS_PREF_LAYOUT"), QLatin1String(LayoutSetting::kKey),
+                     {{getLocalString("IDS_PREF_LAYOUT_FLAT"), QStringLiteral("flat")},
+                      {getLocalString("IDS_PREF_LAYOUT_PER_CARD"), QStringLiteral("per-card")},
+                      {getLocalString("IDS_PREF_LAYOUT_MIRROR"), QStringLiteral("mirror")}},
+                     [] { return LayoutSetting::layout(); });
     using namespace DamagedSourcesChoice;
     QList<PreferencesDialog::Choice> damaged;
     for (const auto &[choice, key] : {std::pair{DamagedSources::Ask, "IDS_PREFS_DAMAGED_ASK"},

@@ -48,7 +48,7 @@ void WindowRun::convert(int atOnce)
     m_outcomes.clear();
     m_removed.clear();
     m_endedSeconds = 0.0;
-    // Converted before: left out unless the user asked for it again (as one at a time).
+    // Rows converted before stay out unless the user asked for them again.
     for (const JobRow &row : m_jobs.rows())
         if (row.record.status == STATWT && (row.record.convertedBefore.isEmpty() || row.record.convertAgain))
             m_ids.append(row.record.id);
@@ -58,6 +58,7 @@ void WindowRun::convert(int atOnce)
     m_front = std::make_unique<MainThreadPrompter>(m_prompter, this);
     RunScheduler::Setup setup{atOnce, m_host.outputFolderPath(), m_host.keepMetadata(), false};
     setup.damagedSources = m_host.damagedSources();
+    setup.layout = m_host.outputLayout();
     m_scheduler = std::make_unique<RunScheduler>(setup, *m_front, m_hold);
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::jobRowUpdated, this, &WindowRun::rowUpdated);
