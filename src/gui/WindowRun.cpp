@@ -269,6 +269,7 @@ void WindowRun::finished()
         case SlotOutcome::Salvaged: ++counts.converted; break;
         case SlotOutcome::Skipped: ++counts.skipped; break;
         case SlotOutcome::Failed: ++counts.failed; break;
+        case SlotOutcome::AlreadyConverted: ++counts.alreadyConverted; break;
         case SlotOutcome::Interrupted:
         case SlotOutcome::NotConverted:
             if (!m_removed.contains(id))
