@@ -59,6 +59,7 @@ void WindowRun::convert(int atOnce)
     RunScheduler::Setup setup{atOnce, m_host.outputFolderPath(), m_host.keepMetadata(), false};
     setup.damagedSources = m_host.damagedSources();
     setup.layout = m_host.outputLayout();
+    setup.pausedHoldsPlace = atOnce == 1; // one after another: a paused row is still the converting one
     m_scheduler = std::make_unique<RunScheduler>(setup, *m_front, m_hold);
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::jobRowUpdated, this, &WindowRun::rowUpdated);
