@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Batch benchmark: several real 1080p clips through the conversion engine,
 // against the very same encoder commands run back to back, in one run.
 // Reports the wall-time ratio (engine / back to back), the program's own peak

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Intake benchmark: adding N real clips through the application's intake
 // against running "ffmpeg -i" on each of them back to back, in one run.
 // Reports the wall-time ratio and the longest gap between two turns of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Batch benchmark: the same clips converted by `reelvane-cli convert`, by the
 # same ffmpeg commands back to back, and by HandBrakeCLI with the nearest
 # settings; the three one after another in each round, the order rotated from

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the benchmark clips once into CLIP_DIR: real-sized HEVC movies with
 # AAC sound, as a camera writes them (grain added so the encoders have work).
 #   cli_clips.sh CLIP_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cost of tone mapping: `reelvane-cli convert` on one 1080p picture recorded
 # three ways (SDR 8-bit, SDR 10-bit, HLG 10-bit; bench/cli_clips.sh), each at its
 # own size, one file per run, the order rotated from round to round. Speed is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Intake benchmark: `reelvane-cli probe` on every clip of a folder against
 # `ffmpeg -i` on each of them back to back, alternating which goes first.
 # Prints one line per round:  round N  reelvane SECONDS  ffmpeg SECONDS

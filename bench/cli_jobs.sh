@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Simultaneous conversions. Per round, the pairs compared in an order rotated
 # from round to round, each pair's two runs in one order or the other by turns:
 #   auto      reelvane-cli convert --jobs auto on the mixed batch

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Ratios of a cli_jobs.sh output, per round and as medians (min to max):
 #   cli_jobs_summary.sh < OUTPUT
 set -euo pipefail

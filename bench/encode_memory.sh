@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak memory of one encode as reelvane-cli runs it (the engine's ffmpeg
 # command line), for the source and output sizes the --jobs auto estimate is
 # built from. GNU time's "Maximum resident set size" of ffmpeg, ROUNDS runs

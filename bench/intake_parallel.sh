@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Examining many files: several probes at once against `ffmpeg -i` on each
 # file back to back, for reelvane-cli probe (200 files) and for the window's
 # intake with real drawing under Xvfb (500 files). Interleaved rounds; writes

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts one benchmark's section into bench/RESULTS.md, which several benchmarks
 # share: the lines from BEGIN_MARK to END_MARK are replaced by SECTION_FILE, or
 # the section is appended when RESULTS.md has none yet. Prints the section.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The benchmarks, in one command. Builds nothing: it runs the programs of an
 # existing build tree and writes bench/RESULTS.md.
 #   bench/run.sh [BUILD_DIR (default: build)] [ROUNDS (default: 5)]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cpack -G DEB in the build tree makes reelvane_<version>_<arch>.deb from the
 # install rules. Build the package with -DREELVANE_UPDATE_CHECK=OFF: on Debian
 # updates come from the package manager.
@@ -22,12 +23,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${REELVANE_HOMEPAGE}")
 # Qt, OpenSSL and the C++ run-time come from dpkg-shlibdeps. Not linked, yet
-# needed: the encoder, and Qt's display plugins (xcb, wayland), without which
-# the window cannot open.
+# needed: the encoder, and Qt's X11 display plugin (xcb, in qt6-qpa-plugins),
+# without which the window cannot open.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, qt6-qpa-plugins")
-# Opening the output folder goes through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
+# The Wayland plugin is a package of its own: without it a Wayland session
+# falls back to XWayland. Opening the output folder goes through xdg-open; Qt's
+# own dialogs speak the user's language with qt6-translations-l10n.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the desktop and the system need besides the two programs: the desktop
 # entry, AppStream metainfo, icons, man pages and bash completion. All of it is
 # made in the build tree and installed under the GNUInstallDirs folders.
@@ -46,19 +47,33 @@ foreach(page reelvane reelvane-cli)
   install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-# Package documents: the copyright notice and the changelog Debian expects.
+# Package documents: the copyright notice, the changelog Debian expects and
+# the README, which the man pages point to (gzipped, as Debian wants documents
+# of some size).
 configure_file(${CMAKE_SOURCE_DIR}/resources/debian/changelog.in ${desktop_out}/changelog @ONLY)
 add_custom_command(
   OUTPUT ${desktop_out}/doc/changelog.gz
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${desktop_out}/changelog -DOUTPUT=${desktop_out}/doc/changelog.gz
           -P ${CMAKE_SOURCE_DIR}/cmake/gzip-file.cmake
   DEPENDS ${desktop_out}/changelog ${CMAKE_SOURCE_DIR}/cmake/gzip-file.cmake)
+add_custom_command(
+  OUTPUT ${desktop_out}/doc/README.md.gz
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/README.md -DOUTPUT=${desktop_out}/doc/README.md.gz
+          -P ${CMAKE_SOURCE_DIR}/cmake/gzip-file.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/gzip-file.cmake)
 set(docdir ${CMAKE_INSTALL_DATADIR}/doc/reelvane)
-install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright ${desktop_out}/doc/changelog.gz DESTINATION ${docdir})
+install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright ${desktop_out}/doc/changelog.gz
+              ${desktop_out}/doc/README.md.gz
+        DESTINATION ${docdir})
 
-add_custom_target(desktop_files ALL DEPENDS ${icon_outputs} ${man_outputs} ${desktop_out}/doc/changelog.gz)
+add_custom_target(desktop_files ALL DEPENDS ${icon_outputs} ${man_outputs} ${desktop_out}/doc/changelog.gz
+                                            ${desktop_out}/doc/README.md.gz)
 
 # bash-completion looks in <data dir>/bash-completion/completions of every
 # XDG data folder, /usr/local/share as well as /usr/share.
 install(FILES ${CMAKE_SOURCE_DIR}/resources/completion/reelvane-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# lintian's notes on this package that do not apply, each with its reason.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME reelvane)

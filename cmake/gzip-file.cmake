@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DSOURCE=... -DOUTPUT=....gz -P gzip-file.cmake: a reproducible gzip copy.
 get_filename_component(plain ${OUTPUT} NAME_WLE)
 get_filename_component(dir ${OUTPUT} DIRECTORY)

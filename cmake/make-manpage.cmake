@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns one Markdown manual (docs/NAME.1.md) into a gzipped man page.
 # cmake -DSOURCE=... -DOUTPUT=....1.gz -DTITLE=NAME -DDATE=... -DVERSION=... -DMD2MAN=... -P make-manpage.cmake
 # The Markdown has no title block, so that it reads well as a plain document;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian 12 package that building, running and testing need.
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
@@ -13,5 +14,5 @@ apt-get install -y -q --no-install-recommends \
   ffmpeg libssl-dev openssl xdg-utils ca-certificates fonts-dejavu-core \
   librsvg2-bin go-md2man \
   dpkg-dev lintian appstream desktop-file-utils file man-db bash-completion \
-  dbus-daemon parallel libqt6sql6-sqlite \
+  dbus-daemon parallel xvfb xauth x11-utils libqt6sql6-sqlite \
   openssh-server openssh-client rsync jq iproute2

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fresh Debian 12 machine, as root: install, build, start the window.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"

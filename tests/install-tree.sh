@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree with DESTDIR and checks what a packager gets: the two
 # programs alone in bin/, no encoder link (the system ffmpeg is found on PATH),
 # a valid desktop entry and metainfo under one application id, the icon at
@@ -35,8 +36,21 @@ complaints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop entry: $com
 grep -qx 'Exec=reelvane %F' "$desktop" || fail "Exec line"
 grep -qx "Icon=$id" "$desktop" || fail "Icon line"
 grep -qx 'MimeType=video/mp4;video/quicktime;' "$desktop" || fail "MimeType line"
+grep -qx 'StartupNotify=true' "$desktop" || fail "StartupNotify line"
 metainfo=$root/share/metainfo/$id.metainfo.xml
-appstreamcli validate --no-net "$metainfo" >/dev/null || appstreamcli validate --no-net "$metainfo"
+# Pedantic, and nothing said but what AppStream 0.16 (Debian 12) says of any
+# such file: the id's capitals, and <developer>, which it does not know yet
+# (it stays beside <developer_name> for the software centres that read it).
+validation=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || fail "metainfo: $validation"
+remarks=$(grep -E '^[EWIP]: ' <<<"$validation" | grep -Ev 'cid-contains-uppercase-letter|unknown-tag developer$' || true)
+[ -z "$remarks" ] || fail "metainfo: $remarks"
+for element in '<project_license>GPL-3.0-or-later</project_license>' '<metadata_license>CC0-1.0</metadata_license>' \
+        '<developer id="' '<developer_name>' '<url type="homepage">' '<url type="bugtracker">' \
+        '<url type="vcs-browser">' '<color type="primary" scheme_preference="light">' \
+        '<color type="primary" scheme_preference="dark">' '<p xml:lang="de">'; do
+    grep -qF "$element" "$metainfo" || fail "metainfo lacks $element"
+done
+grep -q '<p>' <<<"$(awk '/<release /,/<\/release>/' "$metainfo")" || fail "the release has no description"
 grep -q "<id>$id</id>" "$metainfo" || fail "metainfo id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "launchable"
 version=$("$root/bin/reelvane-cli" --version | grep -o '[0-9][0-9.]*' | head -1)
@@ -60,6 +74,13 @@ for page in reelvane reelvane-cli; do
 done
 MANWIDTH=80 man -l "$root/share/man/man1/reelvane-cli.1.gz" 2>/dev/null | grep -q -- '--on-conflict cancel|duplicate|skip|replace' \
     || fail "reelvane-cli(1) lacks its options"
+
+# The licence: the copyright file in the documents, with the README the pages point to.
+grep -q '^License: GPL-3.0-or-later$' "$root/share/doc/reelvane/copyright" || fail "copyright licence"
+gzip -t "$root/share/doc/reelvane/README.md.gz"
+for page in reelvane reelvane-cli; do
+    grep -q 'share/doc/reelvane' <<<"$(gzip -dc "$root/share/man/man1/$page.1.gz")" || fail "$page(1) does not point to the README"
+done
 
 # Completion, where bash-completion looks for it.
 bash -n "$root/share/bash-completion/completions/reelvane-cli"

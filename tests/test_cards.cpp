@@ -90,6 +90,7 @@ private slots:
     void anotherCardsClipStillMeetsTheTakenName();
     void anotherMachineFindsTheOutputsByTheirTags();
     void twoRunsIntoOneFolderAtOnce();
+    void killedRunsPartialInACardFolderGoes();
 
 private:
     Run cli(const QStringList &args, const QString &dataHome = QString()) const;
@@ -344,6 +345,28 @@ void TestCards::twoRunsIntoOneFolderAtOnce()
     QCOMPARE(rerun.status, 0);
     QCOMPARE(rerun.summary().value(QStringLiteral("alreadyConverted")).toInt(), 3);
     QCOMPARE(mp4sUnder(out()), outputs);
+}
+
+void TestCards::killedRunsPartialInACardFolderGoes()
+{
+    // A run killed while it writes into a card's folder leaves its partial
+    // there; the next run into the output folder removes it, as it does at the top.
+    const QString card3 = m_work.path() + QStringLiteral("/cards/card3/DCIM/100MSDCF");
+    QVERIFY(QDir().mkpath(card3));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("hevc_long.MP4")), card3 + QStringLiteral("/C0001.MP4")));
+    QProcess killed;
+    killed.setProcessEnvironment(cliEnvironment(m_home.path()));
+    killed.start(cliPath(), {"convert", "--layout", "per-card", "-o", out(), m_work.path() + QStringLiteral("/cards/card3")});
+    const QString partialFolder = out() + QStringLiteral("/card3");
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(partialFolder).entryList({QStringLiteral("*.partial.mp4")}, QDir::Files).isEmpty(), 60000);
+    killed.kill();
+    QVERIFY(killed.waitForFinished(10000));
+    QCOMPARE(QDir(partialFolder).entryList({QStringLiteral("*.partial.mp4")}, QDir::Files).size(), 1);
+
+    Run next = cli({"convert", "--json", "--layout", "per-card", "-o", out(), card(2)});
+    QCOMPARE(next.status, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(partialFolder).entryList({QStringLiteral("*.partial.mp4")}, QDir::Files), QStringList(), 10000);
+    QCOMPARE(mp4sUnder(out()), QStringList({"card2/C0001_HQ_320x240.mp4"}));
 }
 
 QTEST_GUILESS_MAIN(TestCards)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How every encoder process is set up.
 #include "platform/ChildProcess.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelvane-cli as a user runs it: the built program on the fixture clips,
 // with the real encoder, its output lines and its exit status.
 
@@ -629,7 +630,8 @@ void TestCli::signalStopsTheRunAndDeletesThePartialOutput()
     int lastSecond = -1;
     for (QRegularExpressionMatchIterator it = times; it.hasNext();)
         lastSecond = it.next().captured(1).toInt();
-    QVERIFY2(lastSecond >= 0 && lastSecond < 19, qPrintable(logText.right(600)));
+    // A killed encoder may not have printed its first position yet (-1): it ended all the earlier.
+    QVERIFY2(lastSecond < 19, qPrintable(logText.right(600)));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), exitStatus);
     QCOMPARE(filesIn(out), QStringList{});
@@ -866,7 +868,7 @@ void TestCli::outputFolderNotWritable()
     if (json)
         QCOMPARE(r.out, QStringLiteral("{\"alreadyConverted\":0,\"code\":\"folder-refused\",\"converted\":0,\"event\":\"summary\",\"exitStatus\":1,"
                                        "\"failed\":0,\"files\":1,\"interrupted\":0,\"notStarted\":1,\"reason\":%1,"
-                                       "\"refused\":0,\"salvaged\":0,\"signal\":null,\"skipped\":0}\n")
+                                       "\"refused\":0,\"salvaged\":0,\"schema\":1,\"signal\":null,\"skipped\":0}\n")
                             .arg(QString::fromUtf8(QJsonDocument(QJsonArray{problem}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
     else
         QCOMPARE(r.out, QString());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelvane-cli taking files in: what is refused before the encoder sees it,
 // a probe that never answers, and names and paths that the encoder or the
 // text formatting could misread. The built program, the real encoder.

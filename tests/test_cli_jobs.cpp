@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelvane-cli convert --jobs: several files at once. The fake encoder decides
 // which file finishes first (and keeps encoders running until a signal); the
 // real encoder answers the probes and the output checks, so every output is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress line of reelvane-cli: how a name is shortened to fit the
 // terminal, and that the same text is not drawn twice.
 

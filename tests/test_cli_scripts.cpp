@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelvane-cli driven by scripts and schedulers: the JSON events and their
 // codes, lists of files with any names, what goes to which stream, and GNU
 // parallel running several conversions at once. The built program, the real
@@ -348,12 +349,16 @@ void TestCliScripts::filesFromOddNames_data()
     QTest::addColumn<bool>("nul");
     QTest::addColumn<QStringList>("names"); // copies of a clip, listed in this order
     QTest::addColumn<QString>("onTheLine"); // one more clip named on the command line
+    QTest::addColumn<bool>("crlf");         // the lines end in CR LF, as written on Windows
 
     QTest::newRow("lines in a file") << "file" << false << QStringList{"two  spaces .MP4", "-dash.MP4", "%1 it's.MP4"}
-                                     << QString();
+                                     << QString() << false;
     QTest::newRow("lines on standard input") << "-" << false << QStringList{"-o.MP4", "tab\there.MP4"}
-                                             << "on the line.MP4";
-    QTest::newRow("NUL on standard input") << "-" << true << QStringList{"new\nline.MP4", " lead.MP4"} << QString();
+                                             << "on the line.MP4" << false;
+    QTest::newRow("NUL on standard input") << "-" << true << QStringList{"new\nline.MP4", " lead.MP4"} << QString()
+                                           << false;
+    QTest::newRow("CR LF lines in a file") << "file" << false << QStringList{"windows.MP4", "trailing blank .MP4"}
+                                           << QString() << true;
 }
 
 void TestCliScripts::filesFromOddNames()
@@ -362,12 +367,13 @@ void TestCliScripts::filesFromOddNames()
     QFETCH(bool, nul);
     QFETCH(QStringList, names);
     QFETCH(QString, onTheLine);
+    QFETCH(bool, crlf);
     const QString src = newFolder();
     // Names relative to the working folder, so a leading dash or blank leads the entry.
     QByteArray list;
     for (const QString &name : names) {
         QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), src + "/" + name));
-        list += QFile::encodeName(name) + (nul ? '\0' : '\n');
+        list += QFile::encodeName(name) + (nul ? QByteArray(1, '\0') : crlf ? QByteArray("\r\n") : QByteArray("\n"));
     }
     list += nul ? QByteArray(1, '\0') : QByteArray("\n"); // an empty entry is left out
     // Copies of one clip: converted again each, as their names are what is tested.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole conversions with the real encoder, judged by their output files: HLG
 // and PQ sources come out as BT.709 SDR with the levels of the SDR original of
 // the same picture; the source's metadata and file time are kept, or dropped

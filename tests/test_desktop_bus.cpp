@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop services of a run, seen from the other end of the bus: a
 // recording stand-in for the notification daemon, logind and the portal
 // (tests/helpers/desktop_bus_recorder) on a private session bus, which also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which encoder the programs start: setting, environment, the link beside the
 // program, then PATH.
 #include "TestSupport.h"

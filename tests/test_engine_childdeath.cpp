@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An encoder never outlives the application, not even when the application is
 // killed outright, and not even while it is paused (suspended).
 

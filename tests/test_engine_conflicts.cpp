@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output names that are taken, every answer with and without apply-to-all,
 // and the partial file that stands in for the output until it is complete.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full output disk for real: tmpfs mounts as the output folder (root only),
 // with the real encoder. Once the index of the file cannot be written, once
 // the drive is full before the file starts, once two encoders fill it together.

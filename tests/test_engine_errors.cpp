@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor's failure steps, played by the fake encoder: the encoder-error
 // question and its apply-to-all answer, a source that vanishes mid-conversion,
 // a full disk, and questions that stay open while the encoder goes on talking.

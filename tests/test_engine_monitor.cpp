@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor on orders of output the real encoder cannot be made to show,
 // played by the fake encoder: odd positions, how an encoder ends, final lines
 // at awkward moments, paused encoders with missing or wrong entries.

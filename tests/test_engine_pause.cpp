@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pause and resume, stop and removal with the real encoder, on a conversion
 // made slow enough (a large typed output size) to be caught while it works.
 

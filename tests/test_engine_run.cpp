@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs with the real encoder: what is queued, what comes out, the
 // summary, the admission checks, and the encoder missing at launch.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's rules that are tables: seconds and percentages, output names,
 // the encoder's argument list, and the markers in its output.
 

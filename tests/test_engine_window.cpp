@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine in the real window: the convert, stop and remove buttons, the
 // row button in the last column and its keys, the Delete key, the open-folder
 // check box, and closing the window in the middle of a run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Footage of every shape: pixels that are not square, clips recorded on
 // their side or upside down, frame sizes in no table, and sizes the user
 // types. Read by the probe, offered in the window's table, and checked on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding files to the real window: batches, the slow-card question, drops,
 // row moves, table edits, select-all and the progress cell.
 #include "AppDelegate.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -140,7 +142,8 @@ private slots:
         w.add({fixture("hevc_640x480.MP4"), fixture("h264.MP4"), fixture("hevc_1920x1080.MP4")});
         QCOMPARE(w.ids(), (QList<qint32>{1, 3}));
         QCOMPARE(w.prompter.asked.size(), 1);
-        QCOMPARE(w.prompter.asked.first(), (QStringList{getLocalString("IDS_TXT_UNSUPPORTED"), getLocalString("IDS_BTN_POPUP_OK")}));
+        QCOMPARE(w.prompter.asked.first(),
+                 (QStringList{getLocalString("IDS_TXT_UNSUPPORTED") + "\nh264.MP4", getLocalString("IDS_BTN_POPUP_OK")}));
         QCOMPARE(w.ui()->fileList->text(), QStringLiteral("Files  (2)"));
         QVERIFY(w.ui()->btnRemoveFile->isEnabled());
         QVERIFY(w.ui()->btnSelectAll->isChecked());
@@ -169,6 +172,28 @@ private slots:
         QCOMPARE(w.prompter.asked.size(), 2);
         QCOMPARE(w.ids(), (QList<qint32>{1, 3}));
         QCOMPARE(w.app.state().itemId, 5);
+    }
+
+    void refusedNoticeNamesUpToTenFiles()
+    {
+        // Twelve files that are not movies around one that is: one notice at the
+        // end of the batch names the first ten, in the order given, and counts the rest.
+        QTemporaryDir dir;
+        QStringList files{fixture("hevc_640x480.MP4")};
+        QStringList expected{getLocalString("IDS_TXT_UNSUPPORTED")};
+        for (int i = 1; i <= 12; ++i) {
+            const QString name = QStringLiteral("refused %1.MP4").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(QFile::copy(fixture("notes.MP4"), dir.filePath(name)));
+            files << dir.filePath(name);
+            if (i <= 10)
+                expected << name;
+        }
+        expected << getLocalString("IDS_TXT_AND_MORE").arg(2);
+        Window w;
+        w.add(files);
+        QCOMPARE(w.ids(), (QList<qint32>{1}));
+        QCOMPARE(w.prompter.asked.size(), 1);
+        QCOMPARE(w.prompter.asked.first().first().split('\n'), expected);
     }
 
     void cancelledDialogAddsNothing()
@@ -431,7 +456,7 @@ private slots:
         QCOMPARE(w.ids(), (QList<qint32>{1, 4}));
         // A folder without movies is named, with its reason, at the end of the drop.
         QCOMPARE(w.prompter.asked.size(), 2);
-        QCOMPARE(w.prompter.asked.at(0).at(0), getLocalString("IDS_TXT_UNSUPPORTED"));
+        QCOMPARE(w.prompter.asked.at(0).at(0), getLocalString("IDS_TXT_UNSUPPORTED") + "\nnotes.MP4");
         QCOMPARE(w.prompter.asked.at(1).at(0), getLocalString("IDS_TXT_FILES_NOT_READ") + "\nempty: "
                                                    + getLocalString("IDS_TXT_SOURCE_IS_FOLDER"));
         QVERIFY(w.ui()->btnRemoveFile->isEnabled());
@@ -606,9 +631,10 @@ private slots:
         // Selecting a row shows its profile in the combo box, also during a run.
         w.app.state().isConversionRunning = true;
         w.table()->selectRow(2);
-        QCOMPARE(w.ui()->comboBox->currentText(), choices.comboBoxItems.at(2));
+        QCOMPARE(w.ui()->comboBox->currentData().toString(), choices.comboBoxItems.at(2));
+        QCOMPARE(w.ui()->comboBox->currentText(), choices.cmbItems.at(2));
         w.table()->selectRow(1);
-        QCOMPARE(w.ui()->comboBox->currentText(), choices.comboBoxItems.at(0));
+        QCOMPARE(w.ui()->comboBox->currentData().toString(), choices.comboBoxItems.at(0));
         w.app.state().isConversionRunning = false;
     }
 

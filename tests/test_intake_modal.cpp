@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's batch with real message boxes, answered as late as a user
 // answers them: nothing may cover a question of the batch, and no file is lost.
 #include "AppDelegate.h"
@@ -56,7 +57,7 @@ private slots:
         answerer.answerAfterMs = 3000;
         QVERIFY(w.add({fixture("h264.MP4"), fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4")}));
         QVERIFY(answerer.answered);
-        QCOMPARE(answerer.text, getLocalString("IDS_TXT_UNSUPPORTED"));
+        QCOMPARE(answerer.text, getLocalString("IDS_TXT_UNSUPPORTED") + "\nh264.MP4");
         QCOMPARE(answerer.coveredBy, QString());
         QCOMPARE(w.counter(), QStringLiteral("Files  (2)"));
         QCOMPARE(w.app.fileInfoArr().size(), 2);
@@ -77,7 +78,7 @@ private slots:
         });
         QVERIFY(w.add({fixture("hevc_640x480.MP4"), fixture("h264.MP4"), fixture("hevc_1280x720.MP4")}));
         QVERIFY(answerer.answered);
-        QCOMPARE(rowsBehind, 1);
+        QCOMPARE(rowsBehind, 2); // the notice names the refused files once the batch is in
         QVERIFY(headerTicked);
         QCOMPARE(w.counter(), QStringLiteral("Files  (2)"));
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files examined several at once: answers are applied in the given order
 // whatever order the probes end in, a card file is not read before its
 // question has been answered, Cancel ends the probes still running, and the
@@ -209,7 +210,7 @@ private slots:
                                         "6 6-pcm.MOV 00:00:02.00 640x480 PCM -> AAC",
                                         "7 7-last.MP4 00:00:01.00 1920x1080 AAC"}));
         QCOMPARE(w.prompter.asked.size(), 2); // not HEVC, then the unreadable pipe
-        QCOMPARE(w.prompter.asked.first().first(), getLocalString("IDS_TXT_UNSUPPORTED"));
+        QCOMPARE(w.prompter.asked.first().first().section('\n', 0, 0), getLocalString("IDS_TXT_UNSUPPORTED"));
         QVERIFY(w.prompter.asked.last().first().contains("3-pipe.MP4: " + getLocalString("IDS_TXT_SOURCE_IS_PIPE")));
         QCOMPARE(w.counter(), QStringLiteral("Files  (4)"));
         QCOMPARE(w.app.state().itemId, 7);

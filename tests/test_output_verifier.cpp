@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check a finished output passes before it is called converted, with the
 // real encoder looking at real files.
 

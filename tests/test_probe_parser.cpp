@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the probe reads from the encoder's description of an input.
 #include "JobRecord.h"
 #include "ProfileChoices.h"

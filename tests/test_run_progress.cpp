@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's progress and time left: the speed estimate on a steered clock,
 // the texts, and the window showing both while the fake encoder reports.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several runs writing into one output folder: partials owned by their run,
 // final names taken without replacing, stale partials cleared at a run's start,
 // and names shortened to fit the file system's limit.

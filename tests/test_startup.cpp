@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it comes up, its texts, the message boxes, and the folders
 // remembered between runs.
 #include "AppDelegate.h"

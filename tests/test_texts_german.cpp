@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text table follows the user's locale.
 #include "AppDelegate.h"
 #include "LocalizedStrings.h"

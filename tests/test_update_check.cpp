@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version check against a local update server: the thread, the hand-over to
 // the user-interface thread, and every way a check ends without an offer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The download window on the real widgets (offscreen) against a local server:
 // question, Cancel, progress, signature check, opening, and the failure alerts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check's pure rules: version comparison, manifest reading, what a
 // manifest offers, address rules, settings, safe file names and signatures.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume query against fake /proc, /sys and udev trees modelled on real
 // machines, plus one look at the real root file system.
 

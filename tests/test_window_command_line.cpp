@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's command line, run with the real binary: --help and --version
 // answer without a display, a wrong option is a usage error (without a display
 // too), and "--" lets a file whose name starts with a dash be opened.

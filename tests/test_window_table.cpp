@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job table and the window around it: several rows selected and dragged
 // at once, row drags from another window refused, the progress bar on a
 // selected row, the add-files dialog (filters, start folder), and what the
@@ -304,17 +305,26 @@ private slots:
     void windowRemembered()
     {
         QTemporaryDir docs;
+        QList<int> widths;
         {
             Window w(docs.path());
-            w.app.window()->resize(900, 560);
-            w.table()->setColumnWidth(JobTableModel::ColRes, 151);
+            w.app.window()->resize(780, 500); // inside the offscreen screen (800x600)
+            const int asked = w.table()->columnWidth(JobTableModel::ColRes) - 3; // a drag a little narrower
+            w.table()->setColumnWidth(JobTableModel::ColRes, asked);
+            QCOMPARE(w.table()->columnWidth(JobTableModel::ColRes), asked);
             w.ui()->openFolderCheckBtn->setChecked(true);
             QCOMPARE(QSettings().value("window/openFolderWhenFinished").toBool(), true); // kept at once
+            for (int c = 0; c < JobTableModel::ColumnCount; ++c)
+                widths << w.table()->columnWidth(c);
             w.app.window()->close();
         }
+        // The width asked for is kept; at this window size the columns share the room as before.
+        QCOMPARE(QSettings().value("window/columns").toList().value(JobTableModel::ColRes).toInt(),
+                 widths.at(JobTableModel::ColRes));
         Window next(docs.path());
-        QCOMPARE(next.app.window()->size(), QSize(900, 560));
-        QCOMPARE(next.table()->columnWidth(JobTableModel::ColRes), 151);
+        QCOMPARE(next.app.window()->size(), QSize(780, 500));
+        for (int c = 0; c < JobTableModel::ColumnCount; ++c)
+            QCOMPARE(next.table()->columnWidth(c), widths.at(c));
         QVERIFY(next.ui()->openFolderCheckBtn->isChecked());
         next.ui()->openFolderCheckBtn->setChecked(false);
         QCOMPARE(QSettings().value("window/openFolderWhenFinished").toBool(), false);

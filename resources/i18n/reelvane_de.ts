@@ -39,6 +39,8 @@ Optionen:
                          probe: eines je Datei; convert: eines je Ereignis
                          (accepted, refused, progress, result, summary), jedes
                          mit "event" und "code" neben dem übersetzten "reason".
+  -q, --quiet            Keine Fortschrittszeilen und keine Hinweise: nur die
+                         Ergebnisse (oder die JSON-Ereignisse) und Fehler.
       --files-from LISTE Nimmt auch die Dateien aus LISTE, ein Pfad je Zeile;
                          - liest die Standardeingabe (Fragen nehmen dann ihre
                          Vorgabe, wie ohne Terminal).
@@ -472,7 +474,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_TXT_STATUS_FAILED_REASON</source>
-        <translation>Fehlgeschlagen: %1</translation>
+        <translation>Fehler: %1</translation>
     </message>
     <message>
         <source>IDS_TXT_REASON_ENCODER</source>
@@ -492,11 +494,11 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_TXT_REASON_UNVERIFIED</source>
-        <translation>Ausgabeprüfung fehlgeschlagen</translation>
+        <translation>Ausgabe ungültig</translation>
     </message>
     <message>
         <source>IDS_TXT_REASON_NOT_PLACED</source>
-        <translation>Umbenennen fehlgeschlagen</translation>
+        <translation>Benennen misslungen</translation>
     </message>
     <message>
         <source>IDS_TXT_REASON_NO_LENGTH</source>
@@ -706,6 +708,26 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_TXT_INHIBIT_REASON</source>
         <translation>Filme werden konvertiert</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_WRITE</source>
+        <translation>Schreibfehler: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_AUDIO_NONE</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_PAUSE</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_RESUME</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_REMOVE</source>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>IDS_TXT_REASON_FOLDER_REPLACED</source>

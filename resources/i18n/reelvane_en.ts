@@ -39,6 +39,8 @@ Options:
                          probe: one per file; convert: one per event (accepted,
                          refused, progress, result, summary), each with "event",
                          and "code" beside the translated "reason".
+  -q, --quiet            No progress lines and no notices: only the results
+                         (or the JSON events) and errors.
       --files-from LIST  Take the files from LIST as well, one path a line;
                          - reads standard input (questions then take their
                          defaults, as without a terminal).
@@ -703,6 +705,26 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_TXT_INHIBIT_REASON</source>
         <translation>Converting movies</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_WRITE</source>
+        <translation>write error: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_AUDIO_NONE</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_PAUSE</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_RESUME</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TIP_REMOVE</source>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>IDS_TXT_REASON_FOLDER_REPLACED</source>

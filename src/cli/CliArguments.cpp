@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliArguments.h"
 
 #include "LocalizedStrings.h"
@@ -22,6 +23,7 @@ const QList<OptionSpec> &optionSpecs()
         {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, Command::None},
         {{QStringLiteral("v"), QStringLiteral("version")}, nullptr, Command::None},
         {{QStringLiteral("json")}, nullptr, Command::None, nullptr, &CliArguments::json},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, nullptr, Command::None, nullptr, &CliArguments::quiet},
         {{QStringLiteral("files-from")}, "FILE", Command::None, &CliArguments::filesFrom},
         {{QStringLiteral("null")}, nullptr, Command::None, nullptr, &CliArguments::nullSeparated},
         {{QStringLiteral("o"), QStringLiteral("output")}, "DIR", Command::Convert, &CliArguments::output},

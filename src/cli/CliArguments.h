@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of reelvane-cli: the command, its options and files, and
 // the checks of the option values. A usage error is reported as one line.
@@ -11,6 +12,7 @@ struct CliArguments {
     Command command = Command::None;
     bool json = false;
     bool noMetadata = false;
+    bool quiet = false;     // no progress lines and no notices: results and errors only
     QString output;
     QString profile;
     QString resolution;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What is checked before the encoder is asked anything: that each given file
 // is a readable file, and that the output folder can take the converted files.

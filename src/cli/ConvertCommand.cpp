@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConvertCommand.h"
 #include "intake/TrackWording.h"
 
@@ -45,6 +46,7 @@ QJsonObject ConvertCommand::summaryObject(const Summary &summary)
     const auto textOrNull = [](const QString &text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); };
     QJsonObject o;
     o.insert(QStringLiteral("event"), QStringLiteral("summary"));
+    o.insert(QStringLiteral("schema"), JsonValues::kSchema);
     o.insert(QStringLiteral("files"), summary.files);
     o.insert(QStringLiteral("converted"), summary.converted);
     o.insert(QStringLiteral("alreadyConverted"), summary.alreadyConverted);
@@ -391,8 +393,8 @@ void ConvertCommand::reportProgress(const HeldProgress &p)
     QJsonObject o = fileObject("progress", m_files.at(p.fileIndex));
     o.insert(QStringLiteral("of"), m_accepted);
     o.insert(QStringLiteral("percent"), p.percent);
-    o.insert(QStringLiteral("positionSeconds"), p.position);
-    o.insert(QStringLiteral("durationSeconds"), p.total);
+    o.insert(QStringLiteral("positionSeconds"), JsonValues::seconds(p.position));
+    o.insert(QStringLiteral("durationSeconds"), JsonValues::seconds(p.total));
     print(JsonValues::line(o));
 }
 

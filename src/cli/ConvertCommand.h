@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // reelvane-cli convert: the files taken in by the window's intake, converted
 // by the window's engine (one or more files at once, see TerminalRun) into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window's row would show for one probed file, or why it is refused;
 // as a text line or as a JSON object on one line.

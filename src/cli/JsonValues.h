@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small pieces of the JSON output: one object as one line, and lengths as
 // numbers of seconds beside the "HH:MM:SS.xx" texts.
@@ -13,5 +14,11 @@ QString line(const QJsonObject &object);
 
 // "00:01:02.50" as 62.5; null when the text is no length (an unknown one).
 QJsonValue seconds(const QString &durationText);
+// Seconds to the millisecond: 2.37, never 2.3699999999999997.
+QJsonValue seconds(double value);
+
+// The version of the event objects' layout, given in the summary event.
+// Raised whenever a field is removed or changes its meaning or unit.
+constexpr int kSchema = 1;
 
 }

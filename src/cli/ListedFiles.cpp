@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ListedFiles.h"
 
 #include "LocalizedStrings.h"
@@ -11,7 +12,10 @@ namespace ListedFiles {
 QStringList split(const QByteArray &bytes, bool nulSeparated)
 {
     QStringList paths;
-    for (const QByteArray &entry : bytes.split(nulSeparated ? '\0' : '\n')) {
+    for (QByteArray entry : bytes.split(nulSeparated ? '\0' : '\n')) {
+        // A list written on Windows ends its lines in CR LF: the CR is no part of the name.
+        if (!nulSeparated && entry.endsWith('\r'))
+            entry.chop(1);
         if (!entry.isEmpty())
             paths << QFile::decodeName(entry); // bytes that are not UTF-8 are refused later, by name
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files of --files-from: one path a line, or each ended by a NUL byte
 // (--null), read from a file or from standard input ("-").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stable English codes that the JSON output gives beside each translated
 // reason, so that scripts can tell outcomes apart in any language.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // reelvane-cli probe: each file examined exactly as the window's intake does
 // (the encoder's "-i" output, the full-text parse, the resolution step, and a

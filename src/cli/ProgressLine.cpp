@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgressLine.h"
 
 #include "Console.h"
@@ -78,7 +79,7 @@ void ProgressLine::begin(const QString &counter, const QString &name)
     m_clock.start();
     m_lastQuarter = 0;
     if (!m_terminal)
-        Console::errLine(m_counter + QLatin1Char(' ') + m_name + QStringLiteral("  0 %"));
+        Console::progressLine(m_counter + QLatin1Char(' ') + m_name + QStringLiteral("  0 %"));
 }
 
 void ProgressLine::update(qint64 percent, double positionSeconds, double totalSeconds)
@@ -90,7 +91,7 @@ void ProgressLine::update(qint64 percent, double positionSeconds, double totalSe
         const QString text = fitted(m_counter, m_name, tail, terminalWidth());
         if (m_drawn && text == m_lastText)
             return;
-        Console::err(kEraseLine + text);
+        Console::progress(kEraseLine + text);
         m_lastText = text;
         m_drawn = true;
         return;
@@ -98,7 +99,7 @@ void ProgressLine::update(qint64 percent, double positionSeconds, double totalSe
     const qint64 quarter = percent / 25;
     if (quarter > m_lastQuarter && percent < 100) {
         m_lastQuarter = quarter;
-        Console::errLine(m_counter + QLatin1Char(' ') + m_name + tail);
+        Console::progressLine(m_counter + QLatin1Char(' ') + m_name + tail);
     }
 }
 
@@ -111,6 +112,6 @@ void ProgressLine::finish()
 void ProgressLine::clear()
 {
     if (m_terminal && m_drawn)
-        Console::err(kEraseLine);
+        Console::progress(kEraseLine);
     m_drawn = false;
 }

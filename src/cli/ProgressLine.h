@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress of the file being converted, on standard error (standard
 // output carries the results). On a terminal one line is redrawn in place

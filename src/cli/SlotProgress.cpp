@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SlotProgress.h"
 
 #include "Console.h"
@@ -88,7 +89,7 @@ void SlotProgress::startLine(const QString &label)
 {
     QMutexLocker lock(&m_mutex);
     if (!m_terminal)
-        Console::errLine(label + QStringLiteral("  0 %"));
+        Console::progressLine(label + QStringLiteral("  0 %"));
 }
 
 void SlotProgress::clear()
@@ -125,7 +126,7 @@ bool SlotProgress::isHeld()
 
 void SlotProgress::plainLineLocked(const Line &line)
 {
-    Console::errLine(line.label + line.tail);
+    Console::progressLine(line.label + line.tail);
 }
 
 void SlotProgress::clearLocked()
@@ -133,13 +134,13 @@ void SlotProgress::clearLocked()
     if (!m_terminal)
         return;
     if (m_single) {
-        Console::err(kEraseLine);
+        Console::progress(kEraseLine);
         m_single = false;
         m_singleText.clear();
     }
     if (m_blockLines > 0) {
         // Up to the first progress line, then erase everything below.
-        Console::err(QStringLiteral("\x1b[%1A\r\x1b[J").arg(m_blockLines));
+        Console::progress(QStringLiteral("\x1b[%1A\r\x1b[J").arg(m_blockLines));
         m_blockLines = 0;
     }
 }
@@ -159,7 +160,7 @@ void SlotProgress::drawLocked()
             return;
         if (m_blockLines > 0)
             clearLocked();
-        Console::err(kEraseLine + texts.first());
+        Console::progress(kEraseLine + texts.first());
         m_single = true;
         m_singleText = texts.first();
         return;
@@ -167,6 +168,6 @@ void SlotProgress::drawLocked()
     clearLocked();
     if (texts.isEmpty())
         return;
-    Console::err(texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    Console::progress(texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     m_blockLines = int(texts.size());
 }

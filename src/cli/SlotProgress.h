@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress of the files being converted, on standard error. On a terminal
 // one line per running file, below the results: a single line is redrawn in

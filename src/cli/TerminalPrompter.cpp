@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TerminalPrompter.h"
 
 #include "Console.h"
@@ -74,7 +75,11 @@ TerminalPrompter::Answer TerminalPrompter::ask(const QStringList &request, bool 
             answered(q, a.code);
         return a;
     };
+    // What nobody is asked (a notice, the default answer taken without a
+    // terminal) is a notice: --quiet leaves it out; the result line still tells.
     auto print = [this](const QString &text) {
+        if (Console::quiet())
+            return;
         if (beforePrint)
             beforePrint();
         Console::errLine(text);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's and the intake's questions on a terminal. An answer given on
 // the command line (--on-conflict, --on-error) is taken without asking; on a

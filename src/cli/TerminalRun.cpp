@@ -14,15 +14,15 @@ TerminalRun::TerminalRun(Setup setup, TerminalPrompter &prompter, QObject *paren
         prompter, *m_progress);
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::autoStarted, this, [this](int cores, qint64 available) {
-        printError(getLocalString("IDS_CLI_JOBS_AUTO")
+        printNotice(getLocalString("IDS_CLI_JOBS_AUTO")
                        .arg(cores > 0 ? QString::number(cores) : QStringLiteral("?"))
                        .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
     });
     connect(s, &RunScheduler::encoderAdded, this, [this](int count, double idleCores) {
-        printError(getLocalString("IDS_CLI_JOBS_AUTO_MORE").arg(count).arg(idleCores, 0, 'f', 1));
+        printNotice(getLocalString("IDS_CLI_JOBS_AUTO_MORE").arg(count).arg(idleCores, 0, 'f', 1));
     });
     connect(s, &RunScheduler::waitingForMemory, this, [this](int fileIndex) {
-        printError(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(m_labels.value(fileIndex).text));
+        printNotice(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(m_labels.value(fileIndex).text));
     });
     connect(s, &RunScheduler::jobStarted, this, [this](int slot, int fileIndex) {
         Label &l = m_labels[fileIndex];
@@ -54,10 +54,12 @@ TerminalRun::TerminalRun(Setup setup, TerminalPrompter &prompter, QObject *paren
 
 TerminalRun::~TerminalRun() = default;
 
-void TerminalRun::printError(const QString &line)
+void TerminalRun::printNotice(const QString &line)
 {
+    if (Console::quiet())
+        return; // --quiet: results and errors only
     m_progress->clear();
-    Console::error(line);
+    Console::notice(line);
     m_progress->redraw();
 }
 

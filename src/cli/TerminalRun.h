@@ -65,7 +65,7 @@ private:
         int slot = -1;
         QElapsedTimer sinceProgressEvent;
     };
-    void printError(const QString &line);
+    void printNotice(const QString &line);
 
     std::unique_ptr<SlotProgress> m_progress;
     std::unique_ptr<RunScheduler> m_scheduler;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelvane-cli: the window's intake and conversion engine from a terminal.
 #include "CliArguments.h"
 #include "CheckCommand.h"
@@ -5,6 +6,7 @@
 #include "engine/DamagedSources.h"
 #include "Console.h"
 #include "ConvertCommand.h"
+#include "DeveloperLog.h"
 #include "JsonValues.h"
 #include "ListedFiles.h"
 #include "LocalizedStrings.h"
@@ -21,7 +23,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 #include <csignal>
 
@@ -47,13 +48,11 @@ int main(int argc, char *argv[])
     // A reader that goes away (| head) must not kill us in the middle of a
     // conversion: the run goes on to its orderly end, only the lines are lost.
     std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication app(argc, argv);
     // The log lines are for developers (REELVANE_DEBUG=1 or QT_LOGGING_RULES
     // shows them; each job's own lines are in its conversion log): what a
     // user must know is said as a message of its own.
-    if (qEnvironmentVariableIsEmpty("REELVANE_DEBUG"))
-        QLoggingCategory::setFilterRules(
-            QStringLiteral("reelvane.*.debug=false\nreelvane.*.info=false\nreelvane.*.warning=false"));
+    DeveloperLog::hideUnlessAsked(DeveloperLog::Warnings::Hidden);
+    QCoreApplication app(argc, argv);
     // The same names as the window: the same settings (encoder/path) apply.
     QCoreApplication::setApplicationName(QStringLiteral("Reelvane"));
     QCoreApplication::setOrganizationName(QStringLiteral("Reelvane"));
@@ -63,14 +62,17 @@ int main(int argc, char *argv[])
     CliArguments args = CliArguments::parse(QCoreApplication::arguments().mid(1));
     if (!args.error.isEmpty())
         return usageError(args.error);
+    // Standard output that cannot be written (a full disk, a closed pipe) is
+    // an error as in GNU tools: said on standard error, and a failure status.
     if (args.command == CliArguments::Command::Help) {
         Console::out(getLocalString("IDS_CLI_HELP"));
-        return 0;
+        return Console::reportOutputError() ? kUsageError : 0;
     }
     if (args.command == CliArguments::Command::Version) {
         Console::outLine(QStringLiteral("reelvane-cli ") + QCoreApplication::applicationVersion());
-        return 0;
+        return Console::reportOutputError() ? 1 : 0;
     }
+    Console::setQuiet(args.quiet);
 
     ConvertCommand::Settings settings;
     settings.json = args.json;
@@ -209,5 +211,9 @@ int main(int argc, char *argv[])
         convert.start();
         status = app.exec();
     }
+    // The run went to its end whatever became of its lines; that they were
+    // lost is a failure of its own, unless the status already tells one.
+    if (Console::reportOutputError() && status == 0)
+        status = 1;
     return status;
 }

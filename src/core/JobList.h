@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The job list and its row-parallel lists, kept as one vector of rows so that
 // entry i of every list always belongs to the same record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every user-visible text is looked up by its IDS_ key at the moment of use.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fixed resolution lists, the frame-size lookup, and the profile name lists.
 

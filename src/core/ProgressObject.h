@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One row's progress: the status text and the bar's fill and label.
 // The table's status delegate paints from these values.

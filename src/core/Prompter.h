@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message-box calls as the engine and the intake see them. The window
 // wires real message boxes; tests wire scripted answers.

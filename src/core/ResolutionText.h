@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resolution text "WxH" as a user may type it: the width, the letter x
 // and the height, each an even number from 64 to 8192 (what libx264 and 4:2:0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress of a whole run, in seconds of movie: how far it has come and,
 // from the conversion speed, how long it will still take.

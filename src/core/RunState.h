@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The values every subsystem shares for the whole program run. One instance,
 // owned by the controller, touched on the user-interface thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shape of a source's picture as the probe found it, and the size it is
 // shown at: the coded frame stretched by its sample aspect ratio, then turned

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppDelegate.h"
 
 #include "ChoiceComboDelegate.h"
@@ -10,6 +11,7 @@
 #include "RowButtonDelegate.h"
 #include "TableKeeper.h"
 #include "WindowSettings.h"
+#include "JobTableColumns.h"
 #include "engine/ConversionEngine.h"
 #include "ui_MainWindow.h"
 
@@ -70,27 +72,19 @@ void AppDelegate::awakeFromNib()
     table->setDragDropOverwriteMode(false);
     table->setDropIndicatorShown(true);
 
-    QHeaderView *header = table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(JobTableModel::ColName, QHeaderView::Stretch);
-    header->setStretchLastSection(false);
-    table->setColumnWidth(JobTableModel::ColCheck, 32);
-    table->setColumnWidth(JobTableModel::ColDuration, 100);
-    // Wide enough for what a camera's sound is converted from ("AC-3 5.1 -> AAC").
-    table->setColumnWidth(JobTableModel::ColAudio,
-                          std::max(70, table->fontMetrics().horizontalAdvance(QStringLiteral("AC-3 5.1 -> AAC")) + 16));
-    table->setColumnWidth(JobTableModel::ColRes, 120);
-    table->setColumnWidth(JobTableModel::ColCmb, 190);
-    table->setColumnWidth(JobTableModel::ColProgress, 130);
-    table->setColumnWidth(JobTableModel::ColIm, 36);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(28);
+    // Each column as wide as its texts in this language; File name takes the rest.
+    auto *columns = new JobTableColumns(table);
 
-    // Kept between runs: geometry, column widths (over the defaults above), the tick.
-    m_windowSettings = new WindowSettings(m_window, header, ui->openFolderCheckBtn);
+    // Kept between runs: geometry, column widths (over the defaults), the tick.
+    m_windowSettings = new WindowSettings(m_window, columns, ui->openFolderCheckBtn);
 
-    ui->comboBox->addItems(m_choices.comboBoxItems);
-    ui->comboBox->setCurrentText(DEFAULT_PROFILE); // what a new row gets
+    // The user reads the qualities as the rows name them; each item keeps its
+    // internal profile name as its data.
+    for (int i = 0; i < m_choices.comboBoxItems.size(); ++i)
+        ui->comboBox->addItem(m_choices.cmbItems.value(i, m_choices.comboBoxItems.at(i)), m_choices.comboBoxItems.at(i));
+    ui->comboBox->setCurrentIndex(qMax(0, ui->comboBox->findData(DEFAULT_PROFILE))); // what a new row gets
 
     connect(ui->btnSelectFolder, &QPushButton::clicked, this, &AppDelegate::selectFolder);
     connect(ui->btnOpenFolder, &QPushButton::clicked, this, &AppDelegate::openFolder);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application controller: owns the job state and the window, and routes
 // every control to the subsystem that handles it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's feedback beyond its rows: the overall progress under the table and
 // the desktop services (notification, sleep lock, launcher progress).
 #include "AppDelegate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion engine's side of the controller: which control starts what,
 // and what the window shows when the engine reports a change.
 #include "AppDelegate.h"

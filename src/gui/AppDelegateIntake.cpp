@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controller's intake and selection operations: adding files, drops,
 // row moves, select-all, and the profile combo box.
 #include "AppDelegate.h"
@@ -288,7 +289,7 @@ void AppDelegate::rowSelected(int row)
     if (row < 0 || row >= m_jobs.size())
         return;
     QComboBox *combo = m_window->ui()->comboBox;
-    const int at = combo->findText(m_jobs.at(row).record.profile);
+    const int at = combo->findData(m_jobs.at(row).record.profile);
     if (at >= 0)
         combo->setCurrentIndex(at);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChoiceComboDelegate.h"
 
 #include "JobTableModel.h"
@@ -44,4 +45,10 @@ void ChoiceComboDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
 {
     auto *combo = static_cast<QComboBox *>(editor);
     model->setData(index, combo->currentText(), Qt::EditRole);
+}
+
+void ChoiceComboDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideRight;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An editable combo box over a cell's choices (ChoicesRole); a typed text is
 // stored as typed.
@@ -13,4 +14,8 @@ public:
     // A cell locked during a run cannot be selected itself; it still shows its row's selection.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+protected:
+    // A quality or size too long for its cell keeps its beginning ("Normal (smal…").
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a long run shows outside its rows: the time left in the converting
 // row, the run's overall progress under the table, the launcher entry's

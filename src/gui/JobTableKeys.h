@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keyboard for the job table: Space or Enter on the row-button cell acts as a
 // click on it, Delete asks to remove the selected rows. An open cell editor has

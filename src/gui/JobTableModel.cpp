@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "JobTableModel.h"
 
 #include "LocalizedStrings.h"
 #include "intake/TrackWording.h"
 
 #include "JobList.h"
+#include "LocalizedStrings.h"
 #include "ProfileChoices.h"
 #include "ResolutionOffer.h"
 #include "ResolutionText.h"
@@ -72,8 +74,9 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
             return r.duration;
         break;
     case ColAudio:
+        // The record keeps "None" (anything but AAC) as the engine reads it; the cell says it in the user's language.
         if (role == Qt::DisplayRole)
-            return r.audio;
+            return r.audio == NONE_TEXT ? getLocalString("IDS_TXT_AUDIO_NONE") : r.audio;
         if (role == Qt::ToolTipRole)
             return audioToolTip(r.tracks);
         break;
@@ -104,6 +107,15 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
             return r.image;
         if (role == Qt::DecorationRole)
             return QIcon(QStringLiteral(":/images/") + r.image);
+        // The button shows a picture only: its tooltip (and accessible name) says what it does.
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
+            if (r.image == IMG_PAUSE)
+                return getLocalString("IDS_TXT_TIP_PAUSE");
+            if (r.image == IMG_PLAY)
+                return getLocalString("IDS_TXT_TIP_RESUME");
+            if (r.image == IMG_CLOSE)
+                return getLocalString("IDS_TXT_TIP_REMOVE");
+        }
         break;
     }
     return {};

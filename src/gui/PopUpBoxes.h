@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's message boxes: product name as title, our own icon, the
 // caller's buttons with the first one as default at the right-hand edge.

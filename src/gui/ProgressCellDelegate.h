@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paints the status cell: the record's status text, with the row's progress
 // laid over it: the status word, or while converting a translucent bar

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Paints the row button's picture centred in its cell; clicks are the table's.
+// Paints the row button's picture centred in its cell, with a ring round it
+// when it has the keyboard focus; clicks are the table's.
 
 #include <QStyledItemDelegate>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's command line: `reelvane [--help] [--version] [--] [FILE...]`.
 // "--" ends the options, so a file whose name starts with a dash can be opened.

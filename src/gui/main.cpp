@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppDelegate.h"
+#include "DeveloperLog.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "PopUpBoxes.h"
@@ -13,9 +15,10 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QTimer>
-#include <QLoggingCategory>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr int kUsageError = 2;
@@ -27,10 +30,11 @@ void setNames()
     QCoreApplication::setApplicationVersion(QStringLiteral(REELVANE_VERSION));
 }
 
-void print(FILE *stream, const QString &text)
+// False when the text could not be written (standard output on a full disk).
+bool print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    const bool written = std::fputs(text.toLocal8Bit().constData(), stream) >= 0;
+    return std::fflush(stream) == 0 && written;
 }
 }
 
@@ -38,13 +42,23 @@ int main(int argc, char *argv[])
 {
     // The line is judged before the GUI starts: --help, --version and a
     // wrong option answer without a display (QApplication aborts without one).
+    // Debug lines are for developers: REELVANE_DEBUG=1 shows them. Set before
+    // the text tables are loaded, which log the tables they found.
+    DeveloperLog::hideUnlessAsked(DeveloperLog::Warnings::Shown);
     {
         QCoreApplication early(argc, argv);
         setNames();
         installLocalizedStrings(early);
         const WindowArguments first = WindowArguments::parse(QCoreApplication::arguments());
         if (first.action == WindowArguments::Action::Help || first.action == WindowArguments::Action::Version) {
-            print(stdout, first.text);
+            // A help or version text that cannot be written is an error, as in GNU tools.
+            if (!print(stdout, first.text)) {
+                const int number = errno != 0 ? errno : EIO;
+                print(stderr, QStringLiteral("reelvane: %1\n")
+                                  .arg(getLocalString("IDS_CLI_ERR_WRITE")
+                                           .arg(QString::fromLocal8Bit(std::strerror(number)))));
+                return first.action == WindowArguments::Action::Help ? kUsageError : 1;
+            }
             return 0;
         }
         if (first.action == WindowArguments::Action::Error) {
@@ -55,9 +69,6 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
-    // Debug lines are for developers: REELVANE_DEBUG=1 shows them.
-    if (qEnvironmentVariableIsEmpty("REELVANE_DEBUG"))
-        QLoggingCategory::setFilterRules(QStringLiteral("reelvane.*.debug=false"));
     setNames();
     QApplication::setDesktopFileName(QStringLiteral(REELVANE_APP_ID));
     installLocalizedStrings(app);

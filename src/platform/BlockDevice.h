@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a block device is removable media, judged from sysfs the way the
 // desktop's disk services judge it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sets up a QProcess the way every encoder run needs it: argument list, no
 // shell, stdin from /dev/null, stdout forwarded, stderr read; the child starts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's services for a long run, over D-Bus: a notification, a sleep
 // inhibitor and the launcher entry's progress. Every one of them may be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the encoder lives. The first of these that is given wins:
 //   1. the setting "encoder/path",

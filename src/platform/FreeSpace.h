@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Free space of the file system that holds a folder, as an unprivileged user may use it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kernel's table of mounts as /proc/<pid>/mountinfo lists it, and the
 // mount that holds a given path.

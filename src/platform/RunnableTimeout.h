@@ -28,7 +28,9 @@ public:
     void watch(qint64 pid) { m_pid = pid; }
 
     // A tick later than this after it was due counts as a suspend of this program.
-    static constexpr int kLateTickMs = 1000;
+    // Long enough that a thread starved on a loaded machine (ticks a little
+    // late, again and again) still reaches its limit.
+    static constexpr int kLateTickMs = 2000;
 
 signals:
     void expired();

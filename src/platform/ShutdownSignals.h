@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns SIGTERM, SIGINT and SIGHUP into an orderly quit of the event loop, so
 // that the normal clean-up (encoders ended, folders saved) runs on a logout or kill.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the system knows about the volume that holds a path: its mount, its
 // file-system type, and whether it is removable (SD card, USB stick, card reader).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ed25519 check of a downloaded installer against the configured release keys.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file being downloaded into a folder the user keeps other files in. It is
 // written under a hidden temporary name (".reelvane-download-XXXXXX.part", owner

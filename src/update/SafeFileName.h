@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The name under which a downloaded installer is saved: the server only suggests it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Network rules shared by the manifest, installer and signature requests:
 // HTTPS only (plain HTTP for loopback addresses alone), redirects checked one by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the update check asks, whether it asks at all, and which keys sign installers.
 //

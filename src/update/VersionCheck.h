@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The version check at start-up: fetches the manifest on a thread of its own,
 // compares versions and hands the installer's address to the user-interface

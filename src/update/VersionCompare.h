@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Comparison of dotted version texts (1.0.2.4) as the update manifest carries them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window that offers a newer version, downloads its installer into the
 // Downloads folder under a temporary name, checks the installer's signature,

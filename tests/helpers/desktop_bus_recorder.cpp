@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the desktop on a private session bus and writes down what the
 // application asks of it, one line per event, into the log file:
 //   Notify <TAB> app <TAB> summary <TAB> body

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the fake encoder the way the application starts its encoders, prints
 // the child's pid, optionally suspends it ("stopped" argument), then waits to
 // be killed: the test checks that the child does not outlive it.

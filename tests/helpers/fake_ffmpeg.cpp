@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the encoder that prints chosen ffmpeg-like lines on a
 // timetable, for the orders the real encoder cannot be made to show.
 //

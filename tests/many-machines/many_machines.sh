@@ -163,6 +163,30 @@ check "the retry found it already converted ($(summary b.jsonl))" test "$(summar
 check "one output, no duplicate" test "$(count_mp4 "$OUT2")" -eq 1
 check "the cut-off host's output is whole" test "$(duration "$OUT2/CARD3/C0001_HQ_640x480.mp4")" = 20
 
+echo "== two hosts on the same clip at once: the second waits for the first, no second copy"
+OUT4="$W/shared/out4"
+same_clip="$W/shared/same/CARD4/DCIM/100MSDCF/C0001.MP4"
+mkdir -p "$OUT4" "$(dirname "$same_clip")"
+cp -p "$long" "$same_clip"
+same_job() { # same_job HOST JOBLOG: a large size keeps the encoder busy for seconds
+    on_client parallel --sshlogin "1/$1" --joblog "$2" \
+        reelvane-cli convert --json --layout per-card -p Pro -r 3840x2160 -o "$OUT4" {} ::: "$same_clip"
+}
+same_job render1 e1.log > e1.jsonl 2>/dev/null &
+first=$!
+for _ in $(seq 1 1500); do
+    [ -n "$(find "$OUT4" -name '*.partial.mp4' 2>/dev/null)" ] && break
+    sleep 0.02
+done
+same_job render2 e2.log > e2.jsonl 2>/dev/null
+second_rc=$?
+wait "$first"
+check "the first host converted it ($(summary e1.jsonl))" test "$(summary e1.jsonl)" = '{"converted":1}'
+check "the second found it converted, exit $second_rc ($(summary e2.jsonl))" \
+    test "$second_rc" -eq 0 -a "$(summary e2.jsonl)" = '{"already-converted":1}'
+check "one output, no numbered copy ($(find "$OUT4" -type f -printf '%f ' ))" \
+    test "$(find "$OUT4" -type f | wc -l)" -eq 1
+
 echo "== transfer, return and clean up, cards with subfolders, file times kept"
 LOCAL="$W/local"
 CONVERTED="$W/converted"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion of reelvane-cli, driven as bash drives it: COMP_WORDS in,
 # COMPREPLY out, with the system's bash-completion loaded.
 set -uo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A throw-away Ed25519 key pair made with the openssl command line, for tests of
 // signed downloads. The private key lives only in the given folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An engine over its own job list and run state, answered by a scripted
 // prompter, writing into a temporary output folder; and job rows built the

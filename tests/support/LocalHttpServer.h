@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small HTTP/1.1 server for tests: loopback only, one response per connection,
 // bounded in connections, request size and lifetime (it stops by itself).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What ffprobe and ffmpeg's signalstats say about an output file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers the next QMessageBox that becomes the active modal widget by clicking
 // one of its buttons, and records what it said. Polls from a timer, so it works

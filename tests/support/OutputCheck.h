@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a converted file really holds, read back with ffprobe and ffmpeg.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real window over its controller, answered by a scripted prompter and
 // writing into a temporary output folder; rows are added as the intake adds them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversion engine: a run's queue and its per-job worker, pause and
 // resume, stop, removal and the clean-up at the end. It works on the job list
@@ -132,6 +133,10 @@ private:
     // After the look for an earlier output: free space, output name, launch.
     void nameAndLaunch(qint32 id, quint64 serial, const Provenance &provenance);
     void alreadyConverted(qint32 id, const QString &outputPath);
+    // Another live run (here or on another machine) is converting the same
+    // source into partial: the job waits for it to end, then starts over, to
+    // find the clip converted or the name free.
+    void waitForOtherRun(qint32 id, quint64 serial, const QString &partial);
     // Where the job's output goes: the output folder, or a folder of its card below it.
     QString outputFolderFor(const FileInfo &record) const;
     // The line about the card the run's files came from, for the summary; empty when they came from no one card.

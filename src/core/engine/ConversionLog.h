@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One conversion's log file: the encoder's command line, everything it printed
 // on its diagnostic stream, the output check and the verdict. The logs live in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One launched encoder and the reader of its diagnostic output. Output is
 // taken in chunks of whole lines; a chunk is handled only when the previous

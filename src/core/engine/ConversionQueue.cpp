@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run: which rows are queued, the next job, and the summary at the end.
 #include "ConversionEngine.h"
 

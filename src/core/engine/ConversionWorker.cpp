@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job at the head of the queue: admission checks, output name and name
 // conflict, argument list and launch. Runs as one continuation on the event loop.
 #include "ConversionEngine.h"
@@ -7,6 +8,7 @@
 #include "intake/TrackWording.h"
 #include "JobList.h"
 #include "LocalizedStrings.h"
+#include "OutputClaim.h"
 #include "OutputNaming.h"
 #include "ProfileChoices.h"
 #include "RunState.h"
@@ -145,6 +147,26 @@ void ConversionEngine::alreadyConverted(qint32 id, const QString &outputPath)
     startConverting();
 }
 
+void ConversionEngine::waitForOtherRun(qint32 id, quint64 serial, const QString &partial)
+{
+    constexpr int kPollMs = 500;
+    QTimer::singleShot(kPollMs, this, [this, id, serial, partial] {
+        if (m_closed)
+            return;
+        RunState &s = m_state;
+        const bool stillHead = serial == m_serial && !s.conversionTaskList.isEmpty()
+            && s.conversionTaskList.first() == id && m_jobs.indexOfId(id) >= 0;
+        if (stillHead && OutputClaim::isOwned(partial)) {
+            waitForOtherRun(id, serial, partial);
+            return;
+        }
+        // Over (or this run moved on): the job is looked at again from its start.
+        m_workerBusy = false;
+        if (s.isConversionRunning && !s.conversionTaskList.isEmpty())
+            startConverting();
+    });
+}
+
 void ConversionEngine::nameAndLaunch(qint32 id, quint64 serial, const Provenance &provenance)
 {
     RunState &s = m_state;
@@ -178,6 +200,16 @@ void ConversionEngine::nameAndLaunch(qint32 id, quint64 serial, const Provenance
 
     // Output name; a taken name is the user's decision.
     QString outputPath = OutputNaming::firstChoice(base, profile.tag, record.resolution);
+    // The same clip being converted under this name by another run (a retry
+    // of a job whose host was cut off, a second window): not a second copy.
+    const QString livePartial = OutputNaming::partialPathFor(outputPath);
+    if (!record.convertAgain && !provenance.fingerprint.isEmpty() && OutputClaim::isOwned(livePartial)
+        && OutputClaim::sourceOf(livePartial) == provenance.fingerprint
+        && !finishingMonitorOf(livePartial)) {
+        qCInfo(lcEngine) << "another run converts" << sourcePath << "into" << livePartial << "- waiting for it";
+        waitForOtherRun(id, serial, livePartial);
+        return;
+    }
     bool replace = false;
     if (OutputNaming::isTaken(outputPath)) {
         const qint64 code = s.checkStatusForFileConflict ? s.resultStoredForConflict
@@ -248,6 +280,7 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
         chosen = candidate;
         claim = PartialClaim::take(OutputNaming::partialPathFor(chosen));
     }
+    claim.tagSource(provenance.fingerprint);
     if (chosen != finalPath) {
         qCInfo(lcEngine) << "another run writes" << finalPath << "- this one writes" << chosen;
         finalPath = chosen;

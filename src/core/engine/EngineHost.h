@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the conversion engine asks of the window (or the command line) that
 // runs it. Everything the engine tells it goes through the engine's signals.

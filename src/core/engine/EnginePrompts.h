@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's message boxes: each builds its request from IDS_ keys, asks the
 // prompter and returns the button code (1000 for the first button). The two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Why a job was not converted: the kind, in short words for its row, one line
 // of what was found, the encoder's own last error lines and the job's log.

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OutputClaim.h"
 
 #include "OutputNaming.h"
 #include "PartialRecord.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -15,6 +17,7 @@
 #include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcClaim, "reelvane.engine.claim")
@@ -200,6 +203,19 @@ void PartialClaim::removeFile()
         OutputClaim::removeIfStale(m_path); // made without a lock: only if no other run holds it
 }
 
+namespace {
+constexpr char kSourceAttribute[] = "user.reelvane.source";
+}
+
+void PartialClaim::tagSource(const QString &fingerprint)
+{
+    if (m_fd < 0 || fingerprint.isEmpty())
+        return;
+    const QByteArray value = fingerprint.toUtf8();
+    if (::fsetxattr(m_fd, kSourceAttribute, value.constData(), size_t(value.size()), 0) != 0)
+        qCDebug(lcClaim) << "no source noted on" << m_path << std::strerror(errno);
+}
+
 void PartialClaim::release()
 {
     if (m_fd >= 0)
@@ -265,6 +281,13 @@ QString PartialClaim::publish(const QString &finalPath, bool replace, const std:
 
 namespace OutputClaim {
 
+QString sourceOf(const QString &path)
+{
+    char value[256];
+    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), kSourceAttribute, value, sizeof value);
+    return n > 0 ? QString::fromUtf8(value, int(n)) : QString();
+}
+
 bool isOwned(const QString &path)
 {
     const int fd = openRegular(native(path), O_RDONLY);
@@ -313,6 +336,14 @@ int removeStaleIn(const QString &folder)
             qCInfo(lcClaim) << "removed the partial of a run that is gone:" << name;
             ++removed;
         }
+    }
+    // The folders a card's outputs go into (per-card and mirrored layouts);
+    // hidden ones are nobody's outputs.
+    const QStringList subfolders = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &sub : subfolders) {
+        const QFileInfo info(folder + QLatin1Char('/') + sub);
+        if (!info.isSymLink())
+            removed += removeStaleIn(info.filePath());
     }
     return removed;
 }

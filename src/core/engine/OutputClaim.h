@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Output names that stay safe when several runs (windows, reelvane-cli, or two
 // engines in one process) write into the same folder.
@@ -38,6 +39,11 @@ public:
     // Deletes the file if the path still names it (never a file another run put
     // there after ours went); the lock stays until release().
     void removeFile();
+    // Notes on the claimed file which source it is converted from (an extended
+    // attribute, so every machine that sees the folder can read it); where the
+    // file system keeps none, nothing is noted.
+    void tagSource(const QString &fingerprint);
+
     // The lock goes; the file stays as it is.
     void release();
     // removeFile() and release().
@@ -64,10 +70,13 @@ namespace OutputClaim {
 
 // Some open file, in this process or another, holds the lock on the partial at path.
 bool isOwned(const QString &path);
+// The fingerprint a run noted on the partial at path (tagSource); empty if none.
+QString sourceOf(const QString &path);
 // Deletes path when it is a regular file whose lock nobody holds; true if it went.
 bool removeIfStale(const QString &path);
-// Deletes the stale partials (names this program gives them) in the folder;
-// returns how many went. Locked ones, other files and folders stay.
+// Deletes the stale partials (names this program gives them) in the folder
+// and its subfolders (not hidden ones, not through links); returns how many
+// went. Locked ones, other files and folders stay.
 int removeStaleIn(const QString &folder);
 // The name of a partial this program writes: "<base>_<tag>[(n)]_<size>.partial.mp4".
 bool looksLikeOurPartial(const QString &fileName);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one chunk of the encoder's diagnostic output says, by its fixed markers.
 // Markers are plain, case-sensitive substrings; the first occurrence counts.

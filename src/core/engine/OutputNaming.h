@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Output file names: source name, profile tag and resolution, always ".mp4",
 // and the partial name the encoder writes to until the conversion is complete.

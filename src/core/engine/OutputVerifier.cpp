@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OutputVerifier.h"
 
 #include "H264Level.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check a finished output passes before it is called converted: one
 // "ffmpeg -i" of the file (nothing is decoded). The file must open, hold an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The row button, pausing and resuming the converting job, and keeping
 // convertingIndex on the queue's head when rows go.
 #include "ConversionEngine.h"

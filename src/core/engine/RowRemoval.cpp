@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking rows out: one row by its button, or every ticked row by the remove button.
 #include "ConversionEngine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What became of each job since the last summary: the counts the summary and
 // the desktop notification show.
 #include "ConversionEngine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stopping the run (with and without asking), stopping a paused encoder, and
 // the clean-up when the application ends.
 #include "ConversionEngine.h"

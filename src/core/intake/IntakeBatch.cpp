@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "IntakeBatch.h"
 
 #include "JobList.h"
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcIntake, "reelvane.intake")
 
@@ -43,7 +46,7 @@ bool IntakeBatch::start(const QStringList &paths, Kind kind)
     // A folder or card stands for the movie files inside it.
     m_paths = MovieFolders::expand(paths);
     m_next = 0;
-    m_noticeShown = false;
+    m_refused.clear();
     m_encoderMessageShown = false;
     m_unreadable.clear();
     m_currentId = 0;
@@ -294,11 +297,20 @@ void IntakeBatch::judge()
 
 void IntakeBatch::refuseCurrent()
 {
+    if (const int row = currentRow(); row >= 0)
+        m_refused.append(QFileInfo(m_jobs.at(row).record.srcpath).fileName());
     dropCurrentRow();
-    if (!m_noticeShown) {
-        m_noticeShown = true;
-        notice(getLocalString("IDS_TXT_UNSUPPORTED"));
-    }
+}
+
+QString IntakeBatch::namedList(const QString &head, const QStringList &names)
+{
+    // Up to ten names; a card's hundred refused clips do not fill the screen.
+    constexpr int shown = 10;
+    QStringList lines{head};
+    lines += names.mid(0, shown);
+    if (names.size() > shown)
+        lines << getLocalString("IDS_TXT_AND_MORE").arg(names.size() - shown);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void IntakeBatch::probeTimedOut()
@@ -375,15 +387,10 @@ void IntakeBatch::endBatch()
     dropCurrentRow(); // the file being examined, if any, is not added
     m_state.refreshCounter(m_jobs.size());
     emit counterChanged();
-    if (listUnreadable && !m_unreadable.isEmpty()) {
-        // One notice for the whole batch, however many files a card failed on.
-        constexpr int shown = 10;
-        QStringList lines{getLocalString("IDS_TXT_FILES_NOT_READ")};
-        lines += m_unreadable.mid(0, shown);
-        if (m_unreadable.size() > shown)
-            lines << getLocalString("IDS_TXT_AND_MORE").arg(m_unreadable.size() - shown);
-        m_unreadable.clear();
-        notice(lines.join(QLatin1Char('\n')));
-    }
+    // One notice for the whole batch of each kind, however many files a card failed on.
+    if (!m_refused.isEmpty())
+        notice(namedList(getLocalString("IDS_TXT_UNSUPPORTED"), std::exchange(m_refused, {})));
+    if (listUnreadable && !m_unreadable.isEmpty())
+        notice(namedList(getLocalString("IDS_TXT_FILES_NOT_READ"), std::exchange(m_unreadable, {})));
     emit finished();
 }

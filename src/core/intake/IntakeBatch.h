@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One batch of files taken into the job list (file dialog, drop, command line):
 // per file a new id, the slow-card question for removable volumes, a probe,
@@ -93,6 +94,8 @@ private:
     void dropCurrentRow();
     void endBatch();
     void notice(const QString &message);
+    // The head line, then up to ten names and "and N more".
+    static QString namedList(const QString &head, const QStringList &names);
     int currentRow() const;
 
     JobList &m_jobs;
@@ -103,7 +106,7 @@ private:
     QStringList m_paths;
     int m_next = 0;
     bool m_running = false;
-    bool m_noticeShown = false;
+    QStringList m_refused;    // names of the files that are not HEVC, for the notice at the end
     bool m_encoderMessageShown = false;
     QStringList m_unreadable; // "name: reason", for the notice at the end
     // The file being examined.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of "ffmpeg -i FILE": the encoder describes the input on stderr and
 // exits (with an error status, since no output is named; the status is not read).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Several "ffmpeg -i" runs at once, each file's outcome kept until its turn.
 // Nearly all of a probe's time is the encoder's own start-up, so files are

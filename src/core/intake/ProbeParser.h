@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads what the encoder prints about an input ("ffmpeg -i FILE") into a job
 // record: duration, audio codec, video codec and frame size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What is looked at before a file is handed to the encoder: the path the
 // encoder gets, and whether the path names something it can read at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two folder paths kept between runs, one UTF-8 text file each in the
 // user's Documents folder: the whole file is the path, no line break.

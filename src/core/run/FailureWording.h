@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a file's failure is put on its result line and in its JSON event: the
 // line's text (the cause, then what was found) and the stable code, both from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The memory gate of `convert --jobs auto`: whether the memory left allows one
 // more encoder to start. Pure functions of the machine's figures, so the
