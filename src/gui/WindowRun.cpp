@@ -6,6 +6,7 @@
 #include "RunState.h"
 #include "engine/SecondsRule.h"
 #include "engine/OutputClaim.h"
+#include "engine/CardSummary.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -262,12 +263,23 @@ void WindowRun::finished()
         return;
     // A row removed before it was done is no file of the run's summary.
     RunSummaryCounts counts;
+    QList<qint32> kept; // the run's jobs whose rows are still there
+    QSet<qint32> done;
     for (qint32 id : std::as_const(m_ids)) {
         const auto it = m_outcomes.constFind(id);
         const SlotOutcome outcome = it == m_outcomes.constEnd() ? SlotOutcome::NotConverted : *it;
+        if (!m_removed.contains(id))
+            kept.append(id);
         switch (outcome) {
+        case SlotOutcome::AlreadyConverted:
+            ++counts.alreadyConverted;
+            done.insert(id);
+            break;
         case SlotOutcome::Converted:
-        case SlotOutcome::Salvaged: ++counts.converted; break;
+        case SlotOutcome::Salvaged:
+            ++counts.converted;
+            done.insert(id);
+            break;
         case SlotOutcome::Skipped: ++counts.skipped; break;
         case SlotOutcome::Failed: ++counts.failed; break;
         case SlotOutcome::Interrupted:
@@ -277,6 +289,7 @@ void WindowRun::finished()
             break;
         }
     }
+    counts.cardLine = CardSummary::line(m_jobs, kept, done, m_host.outputFolderPath());
     // The slots' threads are idle now: ending them costs no wait.
     std::unique_ptr<RunScheduler> ended = std::move(m_scheduler);
     ended.reset();
