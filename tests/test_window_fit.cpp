@@ -143,6 +143,14 @@ void WindowFitTest::firstStartFitsTheScreen()
         QVERIFY2(control->isVisible() && available.contains(onScreen), qPrintable(control->objectName()));
         QVERIFY2(control->width() >= control->minimumSizeHint().width(), qPrintable(control->objectName()));
     }
+    // The row above the table fits side by side: no control covers another.
+    QList<QWidget *> row{w.ui()->btnAddFile, w.ui()->btnRemoveFile, w.ui()->comboBox, w.ui()->btnConvertFile,
+                         w.ui()->btnStop};
+    if (auto *folder = w.app.window()->findChild<QWidget *>("btnAddFolder"))
+        row.insert(1, folder);
+    for (int i = 0; i + 1 < row.size(); ++i)
+        QVERIFY2(row[i]->geometry().right() < row[i + 1]->geometry().left(),
+                 qPrintable(row[i]->objectName() + " runs into " + row[i + 1]->objectName()));
 }
 
 void WindowFitTest::largeRememberedGeometryIsBroughtInside()

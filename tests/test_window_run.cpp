@@ -17,9 +17,11 @@
 #include "run/ConversionsSetting.h"
 #include "run/PromptKind.h"
 #include "run/RunSummaryText.h"
+#include "provenance/OutputIndex.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -397,6 +399,39 @@ void TestWindowRun::realEncoderTwoAtOnce()
         const double seconds = info.value("format").toObject().value("duration").toString().toDouble();
         QVERIFY2(seconds > 1.8 && seconds < 2.3, qPrintable(QString::number(seconds)));
     }
+
+    // The same two again: both were converted before, and the summary says so.
+    for (const char *name : {"hevc_640x480.MP4", "hevc_pcm.MOV"}) {
+        const qint32 id = w.add(fixture(name));
+        w.app.fileInfoArr().modify(w.app.fileInfoArr().indexOfId(id), [](JobRow &r) { r.record.convertAgain = false; });
+    }
+    w.prompter.push(1000);
+    w.click("btnConvertFile");
+    QVERIFY(waitFor([&] { return w.runOver() && w.prompter.asked.size() == 2; }, 120000));
+    RunSummaryCounts before;
+    before.alreadyConverted = 2;
+    QCOMPARE(w.prompter.asked.at(1).at(0), RunSummaryText::message(before));
+    QCOMPARE(w.files(), (QStringList{"hevc_640x480_HQ_640x480.mp4", "hevc_pcm_Pro_320x240.mp4"}));
+
+    // A later run's threads are new ones: what they convert is still indexed.
+    const QString copy = m_home.filePath("copy.MP4");
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), copy));
+    {
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-600), QFileDevice::FileModificationTime));
+    }
+    w.add(copy);
+    w.prompter.push(1000);
+    w.click("btnConvertFile");
+    QVERIFY(waitFor([&] { return w.runOver() && w.prompter.asked.size() == 3; }, 120000));
+    QCOMPARE(w.prompter.asked.at(2).at(0), summaryMessage(1, 0, 0));
+    OutputIndex index;
+    const QList<OutputIndex::Output> indexed = index.outputsOf(index.sourceFingerprint(copy));
+    QCOMPARE(indexed.size(), 1);
+    QCOMPARE(indexed.at(0).path, w.out + "/copy_HQ_640x480.mp4");
+    QVERIFY(indexed.at(0).ok);
 }
 
 // Two slots meet a taken name at once: one box at a time, on the window's

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QVariant>
 
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcIndex, "reelvane.index")
 
 namespace {
@@ -61,9 +63,32 @@ QString OutputIndex::location()
         + QStringLiteral("/reelvane/index.sqlite");
 }
 
+namespace {
+// The name of this thread's connection. A thread id is handed to the next
+// thread once its own has ended, and a connection made by the ended thread
+// cannot be used by the next one; so every thread gets a name never used
+// before, and a QThread's connection is closed as the thread finishes.
+QString connectionOfThisThread()
+{
+    static std::atomic<quint64> threads{0};
+    thread_local const QString name = [] {
+        const QString made = QStringLiteral("reelvane-index-%1").arg(++threads);
+        if (QThread *thread = QThread::currentThread())
+            QObject::connect(thread, &QThread::finished, thread, [made] {
+                if (!QSqlDatabase::contains(made))
+                    return;
+                QSqlDatabase::database(made, false).close();
+                QSqlDatabase::removeDatabase(made);
+            }, Qt::DirectConnection);
+        return made;
+    }();
+    return name;
+}
+}
+
 OutputIndex::OutputIndex()
 {
-    const QString name = QStringLiteral("reelvane-index-%1").arg(quintptr(QThread::currentThreadId()));
+    const QString name = connectionOfThisThread();
     if (QSqlDatabase::contains(name)) {
         if (QSqlDatabase::database(name, false).isOpen())
             m_connection = name;
