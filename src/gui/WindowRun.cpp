@@ -282,7 +282,6 @@ void WindowRun::finished()
             break;
         case SlotOutcome::Skipped: ++counts.skipped; break;
         case SlotOutcome::Failed: ++counts.failed; break;
-        case SlotOutcome::AlreadyConverted: ++counts.alreadyConverted; break;
         case SlotOutcome::Interrupted:
         case SlotOutcome::NotConverted:
             if (!m_removed.contains(id))
