@@ -110,6 +110,11 @@ void WindowRun::position(int id, double seconds, double total)
 {
     if (m_ended.contains(id))
         return;
+    // A slot repeats the last position on other changes of its row (its status
+    // text, a pause): taken as a new report it would read as an encoder standing still.
+    const auto last = m_position.constFind(id);
+    if (last != m_position.constEnd() && *last == seconds)
+        return;
     m_position.insert(id, seconds);
     RunProgress &p = m_rowProgress[id];
     p.position(id, seconds, total, double(m_clock.nsecsElapsed()) / 1e9);

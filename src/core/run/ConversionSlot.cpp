@@ -61,7 +61,6 @@ void ConversionSlot::convert(int fileIndex, const JobRow &row)
     m_file = fileIndex;
     m_id = row.record.id;
     m_started = false;
-    m_lastSeconds = -1.0;
     m_paused = false;
     m_settled = false;
     m_damagedAnswer = 0;
@@ -153,14 +152,9 @@ void ConversionSlot::rowChanged(int row)
     }
     // Sent when the bar has taken the row's new percentage, so the position
     // and the percentage come from the same report of the encoder.
-    // Other changes of the row (its status text, a pause) repeat the last
-    // position: sent again, it would read as an encoder standing still.
-    const double seconds = SecondsRule::secondsOf(m_state.duration);
-    if (m_started && r.progress.showsBar() && r.record.progressValue == r.progress.barText && m_engine
-        && seconds != m_lastSeconds) {
-        m_lastSeconds = seconds;
+    if (m_started && r.progress.showsBar() && r.record.progressValue == r.progress.barText && m_engine) {
         const QList<qint64> pids = m_engine->encoderPids();
-        emit position(m_number, m_file, r.progress.currentStep, seconds,
+        emit position(m_number, m_file, r.progress.currentStep, SecondsRule::secondsOf(m_state.duration),
                       SecondsRule::secondsOf(r.record.duration), pids.value(0));
     }
 }

@@ -92,7 +92,6 @@ private:
     int m_file = -1;       // the file being converted, -1 when idle
     qint32 m_id = 0;
     bool m_started = false;
-    double m_lastSeconds = -1.0; // the position sent last: a row update without a new report sends none
     bool m_paused = false;
     bool m_settled = false;
     qint64 m_damagedAnswer = 0; // the answer to the damaged-source question of this file, 0 if none
