@@ -185,6 +185,17 @@ private slots:
         QCOMPARE(next.prompter.asked.size(), 0);
     }
 
+    // Files named at start-up are opened whatever the answer about last time's.
+    void startEmptyStillOpensTheFilesGiven()
+    {
+        QVERIFY(SavedTable::write(m_table, {{clip("a.MP4"), {}, {}, true}}));
+        QTemporaryDir docs;
+        Start start(docs.path());
+        start.prompter.push(1001); // Start Empty
+        QVERIFY(start.offer({clip("b.MP4")}));
+        QVERIFY(QTest::qWaitFor([&] { return start.paths() == QStringList{clip("b.MP4")}; }, 30000));
+    }
+
     void restoredAfterAKill()
     {
         // The real program is killed without any chance to save at its end.

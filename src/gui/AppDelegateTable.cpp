@@ -40,8 +40,8 @@ void AppDelegate::offerSavedTable(const QStringList &alsoOpen)
     if (code != 1000) {
         m_tableKeeper->release();
         m_tableKeeper->discard();
-        openFiles(alsoOpen + m_pendingFiles);
-        m_pendingFiles.clear();
+        // openFiles queues onto m_pendingFiles: take what waits first, so the queue keeps the files.
+        openFiles(alsoOpen + std::exchange(m_pendingFiles, {}));
         return;
     }
     QStringList paths;
