@@ -234,15 +234,16 @@ void TestDesktopBus::pauseAndStopReleaseTheSleepLock()
     QTRY_VERIFY_WITH_TIMEOUT(w.app.fileInfoArr().at(0).progress.showsBar(), 10000);
 
     // Every converting row paused: the lock goes; resumed: it is taken again.
-    w.app.engine()->rowButtonClicked(0);
+    w.app.windowRun()->rowButtonClicked(0);
     QTRY_COMPARE_WITH_TIMEOUT(w.app.fileInfoArr().at(0).record.status, STATPS, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "InhibitReleased").size(), 1, 10000);
-    w.app.engine()->rowButtonClicked(0);
+    w.app.windowRun()->rowButtonClicked(0);
     QTRY_COMPARE_WITH_TIMEOUT(w.app.fileInfoArr().at(0).record.status, STATPR, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "Inhibit").size(), 2, 10000);
 
     // Stop: released, launcher cleared, no notification (the user pressed Stop).
-    w.app.engine()->stopConversion();
+    w.prompter.push(1001);
+    w.app.windowRun()->stop();
     QVERIFY(w.waitForRunEnd(20000));
     QTRY_COMPARE_WITH_TIMEOUT(eventsNamed(m_log, "InhibitReleased").size(), 2, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(lastLauncherVisible(m_log), QStringLiteral("false"), 10000);

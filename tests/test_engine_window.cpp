@@ -4,6 +4,7 @@
 // check box, and closing the window in the middle of a run.
 
 #include "AppDelegate.h"
+#include "WindowRun.h"
 #include "EngineHarness.h"
 #include "JobTableModel.h"
 #include "LocalizedStrings.h"
@@ -73,6 +74,18 @@ struct Window {
         out = outDir.path();
         ui->outputFolderPath->setText(out);
         app._outputFolderPath = out;
+    }
+    // The encoders writing into this window's output folder, from /proc.
+    QList<qint64> encoderPids() const
+    {
+        QList<qint64> pids;
+        for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile cmd("/proc/" + entry + "/cmdline");
+            if (entry.toLongLong() > 0 && cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(out.toUtf8())
+                && QFile::symLinkTarget("/proc/" + entry + "/exe").contains("ffmpeg"))
+                pids.append(entry.toLongLong());
+        }
+        return pids;
     }
     qint32 add(const QString &source, const QString &duration, const QString &audio, const QString &resolution,
                int profile = 1)
@@ -233,7 +246,7 @@ void TestEngineWindow::rowButtonPausesAndResumesAndStopButtonStops()
     QCOMPARE(button.data(JobTableModel::ImageNameRole).toString(), IMG_PLAY);
     QCOMPARE(w.app.tableModel()->index(0, JobTableModel::ColProgress).data().toString(),
              getLocalString("IDS_TXT_STATUS_PAUSED"));
-    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    const qint64 pid = w.encoderPids().value(0);
     QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'T', 2000);
 
     w.clickRowButton(0);
@@ -357,13 +370,14 @@ void TestEngineWindow::closingTheWindowMidRun()
     QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
     QVERIFY(waitFor([&] { return w.status(done) == STATCO && w.status(slow) == STATPR; }));
     QVERIFY(waitFor([&] { return QFileInfo::exists(w.out + "/hevc_long_Pro_1920x1440.partial.mp4"); }));
-    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    const qint64 pid = w.encoderPids().value(0);
     if (paused) {
         w.clickRowButton(1);
         w.ui->theTableNew->selectRow(0); // another row selected before the pause takes effect
         QVERIFY(waitFor([&] { return w.status(slow) == STATPS; }, 10000));
-        QCOMPARE(w.app.engine()->pausedList().size(), 1);
-        QCOMPARE(w.app.engine()->pausedList().at(0).selectedrowid, slow); // the converting job, not the selection
+        // The converting job is paused, not the selection.
+        QCOMPARE(w.app.windowRun()->scheduler()->stateOf(slow), RunScheduler::JobState::Paused);
+        QCOMPARE(w.status(done), STATCO);
         QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'T', 2000);
     }
 
@@ -381,7 +395,7 @@ void TestEngineWindow::closingTheWindowMidRun()
     QCOMPARE(w.prompter.asked, QList<QStringList>{stopQuestion()});
     QVERIFY(w.app.window()->isVisible());
     QCOMPARE(w.status(slow), paused ? STATPS : STATPR);
-    QCOMPARE(w.app.engine()->encoderPids(), QList<qint64>{pid});
+    QCOMPARE(w.encoderPids(), QList<qint64>{pid});
     QVERIFY(QFileInfo::exists(w.out + "/hevc_long_Pro_1920x1440.partial.mp4"));
 
     w.prompter.push(1001);
@@ -405,7 +419,7 @@ void TestEngineWindow::closeQuestionOnRealBoxes()
     const qint32 id = w.add(m_files.source("a.MP4"), "00:00:02.00", "AAC", "640x480");
     QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
     QVERIFY(waitFor([&] { return w.status(id) == STATPR; }));
-    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    const qint64 pid = w.encoderPids().value(0);
 
     ModalAnswerer cancel(getLocalString("IDS_BTN_POPUP_CANCEL"));
     w.app.window()->close();
@@ -434,7 +448,7 @@ void TestEngineWindow::closeWithoutQuestionMidRun()
     const qint32 id = w.add(m_files.source("a.MP4"), "00:00:02.00", "AAC", "640x480");
     QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
     QVERIFY(waitFor([&] { return w.status(id) == STATPR; }));
-    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    const qint64 pid = w.encoderPids().value(0);
     w.app.closeWithoutQuestion();
     QVERIFY(w.prompter.asked.isEmpty());
     QVERIFY(!w.app.window()->isVisible());
@@ -475,7 +489,7 @@ void TestEngineWindow::removeAsksForConvertingOrPausedRows()
     const qint32 waiting = w.add(m_files.source("b.MP4"), "00:00:02.00", "AAC", "640x480");
     QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
     QVERIFY(waitFor([&] { return w.status(busy) == STATPR && !w.files().isEmpty(); }));
-    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    const qint64 pid = w.encoderPids().value(0);
     if (paused) {
         w.clickRowButton(0);
         QVERIFY(waitFor([&] { return w.status(busy) == STATPS; }, 10000));
@@ -520,7 +534,7 @@ void TestEngineWindow::deleteKeyRemovesSelectedRows()
     w.setTicked(1, false);
     QTest::mouseClick(w.ui->btnConvertFile, Qt::LeftButton);
     QVERIFY(waitFor([&] { return w.status(a) == STATPR; }));
-    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    const qint64 pid = w.encoderPids().value(0);
 
     // A waiting, unticked row goes without a question; the others keep their ticks.
     w.selectRows({1});
@@ -578,7 +592,7 @@ void TestEngineWindow::rowButtonKeys()
     QCOMPARE(w.app.fileInfoArr().indexOfId(other), -1);
     QVERIFY(w.prompter.asked.isEmpty());
 
-    const qint64 pid = w.app.engine()->encoderPids().value(0);
+    const qint64 pid = w.encoderPids().value(0);
     w.prompter.push(1001);
     QTest::mouseClick(w.ui->btnStop, Qt::LeftButton);
     QVERIFY(waitGone(pid));

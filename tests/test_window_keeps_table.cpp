@@ -6,6 +6,7 @@
 // and the real program where a process has to end.
 
 #include "AppDelegate.h"
+#include "WindowRun.h"
 #include "JobTableModel.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
@@ -259,7 +260,7 @@ private slots:
         QTemporaryDir out;
         start.app.window()->ui()->outputFolderPath->setText(out.path());
         start.app._outputFolderPath = out.path();
-        QSignalSpy ended(start.app.engine(), &ConversionEngine::runEnded);
+        QSignalSpy ended(start.app.windowRun(), &WindowRun::runEnded);
         start.app.window()->ui()->btnConvertFile->click();
         QVERIFY(start.app.state().isConversionRunning);
         bool addedDuringRun = false;

@@ -42,11 +42,7 @@ void AppDelegate::wireEngine()
     connect(ui->btnConvertFile, &QPushButton::clicked, m_engine, [this, intakeIdle] {
         if (!intakeIdle() || m_state.isConversionRunning)
             return;
-        const int atOnce = ConversionsSetting::atOnce();
-        if (atOnce == 1)
-            m_engine->convert();
-        else
-            m_run->convert(atOnce);
+        m_run->convert(ConversionsSetting::atOnce());
     });
     connect(ui->btnStop, &QPushButton::clicked, this, [this, several] {
         if (several())

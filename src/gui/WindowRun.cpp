@@ -6,6 +6,7 @@
 #include "RunState.h"
 #include "engine/SecondsRule.h"
 #include "engine/OutputClaim.h"
+#include "engine/CardSummary.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -59,6 +60,7 @@ void WindowRun::convert(int atOnce)
     RunScheduler::Setup setup{atOnce, m_host.outputFolderPath(), m_host.keepMetadata(), false};
     setup.damagedSources = m_host.damagedSources();
     setup.layout = m_host.outputLayout();
+    setup.pausedHoldsPlace = atOnce == 1; // one after another: a paused row is still the converting one
     m_scheduler = std::make_unique<RunScheduler>(setup, *m_front, m_hold);
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::jobRowUpdated, this, &WindowRun::rowUpdated);
@@ -107,6 +109,11 @@ void WindowRun::rowUpdated(int id, const JobRow &from)
 void WindowRun::position(int id, double seconds, double total)
 {
     if (m_ended.contains(id))
+        return;
+    // A slot repeats the last position on other changes of its row (its status
+    // text, a pause): taken as a new report it would read as an encoder standing still.
+    const auto last = m_position.constFind(id);
+    if (last != m_position.constEnd() && *last == seconds)
         return;
     m_position.insert(id, seconds);
     RunProgress &p = m_rowProgress[id];
@@ -261,15 +268,25 @@ void WindowRun::finished()
         return;
     // A row removed before it was done is no file of the run's summary.
     RunSummaryCounts counts;
+    QList<qint32> kept; // the run's jobs whose rows are still there
+    QSet<qint32> done;
     for (qint32 id : std::as_const(m_ids)) {
         const auto it = m_outcomes.constFind(id);
         const SlotOutcome outcome = it == m_outcomes.constEnd() ? SlotOutcome::NotConverted : *it;
+        if (!m_removed.contains(id))
+            kept.append(id);
         switch (outcome) {
+        case SlotOutcome::AlreadyConverted:
+            ++counts.alreadyConverted;
+            done.insert(id);
+            break;
         case SlotOutcome::Converted:
-        case SlotOutcome::Salvaged: ++counts.converted; break;
+        case SlotOutcome::Salvaged:
+            ++counts.converted;
+            done.insert(id);
+            break;
         case SlotOutcome::Skipped: ++counts.skipped; break;
         case SlotOutcome::Failed: ++counts.failed; break;
-        case SlotOutcome::AlreadyConverted: ++counts.alreadyConverted; break;
         case SlotOutcome::Interrupted:
         case SlotOutcome::NotConverted:
             if (!m_removed.contains(id))
@@ -277,6 +294,7 @@ void WindowRun::finished()
             break;
         }
     }
+    counts.cardLine = CardSummary::line(m_jobs, kept, done, m_host.outputFolderPath());
     // The slots' threads are idle now: ending them costs no wait.
     std::unique_ptr<RunScheduler> ended = std::move(m_scheduler);
     ended.reset();

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The window's run of several files at once ("Conversions at once" above 1,
-// or Auto): the rows of the job table driven by the core's RunScheduler, each
-// converting row with its own bar, time left and pause/resume; Stop ends them
-// all after one question; the summary counts this run's files. The window's
-// run of one file after another stays with the ConversionEngine.
+// The window's conversion run: the rows of the job table driven by the core's
+// RunScheduler with "Conversions at once" encoders (Auto, or 1 for one file
+// after another, where a paused row keeps its place), each converting row with
+// its own bar, time left and pause/resume; Stop ends them all after one
+// question; the summary counts this run's files.
 
 #include "engine/EngineHost.h"
 #include "RunProgress.h"

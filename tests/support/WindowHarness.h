@@ -9,6 +9,7 @@
 #include "ProfileChoices.h"
 #include "ScriptedPrompter.h"
 #include "engine/ConversionEngine.h"
+#include "WindowRun.h"
 #include "MainWindow.h"
 
 #include <QLabel>
@@ -29,7 +30,7 @@ struct WindowHarness {
         out = outDir.path();
         app.window()->findChild<QLineEdit *>(QStringLiteral("outputFolderPath"))->setText(out);
         app._outputFolderPath = out;
-        runEnded = std::make_unique<QSignalSpy>(app.engine(), &ConversionEngine::runEnded);
+        runEnded = std::make_unique<QSignalSpy>(app.windowRun(), &WindowRun::runEnded);
     }
     // A row with the given fields (for the fake encoder).
     qint32 addRow(const QString &source, const QString &duration, const QString &resolution = QStringLiteral("640x480"))

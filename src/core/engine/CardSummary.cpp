@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The summary's line about the card a run's files came from: whether every
 // clip on it now has a checked output.
+#include "CardSummary.h"
 #include "ConversionEngine.h"
 
 #include "JobList.h"
@@ -25,9 +26,17 @@ bool withinFolder(const QString &path, const QString &folder)
 
 QString ConversionEngine::cardSummaryLine() const
 {
+    QSet<qint32> done(m_convertedIds.begin(), m_convertedIds.end());
+    done.unite(QSet<qint32>(m_alreadyIds.begin(), m_alreadyIds.end()));
+    return CardSummary::line(m_jobs, m_state.noOfconvertingFileList, done, m_host.outputFolderPath());
+}
+
+QString CardSummary::line(const JobList &m_jobs, const QList<qint32> &runIds, const QSet<qint32> &doneIds,
+                          const QString &folder)
+{
     QString root;
     QSet<QString> done;
-    for (const qint32 id : m_state.noOfconvertingFileList) {
+    for (const qint32 id : runIds) {
         const int i = m_jobs.indexOfId(id);
         if (i < 0)
             continue;
@@ -38,14 +47,13 @@ QString ConversionEngine::cardSummaryLine() const
         if (!root.isEmpty() && r != root)
             return {}; // files of more than one card
         root = r;
-        if (m_convertedIds.contains(id) || m_alreadyIds.contains(id))
+        if (doneIds.contains(id))
             done.insert(source);
     }
     if (root.isEmpty() || !QFileInfo(root).isDir())
         return {};
     // The card's other clips count as done when this machine knows a checked
     // output of theirs in the output folder, unchanged since.
-    const QString folder = m_host.outputFolderPath();
     OutputIndex index;
     const QStringList clips = MovieFolders::moviesIn(root);
     QStringList missing;

@@ -263,7 +263,14 @@ void RunScheduler::startMore()
 {
     // Files start in the order given. With several encoders, a file that waits
     // for another of its name lets the files after it go first.
-    for (int i = m_next; !m_stopping && !m_ending && i < m_entries.size() && encodingCount() < m_limit; ++i) {
+    const auto placesTaken = [this] {
+        if (!m_setup.pausedHoldsPlace)
+            return encodingCount();
+        return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry &e) {
+            return e.state == JobState::Encoding || e.state == JobState::Paused;
+        }));
+    };
+    for (int i = m_next; !m_stopping && !m_ending && i < m_entries.size() && placesTaken() < m_limit; ++i) {
         Entry &e = m_entries[i];
         if (e.state != JobState::Waiting)
             continue;
@@ -326,7 +333,7 @@ void RunScheduler::onPausedChanged(int, int fileIndex, bool paused)
         return;
     e->state = paused ? JobState::Paused : JobState::Encoding;
     emit jobPausedChanged(fileIndex, paused);
-    startMore(); // a paused encoder leaves its room to the next file
+    startMore(); // a paused encoder leaves its room to the next file (unless it holds its place)
 }
 
 void RunScheduler::onEncoderDone(int slot, int fileIndex)

@@ -37,6 +37,8 @@ public:
         bool noticeTimeNotKept = true; // see ConversionSlot::Setup
         QString layout = QStringLiteral("flat"); // see ConversionSlot::Setup
         DamagedSources damagedSources = DamagedSources::Ask;
+        // One file after another: a paused file keeps its place, so nothing else starts meanwhile.
+        bool pausedHoldsPlace = false;
     };
     enum class JobState { Waiting, Encoding, Paused, Checking, Done };
     // This run's files by how they ended so far.
