@@ -15,6 +15,8 @@
 #include "WindowRun.h"
 #include "engine/ConversionEngine.h"
 #include "run/ConversionsSetting.h"
+
+#include <algorithm>
 #include "run/PromptKind.h"
 #include "run/RunSummaryText.h"
 #include "provenance/OutputIndex.h"
@@ -244,7 +246,7 @@ void TestWindowRun::twoAtOnce_pauseOneStopAll()
     QVERIFY(w.app.window()->findChild<QPushButton *>("btnConvertFile")->isEnabled());
 }
 
-// Three at once: all three convert together; the summary counts them, the
+// Three at once (two on a two-core machine): they convert together; the summary counts them, the
 // converted rows leave; the next run's summary counts only its own file.
 void TestWindowRun::threeAtOnce_summaryOfEachRun()
 {
@@ -262,7 +264,11 @@ void TestWindowRun::threeAtOnce_summaryOfEachRun()
         w.add(m_files.source(name));
     w.prompter.push(1000);
     w.click("btnConvertFile");
-    QVERIFY(waitFor([&] { return w.converting() == 3; }));
+    // The setting holds at most one conversion per core: a two-core machine runs two of the three.
+    const int together = std::min(3, ConversionsSetting::maximum());
+    QVERIFY(waitFor([&] { return w.converting() == together; }));
+    QTest::qWait(300);
+    QCOMPARE(w.converting(), together);
     writeFile(go, "go");
     QVERIFY(waitFor([&] { return w.runOver(); }));
     QCOMPARE(w.prompter.asked.size(), 1);
