@@ -15,12 +15,11 @@
 #include "WindowRun.h"
 #include "engine/ConversionEngine.h"
 #include "run/ConversionsSetting.h"
-
-#include <algorithm>
 #include "run/PromptKind.h"
 #include "run/RunSummaryText.h"
 #include "provenance/OutputIndex.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QDateTime>
