@@ -23,7 +23,10 @@ if ! why=$(hosts_can_run); then
 fi
 
 # The recipes name their outputs by card; a program without that has nothing to check here.
-if ! "$CLI" --help 2>&1 | grep -q -- '--layout'; then
+# (The whole help is read first: grep -q ends at its match, and with pipefail the
+# writer's broken pipe would count as a missing option.)
+help_text=$("$CLI" --help 2>&1)
+if ! grep -q -- '--layout' <<<"$help_text"; then
     echo "SKIP: this reelvane-cli has no --layout: the per-card recipes cannot run"
     exit 77
 fi
