@@ -777,14 +777,7 @@ void ConversionMonitor::recordInIndex(const QString &finalPath)
     const Provenance &p = m_launch.provenance;
     if (p.isEmpty())
         return;
-    const OutputIndex::Stamp stamp = OutputIndex::stampOf(finalPath);
-    OutputIndex::Output entry;
-    entry.path = finalPath;
-    entry.size = stamp.size;
-    entry.mtimeMs = stamp.mtimeMs;
-    entry.fingerprint = p.fingerprint;
-    entry.resolution = p.resolution;
-    entry.seconds = p.sourceSeconds;
+    OutputIndex::Output entry = OutputIndex::outputOf(finalPath, OutputIndex::stampOf(finalPath), p);
     entry.ok = true;
     OutputIndex().put(entry);
 }

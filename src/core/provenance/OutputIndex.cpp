@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OutputIndex.h"
 
+#include "ProvenanceTags.h"
 #include "SourceFingerprint.h"
 
 #include <QDateTime>
@@ -44,6 +45,18 @@ OutputIndex::Output outputFrom(const QSqlQuery &q)
 
 const char *const kColumns = "path, size, mtime_ms, fingerprint, resolution, seconds, ok";
 
+}
+
+OutputIndex::Output OutputIndex::outputOf(const QString &path, const Stamp &stamp, const Provenance &tags)
+{
+    Output entry;
+    entry.path = path;
+    entry.size = stamp.size;
+    entry.mtimeMs = stamp.mtimeMs;
+    entry.fingerprint = tags.fingerprint;
+    entry.resolution = tags.resolution;
+    entry.seconds = tags.sourceSeconds;
+    return entry;
 }
 
 OutputIndex::Stamp OutputIndex::stampOf(const QString &path)

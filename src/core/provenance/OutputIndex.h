@@ -15,6 +15,8 @@
 #include <QString>
 #include <optional>
 
+struct Provenance;
+
 class OutputIndex {
 public:
     struct Output {
@@ -34,6 +36,8 @@ public:
         bool operator==(const Stamp &o) const { return size == o.size && mtimeMs == o.mtimeMs; }
     };
     static Stamp stampOf(const QString &path);
+    // The entry for the output at path as it stands (stamp), with the tags it carries; not yet checked.
+    static Output outputOf(const QString &path, const Stamp &stamp, const Provenance &tags);
 
     // The index file; REELVANE_INDEX overrides (tests and benchmarks).
     static QString location();

@@ -136,13 +136,7 @@ void PriorOutputs::checked(const QString &path, const QString &probeText, const 
     if (m_done)
         return;
     const Provenance tags = ProvenanceTags::fromProbeText(probeText);
-    OutputIndex::Output entry;
-    entry.path = path;
-    entry.size = stamp.size;
-    entry.mtimeMs = stamp.mtimeMs;
-    entry.fingerprint = tags.fingerprint;
-    entry.resolution = tags.resolution;
-    entry.seconds = tags.sourceSeconds;
+    OutputIndex::Output entry = OutputIndex::outputOf(path, stamp, tags);
     QString detail;
     if (!tags.isEmpty()) {
         const OutputVerifier::Verdict v =
