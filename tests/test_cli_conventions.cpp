@@ -7,6 +7,7 @@
 #include "OutputCheck.h"
 #include "CliRunner.h"
 #include "TestSupport.h"
+#include "table/SavedTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -219,14 +220,20 @@ void TestCliConventions::germanWindowStartsSilently()
 {
     // The window in German on the offscreen platform, ended by SIGTERM the
     // orderly way: nothing of ours on standard error.
+    QTemporaryDir data; // its own kept table, which shows when the file has been examined
     QProcessEnvironment env = m_cli.environment();
     env.insert("LANG", "de_DE.UTF-8");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", data.path());
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(windowPath(), {fixture("hevc_640x480.MP4")});
     QVERIFY(p.waitForStarted());
-    QTest::qWait(3000); // the window is up and the file examined
+    // The window is up (it handles SIGTERM itself) and the file examined (its row is kept).
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(p.processId(), SIGTERM), 60000);
+    const QString table = data.filePath("reelvane/waiting-files.json");
+    QTRY_VERIFY_WITH_TIMEOUT(!SavedTable::read(table).isEmpty(), 60000);
+    QCOMPARE(SavedTable::read(table).value(0).path, fixture("hevc_640x480.MP4"));
     QCOMPARE(p.state(), QProcess::Running);
     ::kill(pid_t(p.processId()), SIGTERM);
     QVERIFY(p.waitForFinished(30000));

@@ -484,7 +484,8 @@ private slots:
         app.setProcessEnvironment(env);
         app.start(QCoreApplication::applicationDirPath() + "/reelvane", {});
         QVERIFY(app.waitForStarted());
-        QTest::qWait(1500); // let it come up and install its handlers
+        // It has come up once it handles the signal itself.
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::catchesSignal(app.processId(), signalNumber), 60000);
         ::kill(pid_t(app.processId()), signalNumber);
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
