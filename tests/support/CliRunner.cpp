@@ -23,53 +23,51 @@ CliRunner CliRunner::without(const QString &name) const
 
 CliRunner CliRunner::program(const QString &path) const
 {
-    CliRunner r = *this;
-    r.m_program = path;
-    return r;
+    return changed(&CliRunner::m_program, path);
 }
 
 CliRunner CliRunner::in(const QString &workingDirectory) const
 {
-    CliRunner r = *this;
-    r.m_workingDirectory = workingDirectory;
-    return r;
+    return changed(&CliRunner::m_workingDirectory, workingDirectory);
 }
 
 CliRunner CliRunner::input(const QByteArray &bytes) const
 {
-    CliRunner r = *this;
-    r.m_input = bytes;
-    return r;
+    return changed(&CliRunner::m_input, bytes);
 }
 
 CliRunner CliRunner::stdoutTo(const QString &file) const
 {
-    CliRunner r = *this;
-    r.m_stdoutFile = file;
-    return r;
+    return changed(&CliRunner::m_stdoutFile, file);
 }
 
 CliRunner CliRunner::bound(int ms) const
 {
-    CliRunner r = *this;
-    r.m_boundMs = ms;
-    return r;
+    return changed(&CliRunner::m_boundMs, ms);
 }
 
 CliResult CliRunner::run(const QStringList &args) const
 {
-    return runProgram(m_program.isEmpty() ? cliPath() : m_program, args);
+    QProcess p;
+    start(p, args);
+    return finish(p, m_boundMs);
 }
 
 CliResult CliRunner::runShell(const QString &shellLine, const QStringList &args) const
 {
-    return runProgram(QStringLiteral("/bin/sh"),
-                      QStringList{QStringLiteral("-c"), shellLine, m_program.isEmpty() ? cliPath() : m_program} + args);
+    QProcess p;
+    startProgram(p, QStringLiteral("/bin/sh"),
+                 QStringList{QStringLiteral("-c"), shellLine, m_program.isEmpty() ? cliPath() : m_program} + args);
+    return finish(p, m_boundMs);
 }
 
-CliResult CliRunner::runProgram(const QString &program, const QStringList &args) const
+void CliRunner::start(QProcess &process, const QStringList &args) const
 {
-    QProcess p;
+    startProgram(process, m_program.isEmpty() ? cliPath() : m_program, args);
+}
+
+void CliRunner::startProgram(QProcess &p, const QString &program, const QStringList &args) const
+{
     p.setProcessEnvironment(m_env);
     if (!m_workingDirectory.isEmpty())
         p.setWorkingDirectory(m_workingDirectory);
@@ -79,8 +77,12 @@ CliResult CliRunner::runProgram(const QString &program, const QStringList &args)
     if (!m_input.isEmpty())
         p.write(m_input);
     p.closeWriteChannel();
+}
+
+CliResult CliRunner::finish(QProcess &p, int boundMs)
+{
     CliResult r;
-    if (!p.waitForFinished(m_boundMs)) {
+    if (!p.waitForFinished(boundMs)) {
         p.kill();
         p.waitForFinished();
         return r;

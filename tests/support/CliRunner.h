@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace TestSupport {
 
 struct CliResult {
@@ -42,10 +44,23 @@ public:
     // for arguments that QProcess cannot pass (bytes that are no UTF-8).
     CliResult runShell(const QString &shellLine, const QStringList &args = {}) const;
 
+    // For a program that runs while the test does something else: started
+    // with this runner's environment, folder and input; collect it with finish.
+    void start(QProcess &process, const QStringList &args) const;
+    // Waits for a started program, up to the bound (then kills it), and collects what it wrote.
+    static CliResult finish(QProcess &process, int boundMs = 180000);
+
     const QProcessEnvironment &environment() const { return m_env; }
 
 private:
-    CliResult runProgram(const QString &program, const QStringList &args) const;
+    template <typename T>
+    CliRunner changed(T CliRunner::*field, const T &value) const
+    {
+        CliRunner r = *this;
+        r.*field = value;
+        return r;
+    }
+    void startProgram(QProcess &process, const QString &program, const QStringList &args) const;
 
     QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
     QString m_program;
