@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "ProgressCellDelegate.h"
 #include "ScriptedPrompter.h"
+#include "IntakeWindow.h"
 #include "ScopedEnvironment.h"
 #include "TestSupport.h"
 #include "intake/IntakeBatch.h"
@@ -42,11 +43,7 @@ struct Window {
 
     Window()
     {
-        app.awakeFromNib();
-        app.applicationDidFinishLaunching();
-        app.window()->resize(1024, 640);
-        app.window()->show();
-        app.volumeQuery = TestSupport::cardsBelow(removableFolder);
+        TestSupport::startIntakeWindow(app, removableFolder);
         app.intake()->encoderPath = [this] {
             ++probes;
             return QStringLiteral("ffmpeg");
@@ -62,12 +59,7 @@ struct Window {
             QTest::qWait(10);
         return QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 30000);
     }
-    void add(const QStringList &files)
-    {
-        app.chooseFiles = [files](const QString &) { return files; };
-        app.addData();
-        QVERIFY(waitForBatch());
-    }
+    void add(const QStringList &files) { QVERIFY(TestSupport::addThroughDialog(app, files, 30000)); }
     QList<qint32> ids()
     {
         QList<qint32> out;

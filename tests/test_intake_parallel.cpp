@@ -7,6 +7,7 @@
 #include "JobTableModel.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
+#include "IntakeWindow.h"
 #include "ScopedEnvironment.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
@@ -61,11 +62,7 @@ struct Window {
 
     Window()
     {
-        app.awakeFromNib();
-        app.applicationDidFinishLaunching();
-        app.window()->resize(1024, 640);
-        app.window()->show();
-        app.volumeQuery = TestSupport::cardsBelow(removableFolder);
+        TestSupport::startIntakeWindow(app, removableFolder);
         app.intake()->encoderPath = [this] { return encoder; };
     }
     JobList &jobs() { return app.fileInfoArr(); }
@@ -91,12 +88,7 @@ struct Window {
             trace << QStringLiteral("changed %1 %2 %3 %4 %5").arg(row).arg(r.id).arg(r.duration, r.audio, r.video);
         });
     }
-    bool add(const QStringList &files)
-    {
-        app.chooseFiles = [files](const QString &) { return files; };
-        app.addData();
-        return QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 60000);
-    }
+    bool add(const QStringList &files) { return TestSupport::addThroughDialog(app, files); }
     QStringList rows()
     {
         QStringList out;
