@@ -77,6 +77,39 @@ private slots:
         QCOMPARE(QString::fromUtf8(p.readAllStandardError()), odd);
     }
 
+    // An encoder runs below the desktop's work: nice 10 more than ours and the
+    // lowest best-effort I/O level; other children keep our priority.
+    void lowPriorityChildRunsBelowUs_data()
+    {
+        QTest::addColumn<bool>("low");
+        QTest::newRow("normal") << false;
+        QTest::newRow("low") << true;
+    }
+    void lowPriorityChildRunsBelowUs()
+    {
+        QFETCH(bool, low);
+        const std::optional<int> ours = ChildProcess::niceOf(::getpid());
+        QVERIFY(ours);
+        QProcess p;
+        ChildProcess::prepare(p, QStringLiteral("sleep"), {QStringLiteral("30")},
+                              low ? ChildProcess::Priority::Low : ChildProcess::Priority::Normal);
+        p.start();
+        QVERIFY(p.waitForStarted(10000));
+        const std::optional<int> nice = ChildProcess::niceOf(p.processId());
+        const ChildProcess::IoPriority io = ChildProcess::ioPriorityOf(p.processId());
+        p.kill();
+        p.waitForFinished(10000);
+        QVERIFY(nice);
+        if (low) {
+            QCOMPARE(*nice, std::min(19, *ours + ChildProcess::kLowNice));
+            QCOMPARE(io.ioClass, 2);
+            QCOMPARE(io.level, ChildProcess::kLowIoLevel);
+        } else {
+            QCOMPARE(*nice, *ours);
+            QCOMPARE(io.ioClass, ChildProcess::ioPriorityOf(::getpid()).ioClass);
+        }
+    }
+
     // What a thread blocks (the CLI's slot threads block the shutdown signals)
     // and what the program ignores (the CLI ignores SIGPIPE) must not reach
     // the encoder: it could then only be killed, not stopped.

@@ -3,9 +3,15 @@
 
 #include "ChildKeeper.h"
 
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -34,11 +40,27 @@ void resetSignals()
         if (number != SIGKILL && number != SIGSTOP)
             ::sigaction(number, &standard, nullptr); // the C library's own signals refuse, harmlessly
 }
+
+// The kernel's ioprio encoding (linux/ioprio.h): class in the top bits.
+constexpr int kIoClassShift = 13;
+constexpr int kIoWhoProcess = 1;
+constexpr int kIoClassBestEffort = 2;
+
+// In the child too: plain system calls, async-signal-safe. A refusal leaves
+// the child at the priority it has, which is no reason not to convert.
+void lowerPriority()
+{
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, 0);
+    if (current != -1 || errno == 0)
+        ::setpriority(PRIO_PROCESS, 0, std::min(19, std::max(current, 0) + ChildProcess::kLowNice));
+    ::syscall(SYS_ioprio_set, kIoWhoProcess, 0, (kIoClassBestEffort << kIoClassShift) | ChildProcess::kLowIoLevel);
+}
 }
 
 namespace ChildProcess {
 
-void prepare(QProcess &process, const QString &program, const QStringList &arguments)
+void prepare(QProcess &process, const QString &program, const QStringList &arguments, Priority priority)
 {
     process.setProgram(program);
     process.setArguments(arguments);
@@ -49,8 +71,11 @@ void prepare(QProcess &process, const QString &program, const QStringList &argum
     process.setInputChannelMode(QProcess::ManagedInputChannel);
     process.setStandardInputFile(QProcess::nullDevice());
     const pid_t us = ::getpid();
-    process.setChildProcessModifier([us] {
+    const bool low = priority == Priority::Low;
+    process.setChildProcessModifier([us, low] {
         resetSignals();
+        if (low)
+            lowerPriority();
         // The parent of PR_SET_PDEATHSIG is the forking thread, not the
         // process: only a child of the main thread may have it, else the end
         // of a worker thread would kill its encoder. Those the keeper ends.
@@ -67,6 +92,28 @@ void prepare(QProcess &process, const QString &program, const QStringList &argum
         if (!onMainThread())
             ChildKeeper::watch(process.processId());
     });
+}
+
+IoPriority ioPriorityOf(qint64 pid)
+{
+    const long value = ::syscall(SYS_ioprio_get, kIoWhoProcess, int(pid));
+    if (value < 0)
+        return {};
+    return {int(value >> kIoClassShift), int(value & ((1 << kIoClassShift) - 1))};
+}
+
+std::optional<int> niceOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "pid (name) state ...": the name may hold spaces and parentheses; the
+    // fields after its last ')' are numbered from 3, and nice is field 19.
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const int nice = fields.value(19 - 3).toInt(&ok);
+    return ok ? std::optional<int>(nice) : std::nullopt;
 }
 
 }
