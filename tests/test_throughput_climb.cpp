@@ -6,6 +6,7 @@
 // are read from fake /proc and cgroup trees.
 
 #include "platform/UsableCores.h"
+#include "run/SlotCount.h"
 #include "run/ThroughputClimb.h"
 
 #include <QDir>
@@ -143,6 +144,8 @@ private slots:
     void endsNearTheBestFixedNumber();
     void memoryGateHoldsTheClimb();
     void loadArrivingTakesOneBack();
+    void memoryEstimateFollowsTheCores_data();
+    void memoryEstimateFollowsTheCores();
     void quotaAndAffinityAreRead_data();
     void quotaAndAffinityAreRead();
 };
@@ -236,6 +239,28 @@ void TestThroughputClimb::loadArrivingTakesOneBack()
     const int highest = *std::max_element(rule.counts.begin(), rule.counts.end());
     QVERIFY(rule.counts.constLast() < highest);
     QVERIFY(*std::min_element(rule.counts.begin(), rule.counts.end()) >= 1);
+}
+
+// A 4K encode's peak as measured (MB) at each core count: the estimate
+// holds it, and does not reserve the 16-core figure on a small machine.
+void TestThroughputClimb::memoryEstimateFollowsTheCores_data()
+{
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<int>("measuredMB");
+    QTest::newRow("16 cores") << 16 << 2822;
+    QTest::newRow("15 cores") << 15 << 2613;
+    QTest::newRow("4 cores") << 4 << 1262;
+    QTest::newRow("2 cores") << 2 << 1001;
+}
+
+void TestThroughputClimb::memoryEstimateFollowsTheCores()
+{
+    QFETCH(int, cores);
+    QFETCH(int, measuredMB);
+    const SlotCount::Encode uhd{3840LL * 2160, 3840LL * 2160, cores};
+    const double estimateMB = SlotCount::memoryEstimate(uhd) / 1e6;
+    QVERIFY2(estimateMB >= measuredMB, qPrintable(QString::number(estimateMB)));
+    QVERIFY2(estimateMB <= measuredMB * 1.25, qPrintable(QString::number(estimateMB)));
 }
 
 void TestThroughputClimb::quotaAndAffinityAreRead_data()

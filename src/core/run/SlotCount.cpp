@@ -29,12 +29,21 @@ constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kBaseBytes = 220 * kMiB;
 constexpr double kBytesPerSourcePixel = 58.0;
 constexpr double kBytesPerOutputPixel = 283.0;
+
+// With fewer cores x264 runs fewer threads and keeps fewer frames: the 4K
+// encode peaked at 2,613 MB on 15 cores, 1,262 MB pinned to 4 and 1,001 MB
+// to 2 (taskset). The part above the base follows (4 + cores) / 20 of the
+// 16-core figure (4: 0.40, 2: 0.30), which holds both measurements.
+constexpr int kMeasuredCores = 16;
+constexpr double kCoreOffset = 4;
 }
 
 qint64 memoryEstimate(const Encode &encode)
 {
-    return kBaseBytes + qint64(kBytesPerSourcePixel * double(encode.sourcePixels))
-           + qint64(kBytesPerOutputPixel * double(encode.outputPixels));
+    const double frames = kBytesPerSourcePixel * double(encode.sourcePixels)
+                          + kBytesPerOutputPixel * double(encode.outputPixels);
+    const int cores = std::clamp(encode.cores, 1, kMeasuredCores);
+    return kBaseBytes + qint64(frames * (kCoreOffset + cores) / (kCoreOffset + kMeasuredCores));
 }
 
 qint64 memoryReserve(qint64 memAvailable)
