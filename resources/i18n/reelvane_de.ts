@@ -923,5 +923,13 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <source>IDS_PREFS_DAMAGED_STOP</source>
         <translation>Den Durchlauf anhalten</translation>
     </message>
+    <message>
+        <source>IDS_CLI_ERR_STDOUT_CLOSED</source>
+        <translation>die Standardausgabe ist geschlossen</translation>
+    </message>
+    <message>
+        <source>IDS_APP_NO_DISPLAY</source>
+        <translation>Das Fenster kann nicht geöffnet werden: keine Anzeige (DISPLAY und WAYLAND_DISPLAY sind nicht gesetzt oder antworten nicht); reelvane-cli konvertiert im Terminal</translation>
+    </message>
 </context>
 </TS>

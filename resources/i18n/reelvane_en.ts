@@ -920,5 +920,13 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <source>IDS_PREFS_DAMAGED_STOP</source>
         <translation>Stop the run</translation>
     </message>
+    <message>
+        <source>IDS_CLI_ERR_STDOUT_CLOSED</source>
+        <translation>standard output is closed</translation>
+    </message>
+    <message>
+        <source>IDS_APP_NO_DISPLAY</source>
+        <translation>cannot open the window: no display (DISPLAY and WAYLAND_DISPLAY are not set or do not answer); reelvane-cli converts from a terminal</translation>
+    </message>
 </context>
 </TS>
