@@ -171,10 +171,12 @@ void TestUpdateDownload::questionView()
 {
     QPointer<ZuDownloadController> c = makeController("/setup.deb");
     QVERIFY(c->window()->isVisible());
+    // The version offered and named buttons.
     QCOMPARE(part<QLabel>(c, "downloadQuest")->text(),
-             QStringLiteral("A new version of Reelvane is available. Do you want to download it now?"));
-    QCOMPARE(part<QPushButton>(c, "okBtn")->text(), getLocalString("IDS_BTN_POPUP_OK"));
-    QCOMPARE(part<QPushButton>(c, "cancelBtn")->text(), getLocalString("IDS_BTN_POPUP_CANCEL"));
+             QStringLiteral("Reelvane 9.0.0.0 is available (this is %1). Download its installer now?")
+                 .arg(QCoreApplication::applicationVersion()));
+    QCOMPARE(part<QPushButton>(c, "okBtn")->text(), QStringLiteral("Download"));
+    QCOMPARE(part<QPushButton>(c, "cancelBtn")->text(), QStringLiteral("Not Now"));
     QVERIFY(part(c, "checkView")->isVisible());
     QVERIFY(!part(c, "downloadView")->isVisible());
     QVERIFY(c->filePath().isEmpty());

@@ -1007,5 +1007,17 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <source>IDS_BTN_POPUP_ADD</source>
         <translation>Hinzufügen</translation>
     </message>
+    <message>
+        <source>IDS_TXT_NEWVERSION_NAMED</source>
+        <translation>Reelvane %1 ist verfügbar (dies ist %2). Das Installationsprogramm jetzt herunterladen?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_DOWNLOAD</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NOT_NOW</source>
+        <translation>Nicht jetzt</translation>
+    </message>
 </context>
 </TS>

@@ -1004,5 +1004,17 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <source>IDS_BTN_POPUP_ADD</source>
         <translation>Add</translation>
     </message>
+    <message>
+        <source>IDS_TXT_NEWVERSION_NAMED</source>
+        <translation>Reelvane %1 is available (this is %2). Download its installer now?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_DOWNLOAD</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NOT_NOW</source>
+        <translation>Not Now</translation>
+    </message>
 </context>
 </TS>

@@ -84,6 +84,10 @@ ZuDownloadController *ZuDownloadController::offer(const UpdateOffer &offer, Down
     auto *controller = new ZuDownloadController(std::move(environment), parent);
     controller->setDownloadURL(offer.installerUrl);
     controller->m_expectedSha256 = offer.installerSha256;
+    // The question names the version it offers.
+    if (!offer.version.isEmpty())
+        controller->m_ui->downloadQuest->setText(getLocalString("IDS_TXT_NEWVERSION_NAMED")
+                                                     .arg(offer.version.trimmed(), QCoreApplication::applicationVersion()));
     controller->showWindow();
     return controller;
 }
@@ -92,8 +96,9 @@ void ZuDownloadController::awakeFromNib()
 {
     m_window->setWindowTitle(QCoreApplication::applicationName());
     m_ui->downloadQuest->setText(getLocalString("IDS_TXT_NEWVERSION"));
-    m_ui->okBtn->setText(getLocalString("IDS_BTN_POPUP_OK"));
-    m_ui->cancelBtn->setText(getLocalString("IDS_BTN_POPUP_CANCEL"));
+    // Buttons that say what they do.
+    m_ui->okBtn->setText(getLocalString("IDS_BTN_DOWNLOAD"));
+    m_ui->cancelBtn->setText(getLocalString("IDS_BTN_NOT_NOW"));
     m_ui->downloadText->setText(getLocalString("IDS_TXT_DOWNLOADING"));
     m_ui->downloadView->hide();
     m_filePath = QString();
