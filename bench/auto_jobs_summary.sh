@@ -1,37 +1,65 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The ratios of bench/auto_jobs.sh's output (read from standard input), per round:
-#   auto / b2b                   mixed batch against the same lines back to back
-#   auto / best fixed N          against the fastest of b2b (-j 1) and parallel -j 2, 3, 4 in that round
-#   auto40 / ff40                forty one-second clips against their lines back to back
+# The ratios of bench/auto_jobs.sh's output (read from standard input), as
+# medians over the rounds with their range:
+#   auto / best jobsN, auto / best parN        mixed batch
+#   auto40 / best jobs40_N, auto40 / best par40_N   forty one-second clips
+#   auto / jobs1, auto40 / jobs40_1            never slower than one at a time
+#   jobsN / parN, jobs40_N / par40_N           the run's own cost against bare ffmpeg lines
+#   the busy loops' loss beside auto and jobs1 (runs with LOAD=1)
 # and the load averages seen as the runs began.
 #   auto_jobs_summary.sh < lines
 set -euo pipefail
 awk '
-$1 == "round" { r = $2; t[r, $3] = $4; load[r, $3] = $5; if ($6 != "") enc[r, $3] = $6; if (r > n) n = r
-                if (lo == "" || $5 < lo) lo = $5; if ($5 > hi) hi = $5 }
+$1 == "round" { r = $2; t[r, $3] = $4; enc[r, $3] = $6; loss[r, $3] = $7; if (r > n) n = r
+                if (lo == "" || $5 < lo) lo = $5; if ($5 > hi) hi = $5; name[$3] = 1 }
 function median(a, k,   i, j, x) { for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (a[j] < a[i]) { x = a[i]; a[i] = a[j]; a[j] = x }
                                   return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2 }
-function row(name, goal, a, k, list,   i, mn, mx, m, c) {
+function row(label, a, k, extra,   i, mn, mx, c) {
+  if (k == 0) return
   mn = a[1]; mx = a[1]; for (i = 1; i <= k; i++) { c[i] = a[i]; if (a[i] < mn) mn = a[i]; if (a[i] > mx) mx = a[i] }
-  m = median(c, k)
-  printf "| %s | %.3f | %.3f to %.3f | %s | %s |\n", name, m, mn, mx, list, goal
+  printf "| %s | %.3f | %.3f to %.3f | %s |\n", label, median(c, k), mn, mx, extra
 }
+# The fastest run of prefix N over the rounds r, and which N.
+function best(r, prefix,   m, b, bn) { b = ""; for (m = 1; m <= 16; m++) if ((r, prefix m) in t && (b == "" || t[r, prefix m] < b)) { b = t[r, prefix m]; bn = m }
+                                      bestN = bn; return b }
 END {
+  print "| ratio | median | range | per round |"
+  print "|---|---|---|---|"
+  split("auto jobs par auto40 jobs40_ par40_", keys, " ")
+  k1 = k2 = k3 = k4 = k5 = k6 = 0
   for (r = 1; r <= n; r++) {
-    best = t[r, "b2b"]; bn = 1
-    for (j = 2; j <= 4; j++) if (t[r, "par" j] < best) { best = t[r, "par" j]; bn = j }
-    a1[r] = t[r, "auto"] / t[r, "b2b"]; a2[r] = t[r, "auto"] / best; a3[r] = t[r, "auto40"] / t[r, "ff40"]
-    l1 = l1 sprintf("%s%.3f", r > 1 ? ", " : "", a1[r])
-    l2 = l2 sprintf("%s%.3f (N=%d)", r > 1 ? ", " : "", a2[r], bn)
-    l3 = l3 sprintf("%s%.3f", r > 1 ? ", " : "", a3[r])
-    e1 = e1 sprintf("%s%s", r > 1 ? ", " : "", enc[r, "auto"]); e2 = e2 sprintf("%s%s", r > 1 ? ", " : "", enc[r, "auto40"])
-    s1 = s1 sprintf("%s%.1f/%.1f", r > 1 ? ", " : "", t[r, "auto"], t[r, "b2b"])
+    if ((r, "auto") in t) {
+      bj = best(r, "jobs"); nj = bestN; bp = best(r, "par"); np = bestN
+      if (bj != "") { a1[++k1] = t[r, "auto"] / bj; l1 = l1 sprintf("%s%.3f (N=%d, auto reached %s)", k1 > 1 ? ", " : "", a1[k1], nj, enc[r, "auto"]) }
+      if (bp != "") { a2[++k2] = t[r, "auto"] / bp; l2 = l2 sprintf("%s%.3f (N=%d)", k2 > 1 ? ", " : "", a2[k2], np) }
+      if ((r, "jobs1") in t) { a5[++k5] = t[r, "auto"] / t[r, "jobs1"]; l5 = l5 sprintf("%s%.3f", k5 > 1 ? ", " : "", a5[k5]) }
+    }
+    if ((r, "auto40") in t) {
+      bj = best(r, "jobs40_"); nj = bestN; bp = best(r, "par40_"); np = bestN
+      if (bj != "") { a3[++k3] = t[r, "auto40"] / bj; l3 = l3 sprintf("%s%.3f (N=%d, auto reached %s)", k3 > 1 ? ", " : "", a3[k3], nj, enc[r, "auto40"]) }
+      if (bp != "") { a4[++k4] = t[r, "auto40"] / bp; l4 = l4 sprintf("%s%.3f (N=%d)", k4 > 1 ? ", " : "", a4[k4], np) }
+      if ((r, "jobs40_1") in t) { a6[++k6] = t[r, "auto40"] / t[r, "jobs40_1"]; l6 = l6 sprintf("%s%.3f", k6 > 1 ? ", " : "", a6[k6]) }
+    }
   }
-  print "| measure | median | range | per round | goal |"
-  print "|---|---|---|---|---|"
-  row("mixed batch, `--jobs auto` / the same ffmpeg lines back to back", "0.85 or less, none above 1.0", a1, n, l1)
-  row("mixed batch, `--jobs auto` / best of parallel -j1..4 (N of that round)", "1.02 or less", a2, n, l2)
-  row("40 x 1 s, `--jobs auto` / the same ffmpeg lines back to back", "0.6 or less", a3, n, l3)
-  printf "\nRounds: %d. Seconds (auto/back to back, mixed batch): %s. Most encoders auto ran at once: mixed batch %s; 40 clips %s. One-minute load average as the runs began: %s to %s.\n", n, s1, e1, e2, lo, hi
+  row("mixed: auto / best --jobs N", a1, k1, l1)
+  row("mixed: auto / best parallel -jN", a2, k2, l2)
+  row("mixed: auto / --jobs 1", a5, k5, l5)
+  row("40 clips: auto / best --jobs N", a3, k3, l3)
+  row("40 clips: auto / best parallel -jN", a4, k4, l4)
+  row("40 clips: auto / --jobs 1", a6, k6, l6)
+  for (m = 1; m <= 16; m++) {
+    kk = 0; ll = ""; delete c
+    for (r = 1; r <= n; r++) if ((r, "jobs" m) in t && (r, "par" m) in t) { c[++kk] = t[r, "jobs" m] / t[r, "par" m]; ll = ll sprintf("%s%.3f", kk > 1 ? ", " : "", c[kk]) }
+    row(sprintf("mixed: --jobs %d / parallel -j%d", m, m), c, kk, ll)
+    kk = 0; ll = ""; delete c
+    for (r = 1; r <= n; r++) if ((r, "jobs40_" m) in t && (r, "par40_" m) in t) { c[++kk] = t[r, "jobs40_" m] / t[r, "par40_" m]; ll = ll sprintf("%s%.3f", kk > 1 ? ", " : "", c[kk]) }
+    row(sprintf("40 clips: --jobs %d / parallel -j%d", m, m), c, kk, ll)
+  }
+  for (nm in name) {
+    kk = 0; ll = ""; delete c
+    for (r = 1; r <= n; r++) if ((r, nm) in loss && loss[r, nm] != "-" && loss[r, nm] != "") { c[++kk] = loss[r, nm]; ll = ll sprintf("%s%s", kk > 1 ? ", " : "", loss[r, nm]) }
+    if (nm ~ /^(auto|auto40|jobs1|jobs40_1)$/) row("busy loops lost beside " nm, c, kk, ll)
+  }
+  printf "\nloads as the runs began: %s to %s\n", lo, hi
 }'
