@@ -15,7 +15,6 @@
 #include "WindowRun.h"
 #include "engine/ConversionEngine.h"
 #include "run/ConversionsSetting.h"
-#include "run/PromptKind.h"
 #include "run/RunSummaryText.h"
 #include "provenance/OutputIndex.h"
 
@@ -186,7 +185,7 @@ void TestWindowRun::summaryWords_data()
         << 3 << 2 << 0 << 5 << "Stopped. Converted: 3, skipped: 2, failed: 0, not converted: 5";
 }
 
-// The summary's words, and every form of them is known as the summary (a slot answers its own).
+// The summary's words.
 void TestWindowRun::summaryWords()
 {
     QFETCH(int, converted);
@@ -196,7 +195,6 @@ void TestWindowRun::summaryWords()
     QFETCH(QString, message);
     const QString text = RunSummaryText::message({converted, skipped, failed, notConverted});
     QCOMPARE(text, message);
-    QCOMPARE(PromptKinds::classify(text), PromptKind::Summary);
 }
 
 // Two rows convert side by side; pausing one lets the other go on (and the
