@@ -109,8 +109,8 @@ signals:
     void runEnded();
     // A run began: the queue holds its jobs.
     void runStarted();
-    // The job's encoder was launched (again, after Try again).
-    void encoderStarted(qint32 id, qint64 pid);
+    // The job's encoder is being launched (again, after Try again).
+    void encoderStarted(qint32 id);
     // The job's encoder was suspended (paused) or continued.
     void encoderPausedChanged(qint32 id, bool paused);
     // The converting job reached seconds of its totalSeconds of movie, frames of video (-1: not said).

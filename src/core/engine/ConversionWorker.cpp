@@ -292,6 +292,8 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
 
     m_failures.remove(id);
     m_salvaged.remove(id);
+    // Said before the row shows it: whoever sees the row converting may pause it.
+    emit encoderStarted(id);
     m_jobs.modify(i, [](JobRow &row) {
         row.record.status = STATPR;
         row.record.image = IMG_PAUSE;
@@ -352,7 +354,6 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
     m_monitors.append(monitor);
     m_runningTask = monitor;
     monitor->start();
-    emit encoderStarted(id, monitor->pid());
 }
 
 void ConversionEngine::encoderMissing(const QString &encoderPath, qint32 id)

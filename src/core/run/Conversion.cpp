@@ -68,12 +68,11 @@ void Conversion::start()
     host.damagedSources = [settings] { return settings.damagedSources; };
     m_engine = new ConversionEngine(m_jobs, m_runState, m_choices, m_prompter, host);
     connect(m_engine, &ConversionEngine::runEnded, this, &Conversion::engineRunEnded);
-    connect(m_engine, &ConversionEngine::encoderStarted, this, [this](qint32, qint64 pid) {
+    connect(m_engine, &ConversionEngine::encoderStarted, this, [this](qint32) {
         if (m_closing || m_settled)
             return;
         m_launched = true;
         moveTo(State::Encoding);
-        emit progressed(m_id, {0.0, SecondsRule::secondsOf(m_jobs.at(0).record.duration), -1, 0, pid});
     });
     connect(m_engine, &ConversionEngine::encoderPausedChanged, this, [this](qint32, bool paused) {
         if (!m_closing && !m_settled && (m_state == State::Encoding || m_state == State::Paused))
