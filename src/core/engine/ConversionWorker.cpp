@@ -292,13 +292,6 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
 
     m_failures.remove(id);
     m_salvaged.remove(id);
-    // Said before the row shows it: whoever sees the row converting may pause it.
-    emit encoderStarted(id);
-    m_jobs.modify(i, [](JobRow &row) {
-        row.record.status = STATPR;
-        row.record.image = IMG_PAUSE;
-        row.progress.changestat(QString()); // a reason of an earlier attempt goes
-    });
     ConversionMonitor::Launch l;
     l.jobId = id;
     l.totalSeconds = SecondsRule::secondsOf(record.duration);
@@ -354,6 +347,13 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
     m_monitors.append(monitor);
     m_runningTask = monitor;
     monitor->start();
+    // Said before the row shows it: whoever sees the row converting may pause it.
+    emit encoderStarted(id);
+    m_jobs.modify(m_jobs.indexOfId(id), [](JobRow &row) {
+        row.record.status = STATPR;
+        row.record.image = IMG_PAUSE;
+        row.progress.changestat(QString()); // a reason of an earlier attempt goes
+    });
 }
 
 void ConversionEngine::encoderMissing(const QString &encoderPath, qint32 id)

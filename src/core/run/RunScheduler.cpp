@@ -18,6 +18,8 @@
 namespace {
 // How long a signal waits for the output checks under way (each is one short look at a file).
 constexpr int kCheckGraceMs = 2000;
+// The shortest stretch over which the run's speed is measured.
+constexpr double kSpeedSampleSeconds = 1.0;
 
 using State = Conversion::State;
 
@@ -200,11 +202,19 @@ RunScheduler::Standing RunScheduler::standing() const
 
 void RunScheduler::sampleSpeed()
 {
+    // The encoders report one after another, a moment apart: a sample taken at
+    // each report would measure one encoder's step over another's moment. The
+    // run's speed is measured over a second or more of all of them.
+    const double now = double(m_clock.nsecsElapsed()) / 1e9;
+    if (m_speedSampled && now - m_lastSpeedSample < kSpeedSampleSeconds)
+        return;
+    m_speedSampled = true;
+    m_lastSpeedSample = now;
     // The movie seconds encoded by every encoder of the run together.
     double encoded = 0;
     for (const Entry &e : std::as_const(m_entries))
         encoded += e.state == State::Done && isConverted(e.result.outcome) ? e.totalSeconds : e.seconds;
-    m_speed.position(1, encoded, 0, double(m_clock.nsecsElapsed()) / 1e9);
+    m_speed.position(1, encoded, 0, now);
 }
 
 void RunScheduler::pause(int id)
@@ -377,6 +387,7 @@ void RunScheduler::onStateChanged(int id, Conversion::State state)
         break;
     case State::Paused:
         m_speed.interrupt(); // the pause is no slowness
+        m_speedSampled = false;
         emit jobPausedChanged(id, true);
         break;
     case State::Checking:

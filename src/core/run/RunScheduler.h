@@ -164,6 +164,8 @@ private:
     std::unique_ptr<SharedPrompter> m_shared;
     QVector<Lane> m_lanes;
     RunProgress m_speed;     // movie seconds per second over all encoders together
+    bool m_speedSampled = false;
+    double m_lastSpeedSample = 0; // seconds on m_clock
     int m_next = 0;          // the next entry to start
     int m_reported = 0;      // entries reported so far, in order
     bool m_jobsEnded = false;
