@@ -35,8 +35,8 @@ struct CliArguments {
 
 namespace CliValues {
 
-// "Pro", "HQ", "Normal" (any case) or an internal profile name: its index in comboBoxItems.
-std::optional<int> profileIndex(const QString &name, const QStringList &comboBoxItems);
+// "Pro", "HQ", "Normal" (any case) or an internal profile name: its index in profileNames.
+std::optional<int> profileIndex(const QString &name, const QStringList &profileNames);
 // WIDTHxHEIGHT, each an even number from 64 to 8192 (ResolutionText).
 bool isValidResolution(const QString &text);
 // The answers --on-conflict takes: cancel, duplicate (keep both), skip, replace.
