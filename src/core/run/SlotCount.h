@@ -17,8 +17,6 @@ struct Encode {
     int cores = 16; // the cores the encoder may run on (x264 sizes its threads, and so its frames, by them)
 };
 
-constexpr int kMaxSlots = 16;
-
 // The peak resident memory of one encoder, in bytes (measured, see the tables).
 qint64 memoryEstimate(const Encode &encode);
 // What stays free for the rest of the machine when encoders are started.
