@@ -93,8 +93,8 @@ int main(int argc, char *argv[])
     app.window()->findChild<QPushButton *>(QStringLiteral("btnConvertFile"))->click();
     // How many encoders the run came to (auto adds them as it measures the machine).
     if (RunScheduler *s = app.windowRun()->scheduler())
-        QObject::connect(s, &RunScheduler::encoderAdded, [&t](int count, double idle) {
-            std::fprintf(stderr, "%.1f s: %d encoders at once (%.1f cores were idle)\n", t.elapsed() / 1000.0, count, idle);
+        QObject::connect(s, &RunScheduler::autoCountChanged, [&t](int count, bool, double mpixels) {
+            std::fprintf(stderr, "%.1f s: converting %d files at once (%.0f Mpixel/s)\n", t.elapsed() / 1000.0, count, mpixels);
         });
     loop.exec();
     std::printf("window %.3f\n", t.elapsed() / 1000.0);

@@ -5,6 +5,7 @@
 // real H.264 file. The memory gate of --jobs auto is checked as the pure function it is,
 // and one slot is driven directly where no run can be steered to the moment.
 
+#include "platform/ChildProcess.h"
 #include "Conversion.h"
 #include "EngineHarness.h"
 #include "LocalizedStrings.h"
@@ -113,6 +114,8 @@ private slots:
     void sourceRenamedMidRun_data();
     void sourceRenamedMidRun();
     void realEncoderTwoAtOnce();
+    void realEncoderRunsBelowUs_data();
+    void realEncoderRunsBelowUs();
     void nextEncoderStartsDuringTheOutputCheck();
     void aNameOfThisRunWaitsForItsFile();
     void laterFilesGoPastOneThatWaitsForItsName();
@@ -433,9 +436,9 @@ void TestCliJobs::resultLinesFollowTheGivenOrder()
     }
 }
 
-// --jobs auto on a process that may run on one core only: that core can never
-// be idle by more than 1.5 cores, so no second encoder ever starts, however
-// idle the rest of the machine is; every file is converted, in order.
+// --jobs auto on a process that may run on one core only: a second encoder
+// could only take turns with the first, so none ever starts, however idle the
+// rest of the machine is; every file is converted, in order.
 void TestCliJobs::autoOnOneCoreConvertsOneAtATime()
 {
     cpu_set_t ours;
@@ -445,7 +448,7 @@ void TestCliJobs::autoOnOneCoreConvertsOneAtATime()
         ++core;
     QTemporaryDir out;
     const QStringList files = clips({"first.MP4", "second.MP4", "third.MP4"});
-    // Each encode lasts longer than the 2 s the rule measures over.
+    // Each encode lasts longer than the rule's first measurement.
     const QByteArray convert = "banner\nstatus 00:00:01.00\nsleep 2500\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n";
     for (const char *name : {"first.MP4", "second.MP4", "third.MP4"})
         script(name, convert);
@@ -467,9 +470,9 @@ void TestCliJobs::autoOnOneCoreConvertsOneAtATime()
              (QStringList{"[1/3] first.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("first_HQ_640x480.mp4")),
                           "[2/3] second.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("second_HQ_640x480.mp4")),
                           "[3/3] third.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("third_HQ_640x480.mp4"))}));
-    // It counts the one core it may use, and never adds an encoder.
-    const QString said = text("IDS_CLI_JOBS_AUTO").arg(1);
-    QVERIFY2(stderrText.contains(said.left(said.indexOf("%2"))), qPrintable(stderrText));
+    // It counts the one core it may use, starts one encoder and never adds another.
+    const QString said = text("IDS_CLI_JOBS_AUTO").arg(1).arg(1);
+    QVERIFY2(stderrText.contains(said.left(said.indexOf("%3"))), qPrintable(stderrText));
     const QString added = text("IDS_CLI_JOBS_AUTO_MORE").section("%1", 1).section("%2", 0, 0);
     QVERIFY(!added.isEmpty());
     QVERIFY2(!stderrText.contains(added), qPrintable(stderrText));
@@ -801,6 +804,68 @@ void TestCliJobs::realEncoderTwoAtOnce()
         const double duration = streamField(probe, "video", "duration").toDouble();
         QVERIFY2(qAbs(duration - QString(e.duration).toDouble()) < 0.1, qPrintable(QString::number(duration)));
     }
+}
+
+// The encoder of a run: nice 10 more than reelvane-cli and the lowest
+// best-effort I/O level by default, as reelvane-cli itself with --priority
+// normal; the conversion is the same either way.
+void TestCliJobs::realEncoderRunsBelowUs_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("low");
+    QTest::newRow("default") << QStringList{} << true;
+    QTest::newRow("--priority low") << QStringList{"--priority", "low"} << true;
+    QTest::newRow("--priority normal") << QStringList{"--priority", "normal"} << false;
+}
+
+void TestCliJobs::realEncoderRunsBelowUs()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, low);
+    QTemporaryDir out;
+    QProcess p;
+    p.setProcessEnvironment(environment(false));
+    p.start(cliPath(), QStringList{"convert", "--again", "-o", out.path()} + options + QStringList{fixture("hevc_long.MP4")});
+    QVERIFY(p.waitForStarted(10000));
+    const qint64 cli = p.processId();
+    // The encoder: the child of reelvane-cli that is not the probe (it names an output).
+    std::optional<int> nice;
+    ChildProcess::IoPriority io;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (!number)
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray s = stat.readAll();
+            const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+            if (fields.value(1).toLongLong() != cli || !cmdline.readAll().contains(".partial.mp4"))
+                continue;
+            nice = ChildProcess::niceOf(pid);
+            io = ChildProcess::ioPriorityOf(pid);
+            return nice.has_value();
+        }
+        return false;
+    }()), 60000);
+    QVERIFY(p.waitForFinished(180000));
+    QCOMPARE(p.exitCode(), 0);
+    const std::optional<int> ours = ChildProcess::niceOf(::getpid());
+    QVERIFY(ours);
+    if (low) {
+        QCOMPARE(*nice, std::min(19, *ours + ChildProcess::kLowNice));
+        QCOMPARE(io.ioClass, 2);
+        QCOMPARE(io.level, ChildProcess::kLowIoLevel);
+    } else {
+        QCOMPARE(*nice, *ours);
+        QCOMPARE(io.ioClass, ChildProcess::ioPriorityOf(::getpid()).ioClass);
+    }
+    const QJsonObject probe = probeJson(out.filePath("hevc_long_HQ_640x480.mp4"));
+    QCOMPARE(streamField(probe, "video", "codec_name"), QStringLiteral("h264"));
+    QVERIFY(qAbs(streamField(probe, "video", "duration").toDouble() - 20.0) < 0.1);
 }
 
 QTEST_GUILESS_MAIN(TestCliJobs)

@@ -69,9 +69,13 @@ Optionen:
                          dekodieren lässt), skip, stop oder ask. Ohne die Option
                          fragt ein Terminal, sonst: skip.
   -j, --jobs N|auto      convert: N Dateien zugleich, jede mit eigenem Encoder
-                         (1 bis 16; Standard 1). auto: einer, ein weiterer,
-                         solange Kerne frei bleiben und der Speicher reicht. Die
-                         Ergebnisse stehen weiter in der angegebenen Reihenfolge.
+                         (1 bis 16; Standard 1). auto: zunächst ein Viertel
+                         der Kerne, dann mehr, solange das schneller geht und
+                         der Speicher reicht. Die Ergebnisse stehen weiter in
+                         der angegebenen Reihenfolge.
+      --priority PRIORITY
+                         convert: low (hinter anderer Arbeit, Standard) oder
+                         normal: die Priorität der Encoder für CPU und Platte.
       --no-metadata      convert: lässt die Metadaten der Quelle weg (Aufnahme-
                          datum, Ort, Kamera, Titel); die Ausgabe trägt die Zeit
                          ihrer Umwandlung. Standard: beides bleibt (Einstellung
@@ -146,11 +150,15 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_CLI_JOBS_AUTO</source>
-        <translation>zunächst wird eine Datei umgewandelt, eine weitere, solange mehr als 1,5 der %1 Kerne frei bleiben und der Speicher reicht (%2 MB Speicher frei)</translation>
+        <translation>zunächst werden %1 Dateien zugleich umgewandelt, dann mehr, solange das schneller geht und der Speicher reicht (%2 Kerne, %3 MB Speicher frei)</translation>
     </message>
     <message>
         <source>IDS_CLI_JOBS_AUTO_MORE</source>
-        <translation>%1 Dateien werden zugleich umgewandelt (%2 Kerne waren frei)</translation>
+        <translation>%1 Dateien werden zugleich umgewandelt (mehr waren schneller: %2 Mpixel/s)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_JOBS_AUTO_FEWER</source>
+        <translation>%1 Dateien werden zugleich umgewandelt (mehr waren nicht schneller: %2 Mpixel/s)</translation>
     </message>
     <message>
         <source>IDS_CLI_JOBS_WAIT_MEMORY</source>
@@ -962,6 +970,18 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_PREFS_DAMAGED_SKIP</source>
         <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_PRIORITY</source>
+        <translation>Encoder laufen:</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_PRIORITY_LOW</source>
+        <translation>Hinter anderer Arbeit</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_PRIORITY_NORMAL</source>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>IDS_PREFS_DAMAGED_STOP</source>

@@ -67,9 +67,13 @@ Options:
                          salvage (convert it as far as it decodes), skip, stop
                          or ask. Without it a terminal asks; otherwise: skip.
   -j, --jobs N|auto      convert: N files at once, each by its own encoder
-                         (1 to 16; default 1). auto: one, and another while
-                         cores stay idle and the memory holds it (shown).
-                         Results are still listed in the order given.
+                         (1 to 16; default 1). auto: a quarter of the cores
+                         to begin with, then more while that makes the run
+                         faster and the memory holds them (shown). Results
+                         are still listed in the order given.
+      --priority PRIORITY
+                         convert: low (below other work, default) or normal:
+                         the encoders' CPU and disk priority.
       --no-metadata      convert: leave out the source's metadata (recording
                          date, place, camera, title) and give the output the
                          time of its conversion. Default: both kept (setting
@@ -143,11 +147,15 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     </message>
     <message>
         <source>IDS_CLI_JOBS_AUTO</source>
-        <translation>converting one file at once to begin with, and another while more than 1.5 of the %1 cores stay idle and the memory holds it (%2 MB of memory available)</translation>
+        <translation>converting %1 files at once to begin with, then more while that makes the run faster and the memory holds them (%2 cores, %3 MB of memory available)</translation>
     </message>
     <message>
         <source>IDS_CLI_JOBS_AUTO_MORE</source>
-        <translation>converting %1 files at once (%2 cores were idle)</translation>
+        <translation>converting %1 files at once (more made the run faster: %2 Mpixel/s)</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_JOBS_AUTO_FEWER</source>
+        <translation>converting %1 files at once (more did not make the run faster: %2 Mpixel/s)</translation>
     </message>
     <message>
         <source>IDS_CLI_JOBS_WAIT_MEMORY</source>
@@ -959,6 +967,18 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_PREFS_DAMAGED_SKIP</source>
         <translation>Skip them</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_PRIORITY</source>
+        <translation>Encoders run:</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_PRIORITY_LOW</source>
+        <translation>Below other work</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_PRIORITY_NORMAL</source>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>IDS_PREFS_DAMAGED_STOP</source>

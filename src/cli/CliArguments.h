@@ -26,6 +26,7 @@ struct CliArguments {
     QString jobs;    // --jobs as given: a number or "auto"; empty: one at a time
     bool again = false;         // convert also sources that have a checked output
     QString layout;             // --layout as given: flat, per-card or mirror; empty: flat
+    QString priority;           // --priority as given: low or normal; empty: the setting (low)
     QStringList files;
     QString error;   // the usage error, empty when the line is fine
 

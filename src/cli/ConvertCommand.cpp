@@ -366,6 +366,7 @@ void ConvertCommand::startSlots()
     run.keepMetadata = m_settings.keepMetadata;
     run.layout = CardNames::layoutOf(m_settings.layout);
     run.damagedSources = m_settings.damagedSources.value_or(DamagedSources::Ask);
+    run.priority = m_settings.priority;
     m_slots = new TerminalRun(run, m_prompter);
     connect(m_slots, &TerminalRun::fileSettled, this, [this](int index, const ConversionResult &result) {
         const HeldResult r{index, result};

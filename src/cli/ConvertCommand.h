@@ -43,6 +43,7 @@ public:
         bool again = false;             // convert sources that have a checked output already
         QString layout = QStringLiteral("flat"); // where outputs go below the folder (CardNames)
         std::optional<DamagedSources> damagedSources; // none: ask
+        ChildProcess::Priority priority = ChildProcess::Priority::Low; // the encoders' CPU and I/O priority
     };
 
     // The counts of the JSON summary, the run's last line. code and reason say

@@ -11,13 +11,16 @@ TerminalRun::TerminalRun(const RunSettings &settings, TerminalPrompter &prompter
     m_progress = std::make_unique<SlotProgress>(std::max(1, settings.atOnce), ProgressLine::standardErrorRedraws());
     m_scheduler = std::make_unique<RunScheduler>(settings, prompter, *m_progress);
     RunScheduler *s = m_scheduler.get();
-    connect(s, &RunScheduler::autoStarted, this, [this](int cores, qint64 available) {
+    connect(s, &RunScheduler::autoStarted, this, [this](int count, int cores, qint64 available) {
         printNotice(getLocalString("IDS_CLI_JOBS_AUTO")
-                       .arg(cores > 0 ? QString::number(cores) : QStringLiteral("?"))
-                       .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
+                        .arg(count)
+                        .arg(cores)
+                        .arg(available < 0 ? QStringLiteral("?") : QString::number(available / (1024 * 1024))));
     });
-    connect(s, &RunScheduler::encoderAdded, this, [this](int count, double idleCores) {
-        printNotice(getLocalString("IDS_CLI_JOBS_AUTO_MORE").arg(count).arg(idleCores, 0, 'f', 1));
+    connect(s, &RunScheduler::autoCountChanged, this, [this](int count, bool more, double mpixels) {
+        printNotice(getLocalString(more ? "IDS_CLI_JOBS_AUTO_MORE" : "IDS_CLI_JOBS_AUTO_FEWER")
+                        .arg(count)
+                        .arg(mpixels, 0, 'f', 0));
     });
     connect(s, &RunScheduler::waitingForMemory, this, [this](int fileIndex) {
         printNotice(getLocalString("IDS_CLI_JOBS_WAIT_MEMORY").arg(m_labels.value(fileIndex).text));

@@ -16,6 +16,7 @@
 #include "intake/MovieFolders.h"
 #include "output/MetadataSetting.h"
 #include "provenance/CardNames.h"
+#include "run/PrioritySetting.h"
 #include "TerminalPrompter.h"
 #include "platform/EncoderLocator.h"
 #include "platform/ShutdownSignals.h"
@@ -137,6 +138,14 @@ int main(int argc, char *argv[])
             return usageError(args, getLocalString("IDS_CLI_ERR_ANSWER")
                                   .arg(QStringLiteral("--layout"), args.layout, QStringLiteral("flat, per-card, mirror")));
         settings.layout = args.layout.isEmpty() ? QStringLiteral("flat") : args.layout;
+        if (args.priority.isEmpty()) {
+            settings.priority = PrioritySetting::fromSettings();
+        } else if (const std::optional<ChildProcess::Priority> p = PrioritySetting::fromWord(args.priority)) {
+            settings.priority = *p;
+        } else {
+            return usageError(args, getLocalString("IDS_CLI_ERR_ANSWER")
+                                  .arg(QStringLiteral("--priority"), args.priority, QStringLiteral("low, normal")));
+        }
         settings.again = args.again;
         settings.outputFolder = QDir::cleanPath(QFileInfo(args.output).absoluteFilePath());
     }

@@ -8,6 +8,7 @@
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "WindowRun.h"
+#include "run/PrioritySetting.h"
 #include "run/ConversionsSetting.h"
 #include "engine/DamagedSources.h"
 #include "Prompter.h"
@@ -35,6 +36,7 @@ void AppDelegate::wireEngine()
         settings.noticeTimeNotKept = false; // the row's tooltip says it
         settings.layout = CardNames::layoutOf(LayoutSetting::layout());
         settings.damagedSources = DamagedSourcesChoice::fromSettings();
+        settings.priority = PrioritySetting::fromSettings();
         return settings;
     };
     m_run = new WindowRun(m_jobs, m_state, m_prompter, host, this);

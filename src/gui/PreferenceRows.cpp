@@ -9,6 +9,7 @@
 #include "engine/DamagedSources.h"
 #include "output/MetadataSetting.h"
 #include "run/ConversionsSetting.h"
+#include "run/PrioritySetting.h"
 
 void addPreferenceRows(PreferencesDialog &dialog)
 {
@@ -22,6 +23,11 @@ void addPreferenceRows(PreferencesDialog &dialog)
     dialog.addChoice(getLocalString("IDS_PREFS_AT_ONCE"), QLatin1String(ConversionsSetting::kKey), atOnce,
                      [] { return ConversionsSetting::atOnce(); });
     dialog.addNote(getLocalString("IDS_PREFS_AT_ONCE_AUTO_NOTE"), QStringLiteral("autoNote"));
+    // Below other work first: a run should not make the desktop slow.
+    dialog.addChoice(getLocalString("IDS_PREFS_PRIORITY"), QLatin1String(PrioritySetting::kKey),
+                     {{getLocalString("IDS_PREFS_PRIORITY_LOW"), QStringLiteral("low")},
+                      {getLocalString("IDS_PREFS_PRIORITY_NORMAL"), QStringLiteral("normal")}},
+                     [] { return PrioritySetting::word(PrioritySetting::fromSettings()); });
     // Flat first: the names as always. The others keep two cards' C0001.MP4 apart.
     dialog.addChoice(getLocalString("IDS_PREF_LAYOUT"), QLatin1String(LayoutSetting::kKey),
                      {{getLocalString("IDS_PREF_LAYOUT_FLAT"), QStringLiteral("flat")},

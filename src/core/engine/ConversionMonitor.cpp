@@ -112,7 +112,7 @@ ConversionMonitor::ConversionMonitor(ConversionEngine &engine, Launch launch, QO
     connect(&m_pumpSoon, &QTimer::timeout, this, &ConversionMonitor::pump);
     m_folderWatch.setInterval(kFolderWatchMs);
     connect(&m_folderWatch, &QTimer::timeout, this, &ConversionMonitor::watchFolder);
-    ChildProcess::prepare(*m_process, m_launch.program, m_launch.arguments);
+    ChildProcess::prepare(*m_process, m_launch.program, m_launch.arguments, m_launch.priority);
     connect(m_process, &QProcess::readyReadStandardError, this, &ConversionMonitor::onOutput);
     connect(m_process, &QProcess::finished, this, &ConversionMonitor::onFinished);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

@@ -29,6 +29,7 @@
 //   any of these -> Detached                  (settled, or ended by the engine: output is dropped)
 //   Detached -> Ended                         (the encoder has exited; ended() is emitted)
 
+#include "platform/ChildProcess.h"
 #include "provenance/ProvenanceTags.h"
 #include "JobFailure.h"
 
@@ -68,6 +69,7 @@ public:
         std::optional<OutputVerifier::TrackPlan> tracks; // what the output check expects besides the video
         QString leftOut;         // "left out: ..." for the log; empty when everything was kept
         Provenance provenance;   // what the output's tags say of its source; recorded in the index once placed
+        ChildProcess::Priority priority = ChildProcess::Priority::Low;
     };
 
     ConversionMonitor(ConversionEngine &engine, Launch launch, QObject *parent = nullptr);

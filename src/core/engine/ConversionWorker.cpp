@@ -303,6 +303,7 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
     l.tag = tag;
     l.resolution = record.resolution;
     l.program = EncoderLocator::encoderPath();
+    l.priority = m_host.encoderPriority();
     // "-y": the partial exists already (it is ours, created to hold the lock).
     // Replacing a file under the final name happens only when it is renamed.
     const bool keepMetadata = m_host.keepMetadata();

@@ -4,6 +4,7 @@
 // runs it. Everything the engine tells it goes through the engine's signals.
 
 #include "DamagedSources.h"
+#include "platform/ChildProcess.h"
 #include "provenance/CardNames.h"
 
 #include <QString>
@@ -22,4 +23,6 @@ struct EngineHost {
     std::function<CardNames::Layout()> outputLayout = [] { return CardNames::Layout::Flat; };
     // What to do with a source that does not decode in full.
     std::function<DamagedSources()> damagedSources = [] { return DamagedSources::Ask; };
+    // The encoder's CPU and I/O priority.
+    std::function<ChildProcess::Priority()> encoderPriority = [] { return ChildProcess::Priority::Low; };
 };

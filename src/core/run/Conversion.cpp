@@ -66,6 +66,7 @@ void Conversion::start()
     host.keepMetadata = [settings] { return settings.keepMetadata; };
     host.outputLayout = [settings] { return settings.layout; };
     host.damagedSources = [settings] { return settings.damagedSources; };
+    host.encoderPriority = [settings] { return settings.priority; };
     m_engine = new ConversionEngine(m_jobs, m_runState, m_choices, m_prompter, host);
     connect(m_engine, &ConversionEngine::runEnded, this, &Conversion::engineRunEnded);
     connect(m_engine, &ConversionEngine::encoderStarted, this, [this](qint32) {

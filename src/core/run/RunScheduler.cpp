@@ -6,6 +6,7 @@
 #include "engine/SecondsRule.h"
 #include "provenance/CardNames.h"
 #include "platform/ShutdownSignals.h"
+#include "platform/UsableCores.h"
 
 #include <QThread>
 #include <QTimer>
@@ -23,9 +24,10 @@ constexpr double kSpeedSampleSeconds = 1.0;
 
 using State = Conversion::State;
 
-SlotCount::Encode encodeOf(const JobRow &row)
+SlotCount::Encode encodeOf(const JobRow &row, int cores)
 {
     SlotCount::Encode e;
+    e.cores = cores;
     e.sourcePixels = row.record.geometry.frameWidth * row.record.geometry.frameHeight;
     const QStringList size = row.record.resolution.split(QLatin1Char('x'));
     e.outputPixels = size.size() == 2 ? size.at(0).toLongLong() * size.at(1).toLongLong() : 0;
@@ -49,11 +51,11 @@ RunScheduler::RunScheduler(RunSettings settings, AbortablePrompter &front, Quest
     qRegisterMetaType<RunStop>();
     qRegisterMetaType<Conversion::State>();
     m_limit = m_settings.mostAtOnce();
+    m_cores = UsableCores::now();
     m_shared = std::make_unique<SharedPrompter>(front, hold);
     m_clock.start();
     if (m_settings.atOnce <= 0) {
-        m_admission = std::make_unique<EncoderAdmission>(IdleCpu::procReading());
-        m_admissionPoll.setInterval(EncoderAdmission::kPollMs);
+        m_admissionPoll.setInterval(ThroughputClimb::kPollMs);
         connect(&m_admissionPoll, &QTimer::timeout, this, &RunScheduler::startMore);
     }
 }
@@ -111,7 +113,7 @@ void RunScheduler::addJob(int id, const JobRow &row)
     Entry e;
     e.id = id;
     e.row = row;
-    e.encode = encodeOf(row);
+    e.encode = encodeOf(row, m_cores);
     e.totalSeconds = row.record.duration == NONE_TEXT ? 0.0 : SecondsRule::secondsOf(row.record.duration);
     e.nameKey = OutputNaming::basePath(CardNames::outputFolderFor(m_settings.outputFolder, row.record.srcpath,
                                                                   m_settings.layout),
@@ -279,18 +281,37 @@ bool RunScheduler::memoryAllows(const Entry &entry) const
 
 bool RunScheduler::admits(bool memory)
 {
-    if (!m_admission)
+    if (m_settings.atOnce > 0)
         return memory;
-    const int before = m_admission->carried();
-    if (!m_admission->mayStart(encodingCount(), memory, m_clock.elapsed()))
-        return false;
-    if (!m_autoAnnounced) {
-        m_autoAnnounced = true;
-        emit autoStarted(m_admission->cores(), SlotCount::memAvailableNow());
+    const int running = encodingCount();
+    if (!m_climb) {
+        // The batch as far as it is known now tells whether it is a card of short clips.
+        int files = 0, shortFiles = 0;
+        for (const Entry &e : m_entries) {
+            if (e.state != State::Waiting)
+                continue;
+            ++files;
+            shortFiles += e.totalSeconds > 0 && e.totalSeconds <= ThroughputClimb::kShortSeconds;
+        }
+        m_climb = std::make_unique<ThroughputClimb>(m_cores, m_jobsEnded ? files : m_limit, shortFiles * 2 > files);
+        emit autoStarted(m_climb->wanted(), m_cores, SlotCount::memAvailableNow());
     }
-    if (m_admission->carried() > before)
-        emit encoderAdded(m_admission->carried(), m_admission->lastIdleCores());
-    return true;
+    // One encoder always runs, as one file after another would; the memory gate
+    // holds back the ones above it.
+    return running == 0 || (memory && running < m_climb->wanted());
+}
+
+void RunScheduler::tellClimb()
+{
+    if (!m_climb)
+        return;
+    const bool waiting = std::any_of(m_entries.begin() + m_next, m_entries.end(),
+                                     [](const Entry &e) { return e.state == State::Waiting; });
+    const double rate = m_climb->lastRate();
+    const ThroughputClimb::Step step = m_climb->update(m_clock.elapsed(), m_pixelsDone, encodingCount(), waiting);
+    if (step != ThroughputClimb::Step::Hold)
+        emit autoCountChanged(m_climb->wanted(), step == ThroughputClimb::Step::Add,
+                              (step == ThroughputClimb::Step::Add ? m_climb->lastRate() : rate) / 1e6);
 }
 
 int RunScheduler::encodingCount() const
@@ -309,6 +330,7 @@ bool RunScheduler::nameInFlight(const Entry &entry) const
 
 void RunScheduler::startMore()
 {
+    tellClimb();
     // Files start in the order given. With several encoders, a file that waits
     // for another of its name lets the files after it go first. A paused file
     // keeps its place.
@@ -336,8 +358,8 @@ void RunScheduler::startMore()
     }
     while (m_next < m_entries.size() && m_entries[m_next].state != State::Waiting)
         ++m_next;
-    if (m_admission) {
-        // The machine is looked at again while files wait for room.
+    if (m_settings.atOnce <= 0) {
+        // With auto the run's throughput is measured while files wait for room.
         const bool waiting = !m_stopping && !m_ending && m_next < m_entries.size();
         if (waiting && !m_admissionPoll.isActive())
             m_admissionPoll.start();
@@ -407,6 +429,14 @@ void RunScheduler::onProgress(int id, const ConversionProgress &progress)
         return;
     if (progress.encoderPid > 0)
         e->pid = progress.encoderPid;
+    // The run's throughput in pixels: frames as the encoder counts them, else
+    // the movie seconds at the source's rate.
+    const qint64 frames = progress.frames >= 0
+                              ? progress.frames
+                              : qint64(progress.seconds * std::max(1.0, e->row.record.frameRate));
+    if (frames > e->frames)
+        m_pixelsDone += double(frames - e->frames) * double(e->encode.outputPixels);
+    e->frames = std::max(e->frames, frames);
     e->seconds = progress.seconds;
     sampleSpeed();
     emit jobProgress(e->lane, id, progress);

@@ -3,8 +3,8 @@
 // The run model of the window and of `reelvane-cli convert`, on the main
 // thread, and the one owner of a run's state: which files enter (addJob), in
 // which order they start, how many encoders run at once (at most N, or with
-// `auto` as many as the machine's idle cores and its memory take:
-// EncoderAdmission), the run's counts, its reason for stopping, the "for all
+// `auto` as many as make the run faster and its memory takes:
+// ThroughputClimb), the run's counts, its reason for stopping, the "for all
 // files" answers (SharedPrompter) and the whole run's speed. Each file is one
 // Conversion, made when its turn comes and living on a thread of the run
 // ("lane"), which tells its stages back as typed events. Files are named by
@@ -20,10 +20,10 @@
 // conversions go to the front-end one at a time.
 
 #include "Conversion.h"
-#include "EncoderAdmission.h"
 #include "RunProgress.h"
 #include "RunSettings.h"
 #include "SlotCount.h"
+#include "ThroughputClimb.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -83,11 +83,14 @@ public:
     bool isFinished() const { return m_finished; }
 
 signals:
-    // With auto, as the first encoder starts: the cores whose idle time is read
-    // (those this process may run on; 0: unreadable) and the memory available (bytes, -1 unknown).
-    void autoStarted(int cores, qint64 memAvailable);
-    // With auto: the machine had idle cores to spare, and encoders at once became count.
-    void encoderAdded(int count, double idleCores);
+    // With auto, as the first encoder starts: the encoders it starts with, the
+    // cores this process may use (affinity and CPU quota) and the memory
+    // available (bytes, -1 unknown).
+    void autoStarted(int count, int cores, qint64 memAvailable);
+    // With auto: encoders at once became count, because the last ones added
+    // made the run faster (more) or did not or the machine got busier (fewer);
+    // mpixelsPerSecond: the run's throughput measured before the change.
+    void autoCountChanged(int count, bool more, double mpixelsPerSecond);
     // The next file waits until the memory available holds its encoder (said once per wait).
     void waitingForMemory(int id);
     // The file's encoder runs on that lane.
@@ -115,6 +118,7 @@ private:
         QString nameKey; // the output name's base: files of one base do not overlap
         double totalSeconds = 0;
         double seconds = 0; // how far its encoder has come
+        qint64 frames = 0;  // the frames its encoder has said it encoded
         Conversion::State state = Conversion::State::Waiting;
         ConversionResult result;
         bool started = false; // its encoder was launched
@@ -133,9 +137,11 @@ private:
     bool nameInFlight(const Entry &entry) const;
     bool memoryAllows(const Entry &entry) const;
     // The admission rule: whether another encoder starts now. With auto the
-    // machine's idle cores decide (EncoderAdmission), with a number the memory
-    // gate does not apply; either way at most m_limit hold a place.
+    // run's throughput decides (ThroughputClimb) behind the memory gate, with a
+    // number the memory gate does not apply; either way at most m_limit hold a place.
     bool admits(bool memory);
+    // With auto: the climb is told where the run stands (on every start, end and poll).
+    void tellClimb();
     bool laneAvailable() const;
     int freeLane();
     void launch(Entry &entry, int lane);
@@ -156,10 +162,11 @@ private:
 
     RunSettings m_settings;
     int m_limit = 1;         // encoders at once (with auto: the most there may ever be)
-    std::unique_ptr<EncoderAdmission> m_admission; // auto only
+    std::unique_ptr<ThroughputClimb> m_climb; // auto only, made as the first file starts
+    double m_pixelsDone = 0;   // pixels all encoders of the run have encoded (for auto)
+    int m_cores = 1;           // the cores this process may use (affinity and CPU quota)
     QElapsedTimer m_clock;   // the admission's time and the speed's
     QTimer m_admissionPoll;  // asks the admission again while files wait
-    bool m_autoAnnounced = false;
     QVector<Entry> m_entries;
     std::unique_ptr<SharedPrompter> m_shared;
     QVector<Lane> m_lanes;

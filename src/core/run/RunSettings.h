@@ -5,6 +5,7 @@
 // each Conversion.
 
 #include "engine/DamagedSources.h"
+#include "platform/ChildProcess.h"
 #include "provenance/CardNames.h"
 
 #include <QString>
@@ -22,6 +23,8 @@ struct RunSettings {
     bool noticeTimeNotKept = true;
     CardNames::Layout layout = CardNames::Layout::Flat;
     DamagedSources damagedSources = DamagedSources::Ask;
+    // Encoders run below the desktop's own work unless asked otherwise.
+    ChildProcess::Priority priority = ChildProcess::Priority::Low;
 
     // The encoders at once a number asks for, within 1 .. kMostAtOnce (auto: kMostAtOnce, the admission decides below it).
     int mostAtOnce() const { return atOnce <= 0 ? kMostAtOnce : std::min(atOnce, kMostAtOnce); }

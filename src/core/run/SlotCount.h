@@ -3,7 +3,7 @@
 // The memory gate of `convert --jobs auto`: whether the memory left allows one
 // more encoder to start. Pure functions of the machine's figures, so the
 // answers can be checked for any machine. (How many encoders the cores carry
-// is measured: EncoderAdmission.)
+// is measured: ThroughputClimb.)
 
 #include <QList>
 #include <QString>
