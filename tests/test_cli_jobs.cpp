@@ -5,6 +5,9 @@
 // real H.264 file. The memory gate of --jobs auto is checked as the pure function it is,
 // and one slot is driven directly where no run can be steered to the moment.
 
+#include "run/RunSettings.h"
+#include "run/ThroughputClimb.h"
+#include "platform/UsableCores.h"
 #include "platform/ChildProcess.h"
 #include "Conversion.h"
 #include "EngineHarness.h"
@@ -101,6 +104,7 @@ private slots:
 
     void resultLinesFollowTheGivenOrder();
     void autoOnOneCoreConvertsOneAtATime();
+    void autoClimbsToWhatTheMachineCarries();
     void jsonEventsFromEverySlot();
     void aQuestionHoldsOnlyItsFile();
     void noLineIntoAnOpenQuestion();
@@ -476,6 +480,43 @@ void TestCliJobs::autoOnOneCoreConvertsOneAtATime()
     const QString added = text("IDS_CLI_JOBS_AUTO_MORE").section("%1", 1).section("%2", 0, 0);
     QVERIFY(!added.isEmpty());
     QVERIFY2(!stderrText.contains(added), qPrintable(stderrText));
+}
+
+// Encoders whose speed follows how many run at once (the fake encoder's crowd:
+// together they go faster up to PEAK of them, not beyond): auto starts at its
+// start count, climbs to PEAK, finds that more do not pay and gives them back.
+void TestCliJobs::autoClimbsToWhatTheMachineCarries()
+{
+    constexpr int kFiles = 30;
+    const int start = ThroughputClimb::startCount(UsableCores::now(), kFiles, true);
+    const int peak = start + 3;
+    if (UsableCores::now() == 1 || peak + 2 > RunSettings::kMostAtOnce)
+        QSKIP("no room to climb on this machine's cores");
+    QTemporaryDir crowd, out;
+    QStringList names;
+    for (int i = 0; i < kFiles; ++i)
+        names << QStringLiteral("crowd%1.MP4").arg(i, 2, 10, QLatin1Char('0'));
+    const QStringList files = clips(names);
+    for (const QString &name : names)
+        script(name, "banner\ncrowd " + crowd.path().toUtf8() + " " + QByteArray::number(peak)
+                         + " 2 0.5\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
+    const CliResult cli = CliRunner(environment(true)).bound(300000).run(
+        QStringList{"convert", "--again", "--jobs", "auto", "-o", out.path()} + files);
+    QVERIFY(cli.finished);
+    QVERIFY2(cli.code == 0, qPrintable(cli.err));
+    QCOMPARE(resultLines(cli.out).size(), kFiles);
+    QFile counts(crowd.filePath("counts"));
+    QVERIFY(counts.open(QIODevice::ReadOnly));
+    int most = 0;
+    for (const QByteArray &line : counts.readAll().split('\n'))
+        most = std::max(most, line.toInt());
+    QVERIFY2(most >= peak, qPrintable(QStringLiteral("at most %1 at once, %2 pay").arg(most).arg(peak)));
+    QVERIFY2(most <= peak + 2, qPrintable(QStringLiteral("%1 at once, %2 pay").arg(most).arg(peak)));
+    const auto said = [&cli](const char *key) {
+        return cli.err.contains(text(key).section("%1", 1).section("%2", 0, 0));
+    };
+    QVERIFY2(said("IDS_CLI_JOBS_AUTO_MORE"), qPrintable(cli.err));
+    QVERIFY2(said("IDS_CLI_JOBS_AUTO_FEWER"), qPrintable(cli.err));
 }
 
 // A list read from standard input feeds the slots; every slot's events are JSON lines,

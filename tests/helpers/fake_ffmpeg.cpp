@@ -18,6 +18,13 @@
 //   sleep MS          waits; the clock stands still while the process is stopped
 //   hold              waits for a signal, silent
 //   keep HH:MM:SS.xx  repeats that progress line every 500 ms until a signal
+//   crowd DIR PEAK SECONDS [SPEED]  encodes SECONDS of movie (25 frames a second)
+//                     at a speed that follows the encoders running at once (each
+//                     has a file in DIR while it runs): k of them turn out
+//                     SPEED * min(k, PEAK) movie seconds per second together
+//                     (SPEED 1 unless given), shared equally; a
+//                     progress line with its frames every 100 ms, and the count k
+//                     seen at each line appended to DIR/counts
 //   exit CODE         exits with CODE (the end of the script exits 0)
 // Like the real encoder: an existing output without -y is not overwritten
 // (exit 1); on SIGINT or SIGTERM a final line with the last position is
@@ -37,10 +44,12 @@
 // length if such a note fits FILE as it is now (same inode and size), else an
 // unreadable file.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -84,6 +93,26 @@ std::string expand(std::string text)
     text = replaceAll(text, "\\t", "\t");
     text = replaceAll(text, "{in}", g_in);
     return replaceAll(text, "{out}", g_out);
+}
+
+std::string clockText(double seconds)
+{
+    char text[32];
+    const int whole = int(seconds);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", whole / 3600, whole / 60 % 60, whole % 60,
+                  int((seconds - whole) * 100));
+    return text;
+}
+
+int filesIn(const std::string &dir, const std::string &prefix)
+{
+    int n = 0;
+    if (DIR *d = ::opendir(dir.c_str())) {
+        while (const dirent *e = ::readdir(d))
+            n += std::string(e->d_name).rfind(prefix, 0) == 0;
+        ::closedir(d);
+    }
+    return n;
 }
 
 std::string finalLine(const std::string &position)
@@ -292,6 +321,24 @@ int main(int argc, char **argv)
                 put("frame=   10 fps=0.0 q=28.0 size=     256kB time=" + arg + " bitrate= 100.0kbits/s speed=1.00x    \r");
                 sleepMs(500);
             }
+        } else if (cmd == "crowd") {
+            char dir[4096] = {};
+            int peak = 1;
+            double seconds = 0, speed = 1;
+            std::sscanf(arg.c_str(), "%4095s %d %lf %lf", dir, &peak, &seconds, &speed);
+            const std::string mine = std::string(dir) + "/running." + std::to_string(::getpid());
+            std::ofstream(mine).put('\n');
+            double done = 0;
+            while (done < seconds) {
+                sleepMs(100);
+                const int k = std::max(1, filesIn(dir, "running."));
+                done += 0.1 * speed * std::min(k, peak) / double(k);
+                g_position = clockText(std::min(done, seconds));
+                std::ofstream(std::string(dir) + "/counts", std::ios::app) << k << "\n";
+                put("frame=" + std::to_string(int(done * 25)) + " fps=25 q=28.0 size=     256kB time=" + g_position
+                    + " bitrate= 100.0kbits/s speed=1.00x    \r");
+            }
+            ::unlink(mine.c_str());
         } else if (cmd == "exit") {
             return std::atoi(arg.c_str());
         }

@@ -45,17 +45,21 @@ ThroughputClimb::Step ThroughputClimb::update(qint64 nowMs, double pixelsDone, i
 {
     if (m_changedMs < 0)
         m_changedMs = nowMs; // the run's start: the start count settles first
-    // The time since the last call ran with the encoders of that call.
-    if (m_windowStartMs >= 0 && m_lastTickMs >= 0 && m_lastRunning != m_wanted)
-        m_offMs += nowMs - m_lastTickMs;
+    // The time since the last call ran with the encoders of that call: a
+    // place left empty counts for its share of the count (one of eight
+    // between two files costs an eighth of that time), more encoders than
+    // wanted (one taken back still finishing) for all of it.
+    if (m_windowStartMs >= 0 && m_lastTickMs >= 0 && m_lastRunning != m_wanted) {
+        const qint64 dt = nowMs - m_lastTickMs;
+        m_offMs += m_lastRunning > m_wanted ? dt : dt * (m_wanted - m_lastRunning) / m_wanted;
+    }
     m_lastTickMs = nowMs;
     m_lastRunning = running;
 
     // A count is measured only while it has that many encoders at work: not
     // at the batch's end, nor while the memory gate holds the next file back,
-    // nor while one taken back still finishes its file.
-    // Short gaps between one file's encoder and the next one's belong to the
-    // count and stay in its window.
+    // nor while one taken back still finishes its file. Short gaps between one
+    // file's encoder and the next one's belong to the count and stay in its window.
     if (m_windowStartMs >= 0 && m_offMs * 4 > m_settings.windowMs)
         m_windowStartMs = -1;
     if (m_windowStartMs < 0) {
