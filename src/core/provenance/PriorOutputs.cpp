@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PriorOutputs.h"
 
+#include "Mp4Tags.h"
+#include "OutputPlace.h"
 #include "ProvenanceTags.h"
 #include "engine/OutputNaming.h"
 #include "engine/OutputVerifier.h"
@@ -73,7 +75,11 @@ void PriorOutputs::start()
                 m_missing = known.path;
             continue;
         }
-        if (now == OutputIndex::Stamp{known.size, known.mtimeMs} && known.ok) {
+        // A row is a path like any other: a regular file at its canonical
+        // path, inside the folder, whose movie box still names the source.
+        if (!OutputPlace::isOutputFile(known.path, m_folder) || Mp4Tags::fingerprintIn(known.path) != m_fingerprint)
+            continue;
+        if (known.ok) {
             Finding f{State::Converted, known.path, {}};
             QTimer::singleShot(0, this, [this, f] { finish(f); });
             return;
@@ -86,7 +92,7 @@ void PriorOutputs::start()
         if (m_toRead.contains(path))
             continue;
         const std::optional<OutputIndex::Output> entry = m_index.output(path);
-        if (entry && OutputIndex::stampOf(path) == OutputIndex::Stamp{entry->size, entry->mtimeMs})
+        if (entry && OutputIndex::stillHolds(*entry))
             continue; // known: its fingerprint is another source's, or it was looked at above
         m_toRead.append(path);
     }
@@ -142,7 +148,9 @@ void PriorOutputs::checked(const QString &path, const QString &probeText, const 
         const OutputVerifier::Verdict v =
             OutputVerifier::judge(probeText, path, {tags.resolution, tags.sourceSeconds});
         entry.ok = v.ok();
+        entry.verdict = v.ok() ? OutputIndex::Verdict::Converted : OutputIndex::Verdict::Failed;
         detail = v.detail;
+        entry.detail = detail;
     }
     // Looked at as it is now: a file that changes again is opened again.
     if (OutputIndex::stampOf(path) == stamp)
