@@ -106,7 +106,7 @@ void ClipCheck::fingerprinted(const QString &fingerprint, const QString &problem
         }
         // A row is a path like any other: a regular file, named canonically,
         // inside the output folder, or it is passed over.
-        if (!OutputPlace::isOutputFile(record.path, m_folder)) {
+        if (!OutputPlace::isOutputFile(record.path, m_folder) || !Mp4Tags::isMp4(record.path)) {
             qCInfo(lcIndex) << "index row passed over:" << record.path;
             continue;
         }
@@ -159,7 +159,11 @@ void ClipCheck::nextCandidate()
         return;
     }
     m_candidates.removeFirst();
-    checkContent(c);
+    // A conversion's own output, unchanged since the encoder wrote it and
+    // checked it: its content is checked, it need not be decoded again.
+    const bool madeHere = c.record && c.record->verdict == OutputIndex::Verdict::Unknown
+        && c.record->fingerprint == m_fingerprint && OutputIndex::stillHolds(*c.record);
+    checkContent(c, m_thorough || !madeHere);
 }
 
 void ClipCheck::readClip()
@@ -181,10 +185,10 @@ void ClipCheck::readClip()
     m_probe->start(TimedRun::prober(), StreamTable::proberArguments(m_source, false), SourceRead::stallLimitMs());
 }
 
-void ClipCheck::checkContent(const Candidate &c)
+void ClipCheck::checkContent(const Candidate &c, bool decode)
 {
     const FileIdentity before = FileIdentity::of(c.path);
-    m_check = new OutputContentCheck(c.path, m_fingerprint, *m_clip, true, this);
+    m_check = new OutputContentCheck(c.path, m_fingerprint, *m_clip, decode, this);
     connect(m_check, &OutputContentCheck::finished, this,
             [this, c, before](const OutputContentRule::Verdict &v, bool decoded) {
                 m_check->deleteLater();

@@ -58,7 +58,7 @@ private:
     void fingerprinted(const QString &fingerprint, const QString &problem);
     void nextCandidate();
     void readClip();
-    void checkContent(const Candidate &c);
+    void checkContent(const Candidate &c, bool decode);
     void contentChecked(const Candidate &c, const FileIdentity &before, const OutputContentRule::Verdict &v, bool decoded);
     void converted(const QString &output, const QString &contentHash);
     void finish(Finding f);

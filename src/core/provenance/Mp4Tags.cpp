@@ -44,6 +44,12 @@ QByteArray movieBox(QFile &file)
 }
 }
 
+bool isMp4(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(8).mid(4) == "ftyp";
+}
+
 QString fingerprintIn(const QString &path)
 {
     QFile file(path);

@@ -13,5 +13,7 @@ namespace Mp4Tags {
 // The first fingerprint ("1:SIZE:MTIME:HEX") in the file's movie box; empty
 // when the file is no MP4 or names none.
 QString fingerprintIn(const QString &path);
+// The file begins as an MP4 (or QuickTime) file does, with its file-type box.
+bool isMp4(const QString &path);
 
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSqlDatabase>
@@ -39,6 +40,7 @@ struct Health {
     bool told = false;
     std::function<void(const QString &)> reporter;
     bool rebuilt = false;            // a file that was no database was set aside once
+    QString pending;                 // told before anyone could hear it
 };
 
 Health &health()
@@ -56,25 +58,34 @@ QString troubleSentence(const QString &what)
         .arg(OutputIndex::location(), what);
 }
 
-void giveUp(const QString &what)
+// Says sentence once per process (the first trouble is what a user needs).
+void tell(const QString &sentence)
 {
     std::function<void(const QString &)> report;
-    QString sentence;
+    {
+        QMutexLocker lock(&health().mutex);
+        if (!health().told && health().reporter) {
+            health().told = true;
+            report = health().reporter;
+        } else if (!health().reporter) {
+            health().pending = sentence;
+        }
+    }
+    qCWarning(lcIndex).noquote() << sentence;
+    if (report)
+        report(sentence);
+}
+
+void giveUp(const QString &what)
+{
     {
         QMutexLocker lock(&health().mutex);
         if (!health().trouble.isEmpty())
             return;
         health().trouble = what;
         g_givenUp = true;
-        sentence = troubleSentence(what);
-        if (!health().told && health().reporter) {
-            health().told = true;
-            report = health().reporter;
-        }
     }
-    qCWarning(lcIndex).noquote() << sentence;
-    if (report)
-        report(sentence);
+    tell(troubleSentence(what));
 }
 
 int primaryCode(const QSqlError &error)
@@ -183,8 +194,9 @@ bool setAside(const QString &file)
         return false;
     for (const char *suffix : {"-wal", "-shm"})
         QFile::remove(file + QLatin1String(suffix));
-    qCWarning(lcIndex).noquote() << "the index at" << file << "was not a database: kept as" << aside
-                                 << "and made anew";
+    lock.unlock();
+    tell(QStringLiteral("the index of converted files at %1 was not a database: it is kept as %2 and made anew")
+             .arg(file, aside));
     return true;
 }
 
@@ -275,14 +287,14 @@ void OutputIndex::setTroubleReporter(std::function<void(const QString &)> report
     {
         QMutexLocker lock(&health().mutex);
         health().reporter = std::move(reporter);
-        if (!health().trouble.isEmpty() && !health().told && health().reporter) {
+        if (!health().pending.isEmpty() && !health().told && health().reporter) {
             health().told = true;
             late = health().reporter;
-            sentence = health().trouble;
+            sentence = health().pending;
         }
     }
     if (late)
-        late(troubleSentence(sentence));
+        late(sentence);
 }
 
 OutputIndex::OutputIndex()
@@ -366,7 +378,7 @@ QList<OutputIndex::Output> OutputIndex::outputsOf(const QString &fingerprint) co
 {
     QList<Output> found = recordsOf(fingerprint);
     for (Output &o : found)
-        o.ok = o.verdict == Verdict::Converted && stillHolds(o);
+        o.ok = (o.verdict == Verdict::Converted || o.verdict == Verdict::Unknown) && stillHolds(o);
     return found;
 }
 
@@ -387,8 +399,8 @@ void OutputIndex::put(Output e)
         e.identity = FileIdentity::of(e.path);
     if (!e.identity.isRegularFile())
         return;
-    if (e.verdict == Verdict::Unknown && e.ok)
-        e.verdict = Verdict::Converted;
+    // An entry with only ok set passed the encoder's own output check, not the
+    // content check: it stays Unknown, and the next look checks its content.
     QSqlQuery q(QSqlDatabase::database(m_connection));
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO verified (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                   .arg(QLatin1String(kColumns)));
@@ -408,7 +420,23 @@ void OutputIndex::put(Output e)
         giveUp(reasonOf(q.lastError()));
 }
 
+namespace {
+QMutex g_readMutex;
+QHash<QString, QString> g_readFrom; // fingerprint -> the source it was read from
+}
+
 QString OutputIndex::sourceFingerprint(const QString &sourcePath)
 {
-    return SourceFingerprint::of(sourcePath);
+    const QString fingerprint = SourceFingerprint::of(sourcePath);
+    if (!fingerprint.isEmpty()) {
+        QMutexLocker lock(&g_readMutex);
+        g_readFrom.insert(fingerprint, QFileInfo(sourcePath).absoluteFilePath());
+    }
+    return fingerprint;
+}
+
+QString OutputIndex::sourceReadAs(const QString &fingerprint)
+{
+    QMutexLocker lock(&g_readMutex);
+    return g_readFrom.value(fingerprint);
 }

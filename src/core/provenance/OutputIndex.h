@@ -29,6 +29,8 @@ struct Provenance;
 
 class OutputIndex {
 public:
+    // Unknown: recorded by a conversion whose output passed its own check,
+    // its content not yet checked; the others: the content check's verdict.
     enum class Verdict { Unknown = 0, Converted = 1, Salvaged = 2, Failed = 3 };
     struct Output {
         QString path;          // canonical
@@ -42,7 +44,8 @@ public:
         // Size and time, as callers compare them with stampOf().
         qint64 size = -1;
         qint64 mtimeMs = 0;
-        // outputsOf: the verdict is Converted and the file is as it was then
+        // outputsOf: the verdict is Converted (or Unknown: passed the
+        // conversion's own check) and the file is as it was then
         // (provably unchanged), a regular file at its canonical path.
         bool ok = false;
     };
@@ -81,6 +84,9 @@ public:
 
     // The source's fingerprint, read from the source now (never from here).
     QString sourceFingerprint(const QString &sourcePath);
+    // The file sourceFingerprint last read fingerprint from, in this process;
+    // empty when none was.
+    static QString sourceReadAs(const QString &fingerprint);
 
     // True when the record still describes the file at its path: same identity,
     // a regular file at its canonical path.
