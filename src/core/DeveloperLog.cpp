@@ -21,7 +21,7 @@ void keepQtsOwnLines(QtMsgType type, const QMessageLogContext &context, const QS
         g_previous(type, context, message);
         return;
     }
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    std::fputs((qFormatLogMessage(type, context, message) + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
 }
 }
 
