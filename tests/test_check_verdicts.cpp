@@ -4,6 +4,7 @@
 // remux, a forged tag, a look-alike clip, a clip of two lenses, an index row
 // pointing elsewhere, an index that cannot be used). Every case is the real
 // reelvane-cli with the real encoder, judged by its exit status and its words.
+#include "CliRun.h"
 #include "TestSupport.h"
 #include "provenance/SourceRead.h"
 
@@ -26,18 +27,11 @@ using namespace TestSupport;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out, err;
-    QList<QJsonObject> events;
-    QJsonObject first(const QString &event) const
-    {
-        for (const QJsonObject &o : events)
-            if (o.value(QStringLiteral("event")).toString() == event)
-                return o;
-        return {};
-    }
-};
+// A run's first event of a kind ("clip", "result", "summary").
+QJsonObject first(const CliResult &run, const QString &event)
+{
+    return run.of(event).value(0);
+}
 
 bool sh(const QString &script)
 {
@@ -84,14 +78,14 @@ private slots:
     void aStalledReadIsGivenUp();
 
 private:
-    Run cli(const QStringList &args, const QString &dataHome = QString()) const;
+    CliResult cli(const QStringList &args, const QString &dataHome = QString()) const;
     QString card() const { return m_work.path() + QStringLiteral("/card/DCIM/100MSDCF"); }
     QString clip() const { return card() + QStringLiteral("/C0001.MP4"); }
     QString out() const { return m_work.path() + QStringLiteral("/out"); }
     QString output() const { return out() + QStringLiteral("/C0001_HQ_320x240.mp4"); }
     QString index() const { return m_home.path() + QStringLiteral("/data/reelvane/index.sqlite"); }
     // The clip's state in `check --json -o OUT CLIP`.
-    QString stateOf(const Run &check) const { return check.first(QStringLiteral("clip")).value(QStringLiteral("state")).toString(); }
+    QString stateOf(const CliResult &check) const { return first(check, QStringLiteral("clip")).value(QStringLiteral("state")).toString(); }
     // What a rerun does with the clip: "already-converted" or "converted" (again, into the same name).
     QString rerun() const;
 
@@ -122,38 +116,24 @@ void TestCheckVerdicts::init()
     QVERIFY(QDir().mkpath(card()));
     QVERIFY(QDir().mkpath(out()));
     QVERIFY(QFile::copy(m_pristine, clip()));
-    const Run first = cli({"convert", "--json", "-o", out(), clip()});
-    QCOMPARE(first.status, 0);
+    const CliResult converted = cli({"convert", "--json", "-o", out(), clip()});
+    QCOMPARE(converted.exitCode, 0);
     QVERIFY(QFileInfo(output()).isFile());
 }
 
-Run TestCheckVerdicts::cli(const QStringList &args, const QString &dataHome) const
+CliResult TestCheckVerdicts::cli(const QStringList &args, const QString &dataHome) const
 {
-    QProcess p;
     QProcessEnvironment env = cliEnvironment(m_home.path());
     if (!dataHome.isEmpty())
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     env.insert(QStringLiteral("REELVANE_PROBE_SILENCE_MS"), QStringLiteral("3000"));
-    p.setProcessEnvironment(env);
-    p.start(cliPath(), args);
-    Run r;
-    if (!p.waitForFinished(180000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    for (const QString &line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8());
-        if (doc.isObject())
-            r.events.append(doc.object());
-    }
-    return r;
+    return runCli(args, env, 180000);
 }
 
 QString TestCheckVerdicts::rerun() const
 {
-    const Run r = cli({"convert", "--json", "--on-conflict", "replace", "-o", out(), clip()});
-    const QString code = r.first(QStringLiteral("result")).value(QStringLiteral("code")).toString();
+    const CliResult r = cli({"convert", "--json", "--on-conflict", "replace", "-o", out(), clip()});
+    const QString code = first(r, QStringLiteral("result")).value(QStringLiteral("code")).toString();
     // A clip converted again goes into the name every machine computes.
     if (code == QLatin1String("converted") && !QFileInfo(output()).isFile())
         return QStringLiteral("converted elsewhere");
@@ -204,17 +184,17 @@ void TestCheckVerdicts::damagedOrForgedOutputsAreNotConverted()
 
     // This machine (which made the output) and one with an empty index say the same.
     for (const QString &dataHome : {QString(), m_work.path() + QStringLiteral("/other-machine")}) {
-        const Run check = cli({"check", "--json", "-o", out(), clip()}, dataHome);
+        const CliResult check = cli({"check", "--json", "-o", out(), clip()}, dataHome);
         QCOMPARE(stateOf(check), state);
-        QCOMPARE(check.status, state == QLatin1String("converted") ? 0 : 1);
-        QVERIFY2(check.first(QStringLiteral("clip")).value(QStringLiteral("detail")).toString().contains(detail),
-                 qPrintable(check.out));
-        QVERIFY2(check.err.isEmpty(), qPrintable(check.err));
+        QCOMPARE(check.exitCode, state == QLatin1String("converted") ? 0 : 1);
+        QVERIFY2(first(check, QStringLiteral("clip")).value(QStringLiteral("detail")).toString().contains(detail),
+                 qPrintable(check.output));
+        QVERIFY2(check.errors.isEmpty(), qPrintable(check.errors));
     }
-    const Run text = cli({"check", "-o", out(), clip()});
+    const CliResult text = cli({"check", "-o", out(), clip()});
     if (state == QLatin1String("output-changed"))
-        QVERIFY2(text.out.contains(QStringLiteral("C0001.MP4  output changed: ") + output()), qPrintable(text.out));
-    QCOMPARE(text.out.contains(QLatin1String("Every clip has a checked output.")), state == QLatin1String("converted"));
+        QVERIFY2(text.output.contains(QStringLiteral("C0001.MP4  output changed: ") + output()), qPrintable(text.output));
+    QCOMPARE(text.output.contains(QLatin1String("Every clip has a checked output.")), state == QLatin1String("converted"));
 
     QCOMPARE(this->rerun(), rerun);
     // After the rerun the clip is converted, in the same name.
@@ -226,18 +206,18 @@ void TestCheckVerdicts::aClipOfTwoLensesNeedsBoth()
     // A 360 camera's clip holds one video stream per lens: an output with one is not the clip.
     QVERIFY(QFile::remove(clip()));
     QVERIFY(makeClip(clip(), 30, 2));
-    const Run convert = cli({"convert", "--json", "--on-conflict", "replace", "-o", out(), clip()});
-    const Run check = cli({"check", "--json", "-o", out(), clip()});
-    const QString video = check.first(QStringLiteral("clip")).value(QStringLiteral("detail")).toString();
+    const CliResult convert = cli({"convert", "--json", "--on-conflict", "replace", "-o", out(), clip()});
+    const CliResult check = cli({"check", "--json", "-o", out(), clip()});
+    const QString video = first(check, QStringLiteral("clip")).value(QStringLiteral("detail")).toString();
     QVERIFY2(stateOf(check) == QLatin1String("converted") || video.contains(QLatin1String("1 of the clip's 2 video streams")),
-             qPrintable(check.out + convert.out));
+             qPrintable(check.output + convert.output));
     // Whatever the conversion made, check calls it converted only when both lenses are in it.
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries", "stream=index", "-of", "csv=p=0", output()});
     QVERIFY(probe.waitForFinished(30000));
     const int lenses = int(QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
     QCOMPARE(stateOf(check) == QLatin1String("converted"), lenses == 2);
-    QCOMPARE(check.status, lenses == 2 ? 0 : 1);
+    QCOMPARE(check.exitCode, lenses == 2 ? 0 : 1);
 }
 
 void TestCheckVerdicts::indexRowsArePathsLikeAnyOther_data()
@@ -280,13 +260,13 @@ void TestCheckVerdicts::indexRowsArePathsLikeAnyOther()
         .arg(fingerprint);
     QVERIFY(sh(QStringLiteral("sqlite3 '%1' \"%2\"").arg(index(), sql)));
 
-    const Run check = withFolder ? cli({"check", "--json", "-o", out(), other}) : cli({"check", "--json", other});
+    const CliResult check = withFolder ? cli({"check", "--json", "-o", out(), other}) : cli({"check", "--json", other});
     QCOMPARE(stateOf(check), QStringLiteral("not-converted"));
-    QCOMPARE(check.status, 1);
+    QCOMPARE(check.exitCode, 1);
     // And a rerun converts it.
-    const Run convert = cli({"convert", "--json", "-o", out(), other});
-    QVERIFY2(convert.first(QStringLiteral("result")).value(QStringLiteral("code")).toString()
-                 != QLatin1String("already-converted"), qPrintable(convert.out));
+    const CliResult convert = cli({"convert", "--json", "-o", out(), other});
+    QVERIFY2(first(convert, QStringLiteral("result")).value(QStringLiteral("code")).toString()
+                 != QLatin1String("already-converted"), qPrintable(convert.output));
 }
 
 void TestCheckVerdicts::anUnusableIndexStillGivesTheAnswers_data()
@@ -324,16 +304,16 @@ void TestCheckVerdicts::anUnusableIndexStillGivesTheAnswers()
         QVERIFY(sh(QStringLiteral("I='%1' D='%2'; %3").arg(index(), folder, spoil)));
     }
     // The right answer from the file itself, and one line on stderr naming the index.
-    const Run check = cli({"check", "--json", "-q", "-o", out(), clip()});
+    const CliResult check = cli({"check", "--json", "-q", "-o", out(), clip()});
     QCOMPARE(stateOf(check), QStringLiteral("converted"));
-    QCOMPARE(check.status, 0);
-    QVERIFY2(check.err.count(QLatin1Char('\n')) == 1 && check.err.contains(index()) && check.err.contains(reason),
-             qPrintable(check.err));
-    QVERIFY2(!check.err.contains(QLatin1String("QSql")), qPrintable(check.err));
+    QCOMPARE(check.exitCode, 0);
+    QVERIFY2(check.errors.count(QLatin1Char('\n')) == 1 && check.errors.contains(index()) && check.errors.contains(reason),
+             qPrintable(check.errors));
+    QVERIFY2(!check.errors.contains(QLatin1String("QSql")), qPrintable(check.errors));
     // A conversion goes on without it, and the next one still knows it was done.
-    const Run again = cli({"convert", "--json", "-q", "-o", out(), clip()});
-    QCOMPARE(again.status, 0);
-    QCOMPARE(again.first(QStringLiteral("result")).value(QStringLiteral("code")).toString(), QStringLiteral("already-converted"));
+    const CliResult again = cli({"convert", "--json", "-q", "-o", out(), clip()});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(first(again, QStringLiteral("result")).value(QStringLiteral("code")).toString(), QStringLiteral("already-converted"));
     if (holder.isOpen()) {
         QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
         holder.close();
@@ -341,7 +321,7 @@ void TestCheckVerdicts::anUnusableIndexStillGivesTheAnswers()
         QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     }
     if (rebuilt) {
-        QVERIFY(cli({"check", "-o", out(), clip()}).err.isEmpty());
+        QVERIFY(cli({"check", "-o", out(), clip()}).errors.isEmpty());
         QVERIFY(!QDir(folder).entryList({QStringLiteral("index.sqlite.unusable-*")}).isEmpty());
     }
 }
@@ -361,10 +341,10 @@ void TestCheckVerdicts::thoroughDecodesEveryOutputAgain()
                    .arg(qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec)
                    .arg(qint64(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec)));
     QCOMPARE(stateOf(cli({"check", "--json", "-o", out(), clip()})), QStringLiteral("converted"));
-    const Run thorough = cli({"check", "--json", "--thorough", "-o", out(), clip()});
+    const CliResult thorough = cli({"check", "--json", "--thorough", "-o", out(), clip()});
     QCOMPARE(stateOf(thorough), QStringLiteral("output-changed"));
-    QCOMPARE(thorough.status, 1);
-    QVERIFY(thorough.first(QStringLiteral("summary")).value(QStringLiteral("thorough")).toBool());
+    QCOMPARE(thorough.exitCode, 1);
+    QVERIFY(first(thorough, QStringLiteral("summary")).value(QStringLiteral("thorough")).toBool());
     // And what it learnt holds for the next plain check.
     QCOMPARE(stateOf(cli({"check", "--json", "-o", out(), clip()})), QStringLiteral("output-changed"));
 }

@@ -19,8 +19,13 @@ QList<QJsonObject> CliResult::of(const QString &event) const
 
 CliResult runCli(const QStringList &arguments, const QString &home, int ms)
 {
+    return runCli(arguments, cliEnvironment(home), ms);
+}
+
+CliResult runCli(const QStringList &arguments, const QProcessEnvironment &environment, int ms)
+{
     QProcess p;
-    p.setProcessEnvironment(cliEnvironment(home));
+    p.setProcessEnvironment(environment);
     p.start(cliPath(), arguments);
     CliResult r;
     if (!p.waitForFinished(ms)) {
@@ -31,7 +36,9 @@ CliResult runCli(const QStringList &arguments, const QString &home, int ms)
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.errors = QString::fromUtf8(p.readAllStandardError());
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+    const QByteArray output = p.readAllStandardOutput();
+    r.output = QString::fromUtf8(output);
+    for (const QByteArray &line : output.split('\n')) {
         const QJsonDocument doc = QJsonDocument::fromJson(line);
         if (doc.isObject())
             r.events << doc.object();
