@@ -4,7 +4,7 @@
 // remux, a forged tag, a look-alike clip, a clip of two lenses, an index row
 // pointing elsewhere, an index that cannot be used). Every case is the real
 // reelvane-cli with the real encoder, judged by its exit status and its words.
-#include "CliRun.h"
+#include "CliRunner.h"
 #include "TestSupport.h"
 #include "provenance/SourceRead.h"
 
@@ -27,10 +27,15 @@ using namespace TestSupport;
 
 namespace {
 
-// A run's first event of a kind ("clip", "result", "summary").
+// A run's first JSON event of a kind ("clip", "result", "summary").
 QJsonObject first(const CliResult &run, const QString &event)
 {
-    return run.of(event).value(0);
+    for (const QString &line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (o.value(QStringLiteral("event")).toString() == event)
+            return o;
+    }
+    return {};
 }
 
 bool sh(const QString &script)
@@ -117,17 +122,17 @@ void TestCheckVerdicts::init()
     QVERIFY(QDir().mkpath(out()));
     QVERIFY(QFile::copy(m_pristine, clip()));
     const CliResult converted = cli({"convert", "--json", "-o", out(), clip()});
-    QCOMPARE(converted.exitCode, 0);
+    QCOMPARE(converted.code, 0);
     QVERIFY(QFileInfo(output()).isFile());
 }
 
 CliResult TestCheckVerdicts::cli(const QStringList &args, const QString &dataHome) const
 {
-    QProcessEnvironment env = cliEnvironment(m_home.path());
+    CliRunner runner = CliRunner(cliEnvironment(m_home.path())).with(QStringLiteral("REELVANE_PROBE_SILENCE_MS"),
+                                                                      QStringLiteral("3000"));
     if (!dataHome.isEmpty())
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    env.insert(QStringLiteral("REELVANE_PROBE_SILENCE_MS"), QStringLiteral("3000"));
-    return runCli(args, env, 180000);
+        runner = runner.with(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    return runner.run(args);
 }
 
 QString TestCheckVerdicts::rerun() const
@@ -186,15 +191,15 @@ void TestCheckVerdicts::damagedOrForgedOutputsAreNotConverted()
     for (const QString &dataHome : {QString(), m_work.path() + QStringLiteral("/other-machine")}) {
         const CliResult check = cli({"check", "--json", "-o", out(), clip()}, dataHome);
         QCOMPARE(stateOf(check), state);
-        QCOMPARE(check.exitCode, state == QLatin1String("converted") ? 0 : 1);
+        QCOMPARE(check.code, state == QLatin1String("converted") ? 0 : 1);
         QVERIFY2(first(check, QStringLiteral("clip")).value(QStringLiteral("detail")).toString().contains(detail),
-                 qPrintable(check.output));
-        QVERIFY2(check.errors.isEmpty(), qPrintable(check.errors));
+                 qPrintable(check.out));
+        QVERIFY2(check.err.isEmpty(), qPrintable(check.err));
     }
     const CliResult text = cli({"check", "-o", out(), clip()});
     if (state == QLatin1String("output-changed"))
-        QVERIFY2(text.output.contains(QStringLiteral("C0001.MP4  output changed: ") + output()), qPrintable(text.output));
-    QCOMPARE(text.output.contains(QLatin1String("Every clip has a checked output.")), state == QLatin1String("converted"));
+        QVERIFY2(text.out.contains(QStringLiteral("C0001.MP4  output changed: ") + output()), qPrintable(text.out));
+    QCOMPARE(text.out.contains(QLatin1String("Every clip has a checked output.")), state == QLatin1String("converted"));
 
     QCOMPARE(this->rerun(), rerun);
     // After the rerun the clip is converted, in the same name.
@@ -210,14 +215,14 @@ void TestCheckVerdicts::aClipOfTwoLensesNeedsBoth()
     const CliResult check = cli({"check", "--json", "-o", out(), clip()});
     const QString video = first(check, QStringLiteral("clip")).value(QStringLiteral("detail")).toString();
     QVERIFY2(stateOf(check) == QLatin1String("converted") || video.contains(QLatin1String("1 of the clip's 2 video streams")),
-             qPrintable(check.output + convert.output));
+             qPrintable(check.out + convert.out));
     // Whatever the conversion made, check calls it converted only when both lenses are in it.
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries", "stream=index", "-of", "csv=p=0", output()});
     QVERIFY(probe.waitForFinished(30000));
     const int lenses = int(QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
     QCOMPARE(stateOf(check) == QLatin1String("converted"), lenses == 2);
-    QCOMPARE(check.exitCode, lenses == 2 ? 0 : 1);
+    QCOMPARE(check.code, lenses == 2 ? 0 : 1);
 }
 
 void TestCheckVerdicts::indexRowsArePathsLikeAnyOther_data()
@@ -262,11 +267,11 @@ void TestCheckVerdicts::indexRowsArePathsLikeAnyOther()
 
     const CliResult check = withFolder ? cli({"check", "--json", "-o", out(), other}) : cli({"check", "--json", other});
     QCOMPARE(stateOf(check), QStringLiteral("not-converted"));
-    QCOMPARE(check.exitCode, 1);
+    QCOMPARE(check.code, 1);
     // And a rerun converts it.
     const CliResult convert = cli({"convert", "--json", "-o", out(), other});
     QVERIFY2(first(convert, QStringLiteral("result")).value(QStringLiteral("code")).toString()
-                 != QLatin1String("already-converted"), qPrintable(convert.output));
+                 != QLatin1String("already-converted"), qPrintable(convert.out));
 }
 
 void TestCheckVerdicts::anUnusableIndexStillGivesTheAnswers_data()
@@ -306,13 +311,13 @@ void TestCheckVerdicts::anUnusableIndexStillGivesTheAnswers()
     // The right answer from the file itself, and one line on stderr naming the index.
     const CliResult check = cli({"check", "--json", "-q", "-o", out(), clip()});
     QCOMPARE(stateOf(check), QStringLiteral("converted"));
-    QCOMPARE(check.exitCode, 0);
-    QVERIFY2(check.errors.count(QLatin1Char('\n')) == 1 && check.errors.contains(index()) && check.errors.contains(reason),
-             qPrintable(check.errors));
-    QVERIFY2(!check.errors.contains(QLatin1String("QSql")), qPrintable(check.errors));
+    QCOMPARE(check.code, 0);
+    QVERIFY2(check.err.count(QLatin1Char('\n')) == 1 && check.err.contains(index()) && check.err.contains(reason),
+             qPrintable(check.err));
+    QVERIFY2(!check.err.contains(QLatin1String("QSql")), qPrintable(check.err));
     // A conversion goes on without it, and the next one still knows it was done.
     const CliResult again = cli({"convert", "--json", "-q", "-o", out(), clip()});
-    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.code, 0);
     QCOMPARE(first(again, QStringLiteral("result")).value(QStringLiteral("code")).toString(), QStringLiteral("already-converted"));
     if (holder.isOpen()) {
         QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
@@ -321,7 +326,7 @@ void TestCheckVerdicts::anUnusableIndexStillGivesTheAnswers()
         QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     }
     if (rebuilt) {
-        QVERIFY(cli({"check", "-o", out(), clip()}).errors.isEmpty());
+        QVERIFY(cli({"check", "-o", out(), clip()}).err.isEmpty());
         QVERIFY(!QDir(folder).entryList({QStringLiteral("index.sqlite.unusable-*")}).isEmpty());
     }
 }
@@ -343,7 +348,7 @@ void TestCheckVerdicts::thoroughDecodesEveryOutputAgain()
     QCOMPARE(stateOf(cli({"check", "--json", "-o", out(), clip()})), QStringLiteral("converted"));
     const CliResult thorough = cli({"check", "--json", "--thorough", "-o", out(), clip()});
     QCOMPARE(stateOf(thorough), QStringLiteral("output-changed"));
-    QCOMPARE(thorough.exitCode, 1);
+    QCOMPARE(thorough.code, 1);
     QVERIFY(first(thorough, QStringLiteral("summary")).value(QStringLiteral("thorough")).toBool());
     // And what it learnt holds for the next plain check.
     QCOMPARE(stateOf(cli({"check", "--json", "-o", out(), clip()})), QStringLiteral("output-changed"));

@@ -19,13 +19,8 @@ QList<QJsonObject> CliResult::of(const QString &event) const
 
 CliResult runCli(const QStringList &arguments, const QString &home, int ms)
 {
-    return runCli(arguments, cliEnvironment(home), ms);
-}
-
-CliResult runCli(const QStringList &arguments, const QProcessEnvironment &environment, int ms)
-{
     QProcess p;
-    p.setProcessEnvironment(environment);
+    p.setProcessEnvironment(cliEnvironment(home));
     p.start(cliPath(), arguments);
     CliResult r;
     if (!p.waitForFinished(ms)) {
@@ -36,9 +31,7 @@ CliResult runCli(const QStringList &arguments, const QProcessEnvironment &enviro
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.errors = QString::fromUtf8(p.readAllStandardError());
-    const QByteArray output = p.readAllStandardOutput();
-    r.output = QString::fromUtf8(output);
-    for (const QByteArray &line : output.split('\n')) {
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
         const QJsonDocument doc = QJsonDocument::fromJson(line);
         if (doc.isObject())
             r.events << doc.object();

@@ -4,7 +4,6 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -14,15 +13,12 @@ struct CliResult {
     int exitCode = -1;
     QList<QJsonObject> events; // every line of standard output that is a JSON object
     QString errors;            // standard error
-    QString output;            // standard output, whole
     // The events of one kind ("result", "accepted", "summary"), in order.
     QList<QJsonObject> of(const QString &event) const;
 };
 
 // reelvane-cli with these arguments, HOME and its settings in home; waits up to ms.
 CliResult runCli(const QStringList &arguments, const QString &home, int ms = 240000);
-// The same with an environment of the caller's (cliEnvironment and more).
-CliResult runCli(const QStringList &arguments, const QProcessEnvironment &environment, int ms = 240000);
 
 // ffmpeg -hide_banner -loglevel error with these arguments; true when it succeeded.
 bool runFfmpeg(const QStringList &arguments);
