@@ -75,6 +75,7 @@ private slots:
     void damagedOrForgedOutputsAreNotConverted_data();
     void damagedOrForgedOutputsAreNotConverted();
     void aClipOfTwoLensesNeedsBoth();
+    void coverArtIsNamedLeftOut();
     void indexRowsArePathsLikeAnyOther_data();
     void indexRowsArePathsLikeAnyOther();
     void anUnusableIndexStillGivesTheAnswers_data();
@@ -208,21 +209,41 @@ void TestCheckVerdicts::damagedOrForgedOutputsAreNotConverted()
 
 void TestCheckVerdicts::aClipOfTwoLensesNeedsBoth()
 {
-    // A 360 camera's clip holds one video stream per lens: an output with one is not the clip.
+    // A 360 camera's clip holds one video stream per lens: the conversion keeps
+    // both, and an output with one of them is not the clip.
     QVERIFY(QFile::remove(clip()));
     QVERIFY(makeClip(clip(), 30, 2));
     const CliResult convert = cli({"convert", "--json", "--on-conflict", "replace", "-o", out(), clip()});
-    const CliResult check = cli({"check", "--json", "-o", out(), clip()});
-    const QString video = first(check, QStringLiteral("clip")).value(QStringLiteral("detail")).toString();
-    QVERIFY2(stateOf(check) == QLatin1String("converted") || video.contains(QLatin1String("1 of the clip's 2 video streams")),
-             qPrintable(check.out + convert.out));
-    // Whatever the conversion made, check calls it converted only when both lenses are in it.
+    QCOMPARE(convert.code, 0);
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries", "stream=index", "-of", "csv=p=0", output()});
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries", "stream=codec_name,width",
+                                           "-of", "csv=p=0", output()});
     QVERIFY(probe.waitForFinished(30000));
-    const int lenses = int(QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
-    QCOMPARE(stateOf(check) == QLatin1String("converted"), lenses == 2);
-    QCOMPARE(check.code, lenses == 2 ? 0 : 1);
+    QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("h264,320\nh264,320"));
+    QCOMPARE(stateOf(cli({"check", "--json", "-o", out(), clip()})), QStringLiteral("converted"));
+    // One lens taken out: not converted, on this machine and on any other.
+    QVERIFY(sh(QStringLiteral("cd '%1' && ffmpeg -v error -i '%2' -map 0:v:0 -map 0:a -c copy -map_metadata 0 "
+                              "-movflags use_metadata_tags one.mp4 && mv one.mp4 '%2'").arg(m_work.path(), output())));
+    for (const QString &dataHome : {QString(), m_work.path() + QStringLiteral("/other-machine")}) {
+        const CliResult check = cli({"check", "--json", "-o", out(), clip()}, dataHome);
+        QCOMPARE(stateOf(check), QStringLiteral("output-changed"));
+        QVERIFY2(first(check, QStringLiteral("clip")).value(QStringLiteral("detail")).toString()
+                     .contains(QLatin1String("only 1 of the clip's 2 video streams")), qPrintable(check.out));
+    }
+    QCOMPARE(rerun(), QStringLiteral("converted"));
+}
+
+void TestCheckVerdicts::coverArtIsNamedLeftOut()
+{
+    // An attached picture is no movie: the output does not hold it, and says so.
+    QVERIFY(sh(QStringLiteral("cd '%1' && ffmpeg -v error -f lavfi -i color=red:s=64x64 -frames:v 1 cover.png && "
+                              "ffmpeg -v error -i '%2' -i cover.png -map 0 -map 1 -c copy -disposition:v:1 attached_pic "
+                              "covered.MP4 && mv covered.MP4 '%2'").arg(m_work.path(), clip())));
+    const CliResult convert = cli({"convert", "--json", "--on-conflict", "replace", "-o", out(), clip()});
+    QCOMPARE(convert.code, 0);
+    QVERIFY2(first(convert, QStringLiteral("result")).value(QStringLiteral("leftOut")).toString().contains(QLatin1String("cover art")),
+             qPrintable(convert.out));
+    QCOMPARE(stateOf(cli({"check", "--json", "-o", out(), clip()})), QStringLiteral("converted"));
 }
 
 void TestCheckVerdicts::indexRowsArePathsLikeAnyOther_data()

@@ -949,6 +949,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>%1 Datenspuren (%2)</translation>
     </message>
     <message>
+        <source>IDS_TXT_COVER_ART</source>
+        <translation>das Titelbild</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_COVER_ARTS</source>
+        <translation>%1 Titelbilder</translation>
+    </message>
+    <message>
         <source>IDS_TXT_TITLES_TRACK</source>
         <translation>1 Untertitelspur (%1)</translation>
     </message>

@@ -945,6 +945,14 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>%1 data tracks (%2)</translation>
     </message>
     <message>
+        <source>IDS_TXT_COVER_ART</source>
+        <translation>the cover art</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_COVER_ARTS</source>
+        <translation>%1 cover pictures</translation>
+    </message>
+    <message>
         <source>IDS_TXT_TITLES_TRACK</source>
         <translation>1 titles track (%1)</translation>
     </message>

@@ -49,6 +49,19 @@ QVector<Stream> Table::of(const QString &type) const
     return found;
 }
 
+QVector<Stream> Table::keptVideo() const
+{
+    const QVector<Stream> all = of(QStringLiteral("video"));
+    qint64 largest = 0;
+    for (const Stream &s : all)
+        largest = std::max(largest, s.width * s.height);
+    QVector<Stream> kept;
+    for (const Stream &s : all)
+        if (s.width * s.height == largest)
+            kept.append(s);
+    return kept;
+}
+
 QVector<Stream> Table::coverArt() const
 {
     QVector<Stream> found;
@@ -73,6 +86,8 @@ Table parse(const QByteArray &json)
         s.codec = o.value(QStringLiteral("codec_name")).toString();
         s.tag = o.value(QStringLiteral("codec_tag_string")).toString();
         s.channels = o.value(QStringLiteral("channels")).toInt();
+        s.width = o.value(QStringLiteral("width")).toInt();
+        s.height = o.value(QStringLiteral("height")).toInt();
         s.seconds = number(o, "duration", -1);
         s.packetsListed = count(o, "nb_frames");
         s.packetsRead = count(o, "nb_read_packets");
@@ -95,7 +110,7 @@ QStringList proberArguments(const QString &file, bool countPackets)
     QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
                      QStringLiteral("-show_entries"),
                      QStringLiteral("format=duration:format_tags:stream=index,codec_type,codec_name,codec_tag_string,"
-                                    "channels,duration,nb_frames,nb_read_packets,avg_frame_rate,r_frame_rate:"
+                                    "channels,width,height,duration,nb_frames,nb_read_packets,avg_frame_rate,r_frame_rate:"
                                     "stream_disposition=attached_pic:stream_tags=timecode")};
     if (countPackets)
         args << QStringLiteral("-count_packets");
@@ -156,7 +171,7 @@ Verdict judge(const Table &clip, const Table &output, const QString &fingerprint
     }
     v.contentHash = content;
     QStringList missing;
-    const QVector<Stream> clipVideo = clip.of(QStringLiteral("video")), outVideo = output.of(QStringLiteral("video"));
+    const QVector<Stream> clipVideo = clip.keptVideo(), outVideo = output.of(QStringLiteral("video"));
     const QVector<Stream> clipAudio = clip.of(QStringLiteral("audio")), outAudio = output.of(QStringLiteral("audio"));
     if (outVideo.size() < clipVideo.size())
         missing << QStringLiteral("only %1 of the clip's %2 video streams").arg(outVideo.size()).arg(clipVideo.size());
@@ -187,7 +202,8 @@ Verdict judge(const Table &clip, const Table &output, const QString &fingerprint
         return v;
     }
     for (const QString &type : {QStringLiteral("video"), QStringLiteral("audio")}) {
-        const QString problem = lengthProblem(clip.of(type), output.of(type), type, clip.seconds);
+        const QString problem = lengthProblem(type == QLatin1String("video") ? clip.keptVideo() : clip.of(type),
+                                              output.of(type), type, clip.seconds);
         if (!problem.isEmpty()) {
             v.detail = problem;
             return v;

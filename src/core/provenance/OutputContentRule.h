@@ -2,8 +2,8 @@
 #pragma once
 // Whether a file holds a clip's conversion, judged from what ffprobe reads of
 // both now (StreamTable): the file's tags name the clip's fingerprint; it
-// holds every stream a conversion keeps from that clip (every video stream,
-// each as H.264; every audio track with its channel count; the text titles;
+// holds every stream a conversion keeps from that clip (every movie stream of
+// the clip's frame size, each as H.264; every audio track with its channel count; the text titles;
 // the timecode); every packet its tables list is in the file; and each kept
 // stream is as long as the clip's own stream of its kind (picture against
 // picture, sound against sound) within a frame or 50 ms, whichever is more.
@@ -21,6 +21,7 @@ struct Stream {
     QString codec;         // "h264", "aac", "mov_text", ...
     QString tag;           // the four-letter tag: "avc1", "tmcd"
     int channels = 0;
+    qint64 width = 0, height = 0;
     double seconds = -1;   // the stream's own length; -1 when not told
     double frameSeconds = 0; // one frame's length (video); 0 when unknown
     qint64 packetsListed = -1; // what the file's tables list; -1 when not told
@@ -36,6 +37,9 @@ struct Table {
     bool timecode = false; // a timecode track or tag
     QVector<Stream> of(const QString &type) const; // cover art is not video here
     QVector<Stream> coverArt() const;
+    // The movie streams a conversion keeps: those of the largest frame size
+    // (both lenses of a 360 clip; a smaller proxy is passed over).
+    QVector<Stream> keptVideo() const;
 };
 
 // ffprobe's "-of json -show_streams -show_format" answer.

@@ -6,6 +6,7 @@
 #include "SourceFingerprint.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,9 +27,10 @@ Q_LOGGING_CATEGORY(lcIndex, "reelvane.index")
 namespace {
 
 constexpr int kSchemaVersion = 2;
-// How long a write waits for another program that holds the index. Short: a
-// run whose index is held for longer goes on without it.
-constexpr int kBusyWaitMs = 3000;
+// How long a statement waits for another program that holds the index; a
+// run whose index is held for longer goes on without it for a while.
+constexpr int kBusyWaitMs = 10000;
+constexpr qint64 kHeldPauseMs = 60000;
 
 // SQLite's primary result codes that say what is wrong with the file.
 constexpr int kSqliteBusy = 5, kSqliteLocked = 6, kSqliteReadOnly = 8, kSqliteIoErr = 10, kSqliteCorrupt = 11,
@@ -50,6 +52,19 @@ Health &health()
 }
 
 std::atomic<bool> g_givenUp{false};
+// While the index is held by another program: until when it is not used.
+std::atomic<qint64> g_heldUntilMs{0};
+
+qint64 nowMs()
+{
+    static QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
+    return clock.elapsed();
+}
+
+bool heldNow()
+{
+    return g_heldUntilMs.load() > nowMs();
+}
 
 QString troubleSentence(const QString &what)
 {
@@ -86,6 +101,22 @@ void giveUp(const QString &what)
         g_givenUp = true;
     }
     tell(troubleSentence(what));
+}
+
+int primaryCode(const QSqlError &error);
+QString reasonOf(const QSqlError &error);
+
+// A statement failed: a held index is passed over for a while, anything else
+// for the rest of this process.
+void failedOn(const QSqlError &error)
+{
+    const int code = primaryCode(error);
+    if (code == kSqliteBusy || code == kSqliteLocked) {
+        g_heldUntilMs = nowMs() + kHeldPauseMs;
+        tell(troubleSentence(reasonOf(error)));
+        return;
+    }
+    giveUp(reasonOf(error));
 }
 
 int primaryCode(const QSqlError &error)
@@ -338,7 +369,7 @@ OutputIndex::OutputIndex()
 
 bool OutputIndex::isOpen() const
 {
-    return !m_connection.isEmpty() && !g_givenUp;
+    return !m_connection.isEmpty() && !g_givenUp && !heldNow();
 }
 
 std::optional<OutputIndex::Output> OutputIndex::output(const QString &path) const
@@ -349,7 +380,7 @@ std::optional<OutputIndex::Output> OutputIndex::output(const QString &path) cons
     q.prepare(QStringLiteral("SELECT %1 FROM verified WHERE path = ?").arg(QLatin1String(kColumns)));
     q.addBindValue(path);
     if (!q.exec()) {
-        giveUp(reasonOf(q.lastError()));
+        failedOn(q.lastError());
         return std::nullopt;
     }
     if (!q.next())
@@ -366,7 +397,7 @@ QList<OutputIndex::Output> OutputIndex::recordsOf(const QString &fingerprint) co
     q.prepare(QStringLiteral("SELECT %1 FROM verified WHERE fingerprint = ? ORDER BY path").arg(QLatin1String(kColumns)));
     q.addBindValue(fingerprint);
     if (!q.exec()) {
-        giveUp(reasonOf(q.lastError()));
+        failedOn(q.lastError());
         return found;
     }
     while (q.next())
@@ -417,7 +448,7 @@ void OutputIndex::put(Output e)
     q.addBindValue(e.detail);
     q.addBindValue(e.decoded ? 1 : 0);
     if (!q.exec())
-        giveUp(reasonOf(q.lastError()));
+        failedOn(q.lastError());
 }
 
 namespace {
