@@ -3,6 +3,7 @@
 
 #include "Console.h"
 #include "JsonValues.h"
+#include "run/OutcomeCodeList.h"
 #include "LocalizedStrings.h"
 #include "intake/SourceFileCheck.h"
 
@@ -116,6 +117,28 @@ void CheckCommand::report(const QString &path, const ClipCheck::Finding &f)
     Console::outLine(JsonValues::line(o));
 }
 
+QJsonObject CheckCommand::summaryObject(const Counts &counts, int exitStatus, const QString &code,
+                                        const QString &reason)
+{
+    using JsonValues::textOrNull;
+    QJsonObject o;
+    o.insert(QStringLiteral("event"), QStringLiteral("summary"));
+    o.insert(QStringLiteral("schema"), JsonValues::kSchema);
+    o.insert(QStringLiteral("clips"), counts.clips);
+    o.insert(QStringLiteral("converted"), counts.converted);
+    o.insert(QStringLiteral("notConverted"), counts.notConverted);
+    o.insert(QStringLiteral("outputMissing"), counts.outputMissing);
+    o.insert(QStringLiteral("outputChanged"), counts.outputChanged);
+    o.insert(QStringLiteral("salvaged"), counts.salvaged);
+    o.insert(QStringLiteral("sourceChanged"), counts.sourceChanged);
+    o.insert(QStringLiteral("unreadable"), counts.unreadable);
+    o.insert(QStringLiteral("thorough"), counts.thorough);
+    o.insert(QStringLiteral("exitStatus"), exitStatus);
+    o.insert(QStringLiteral("code"), textOrNull(OutcomeCodeList::listed(code)));
+    o.insert(QStringLiteral("reason"), textOrNull(reason));
+    return o;
+}
+
 void CheckCommand::finish()
 {
     if (m_finished)
@@ -125,19 +148,17 @@ void CheckCommand::finish()
     const int converted = m_counts[int(State::Converted)];
     const int status = m_signal ? 128 + m_signal : converted == clips ? 0 : 1;
     if (m_json) {
-        QJsonObject o;
-        o.insert(QStringLiteral("event"), QStringLiteral("summary"));
-        o.insert(QStringLiteral("clips"), clips);
-        o.insert(QStringLiteral("converted"), converted);
-        o.insert(QStringLiteral("notConverted"), m_counts[int(State::NotConverted)]);
-        o.insert(QStringLiteral("outputMissing"), m_counts[int(State::Missing)]);
-        o.insert(QStringLiteral("outputChanged"), m_counts[int(State::Changed)]);
-        o.insert(QStringLiteral("salvaged"), m_counts[int(State::Salvaged)]);
-        o.insert(QStringLiteral("sourceChanged"), m_counts[int(State::SourceChanged)]);
-        o.insert(QStringLiteral("unreadable"), m_counts[int(State::Unreadable)]);
-        o.insert(QStringLiteral("thorough"), m_thorough);
-        o.insert(QStringLiteral("exitStatus"), status);
-        Console::outLine(JsonValues::line(o));
+        Counts counts;
+        counts.clips = clips;
+        counts.converted = converted;
+        counts.notConverted = m_counts[int(State::NotConverted)];
+        counts.outputMissing = m_counts[int(State::Missing)];
+        counts.outputChanged = m_counts[int(State::Changed)];
+        counts.salvaged = m_counts[int(State::Salvaged)];
+        counts.sourceChanged = m_counts[int(State::SourceChanged)];
+        counts.unreadable = m_counts[int(State::Unreadable)];
+        counts.thorough = m_thorough;
+        Console::outLine(JsonValues::line(summaryObject(counts, status)));
     } else {
         Console::outLine(getLocalString("IDS_CLI_CHECK_SUMMARY")
                              .arg(converted)

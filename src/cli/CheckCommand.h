@@ -10,6 +10,7 @@
 
 #include "provenance/ClipCheck.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -23,6 +24,17 @@ public:
 
     void start();
     void interrupt(int signalNumber);
+
+    // The counts of the JSON summary, one per state word.
+    struct Counts {
+        int clips = 0, converted = 0, notConverted = 0, outputMissing = 0, outputChanged = 0, salvaged = 0,
+            sourceChanged = 0, unreadable = 0;
+        bool thorough = false;
+    };
+    // The JSON summary; code and reason say why the check could not begin
+    // (empty for one that ran: both null).
+    static QJsonObject summaryObject(const Counts &counts, int exitStatus, const QString &code = QString(),
+                                     const QString &reason = QString());
 
 signals:
     void finished(int exitStatus);

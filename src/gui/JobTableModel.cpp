@@ -64,6 +64,8 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
     case ColCheck:
         if (role == Qt::CheckStateRole)
             return row.check ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::ToolTipRole)
+            return getLocalString("IDS_TXT_TICK_TIP");
         break;
     case ColName:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
@@ -98,9 +100,15 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
         // The whole text where the cell cuts it short ("Converted with decoding errors: ...").
         if (role == Qt::ToolTipRole && !r.progress.isEmpty())
             return r.progress;
-        if (role == ProgressRole)
+        if (role == ProgressRole) {
+            // A paused row keeps its bar where it stopped, labelled as paused.
+            if (r.status == STATPS && !row.progress.barText.isEmpty())
+                return QVariantList{row.progress.statusString, row.progress.progress,
+                                    QStringLiteral("%1 \u00b7 %2").arg(getLocalString("IDS_TXT_STATUS_PAUSED"), row.progress.barText),
+                                    true};
             return QVariantList{failedWithReason ? row.progress.failureText : row.progress.statusString,
-                                row.progress.progress, row.progress.barLabel()};
+                                row.progress.progress, row.progress.barLabel(), false};
+        }
         break;
     case ColIm:
         if (role == ImageNameRole)
@@ -208,6 +216,9 @@ QVariant JobTableModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
         return m_headers.at(section);
+    // What a tick does, where the user looks for it: it is no "convert this".
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section == ColCheck)
+        return getLocalString("IDS_TXT_TICK_TIP");
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
