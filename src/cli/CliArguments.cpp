@@ -37,6 +37,7 @@ const QList<OptionRule> &optionTable()
         {{QStringLiteral("again")}, nullptr, Command::Convert, nullptr, &CliArguments::again},
         {{QStringLiteral("layout")}, "LAYOUT", Command::Convert, &CliArguments::layout},
         {{QStringLiteral("priority")}, "PRIORITY", Command::Convert, &CliArguments::priority},
+        {{QStringLiteral("thorough")}, nullptr, Command::Check, nullptr, &CliArguments::thorough},
     };
     return table;
 }
