@@ -37,7 +37,7 @@ void WindowRun::convert()
         return;
     const QString folder = m_host.outputFolderFieldText();
     if (folder.isEmpty() || !QFileInfo::exists(folder)) {
-        m_prompts.outputFolderUnavailable();
+        m_prompts.outputFolderUnavailable(folder);
         return;
     }
     const RunSettings settings = m_host.runSettings();
@@ -203,7 +203,12 @@ void WindowRun::rowButtonClicked(int row)
 
 bool WindowRun::confirmStop()
 {
-    return m_prompts.stopConfirmation() == Choice::Ok;
+    // The files whose partial outputs a stop deletes.
+    QStringList inProgress;
+    for (const JobRow &row : m_jobs.rows())
+        if (row.record.status == STATPR || row.record.status == STATPS)
+            inProgress << row.record.name;
+    return m_prompts.stopConfirmation(inProgress) == Choice::Ok;
 }
 
 void WindowRun::stop()
