@@ -268,6 +268,9 @@ void TestWindowRun::removeAConvertingRow()
 
     JobList &jobs = w.app.fileInfoArr();
     jobs.modifyAll([&](int, JobRow &row) { row.check = row.record.id == r1 ? 1 : 0; });
+    RunProgress::Snapshot shown;
+    connect(w.app.windowRun(), &WindowRun::progressChanged, this,
+            [&shown](const RunProgress::Snapshot &snapshot, int) { shown = snapshot; });
     w.prompter.push(1001); // the removal question: OK
     w.click("btnRemoveFile");
     QCOMPARE(w.prompter.asked.size(), 1);
@@ -277,6 +280,9 @@ void TestWindowRun::removeAConvertingRow()
     QVERIFY(waitFor([&] { return w.encoders().size() == 1 && w.files() == QStringList{"r2_HQ_640x480.partial.mp4"}; },
                     10000));
     QCOMPARE(w.status(r2), STATPR);
+    // The counter counts the rows that are left: "File 1 of 1", not "of 2".
+    QVERIFY(waitFor([&] { return shown.fileCount == 1; }, 5000));
+    QCOMPARE(shown.fileNumber, 1);
 
     w.prompter.push(1000);
     writeFile(go, "go");

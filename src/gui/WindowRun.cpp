@@ -169,8 +169,13 @@ void WindowRun::showProgress()
         if (st != Conversion::State::Waiting && st != Conversion::State::Done)
             ++running;
     }
-    snap.fileCount = int(m_ended.size()) + queued;
-    snap.fileNumber = std::min(snap.fileCount, int(m_ended.size()) + std::max(1, running));
+    // A row taken out of the table is no file of the run any more: "File 3 of 5"
+    // would count it with four rows left.
+    int endedKept = 0;
+    for (qint32 id : std::as_const(m_ended))
+        endedKept += m_removed.contains(id) ? 0 : 1;
+    snap.fileCount = endedKept + queued;
+    snap.fileNumber = std::min(snap.fileCount, endedKept + std::max(1, running));
     snap.fraction = total > 0.0 ? done / total : 0.0;
     // The run's own speed, over all its encoders together, carries the rest.
     snap.runSecondsLeft = m_scheduler->standing().secondsLeft;
