@@ -161,7 +161,7 @@ void TestCliIntake::silentProbeGivesUp()
     const QString stuck = m_work.filePath("stuck.MP4");
     QFile::copy(fixture("hevc_640x480.MP4"), stuck);
     m_env.insert("REELVANE_FFMPEG", encoder);
-    m_env.insert("REELVANE_PROBE_SILENCE_MS", "400");
+    m_env.insert("REELVANE_PROBE_SILENCE_MS", QString::fromLatin1(TestSupport::probeSilenceLimitMs()));
 
     const Run probe = run({"probe", stuck, fixture("hevc_1280x720.MP4")});
     const QString late = "stuck.MP4  " + text("IDS_CLI_REFUSED").arg(text("IDS_TXT_SOURCE_TIMEOUT")) + "\n";

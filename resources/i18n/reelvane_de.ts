@@ -5,18 +5,20 @@
     <name>LocalizedStrings</name>
     <message>
         <source>IDS_CLI_USAGE</source>
-        <translation>Aufruf: reelvane-cli probe [--json] DATEI...
+        <translation>Aufruf: reelvane-cli probe [--json] [--quiet] DATEI...
         reelvane-cli convert --output ORDNER [OPTIONEN] DATEI|ORDNER...
-        reelvane-cli check [--output ORDNER] [--json] KARTE|ORDNER|DATEI...
+        reelvane-cli check [--output ORDNER] [--json] [--quiet] KARTE...
         reelvane-cli probe|convert|check ... --files-from LISTE [--null]
+        reelvane-cli help | -h | --help | -v | --version
 'reelvane-cli --help' zeigt mehr.</translation>
     </message>
     <message>
         <source>IDS_CLI_HELP</source>
-        <translation>Aufruf: reelvane-cli probe [--json] DATEI...
+        <translation>Aufruf: reelvane-cli probe [--json] [--quiet] DATEI...
         reelvane-cli convert --output ORDNER [OPTIONEN] DATEI|ORDNER...
-        reelvane-cli check [--output ORDNER] [--json] KARTE|ORDNER|DATEI...
+        reelvane-cli check [--output ORDNER] [--json] [--quiet] KARTE...
         reelvane-cli probe|convert|check ... --files-from LISTE [--null]
+        reelvane-cli help | -h | --help | -v | --version
 
 Wandelt HEVC-Filme (H.265) mit dem Werk des Reelvane-Fensters in H.264-MP4-Dateien
 um: dieselbe Prüfung, dieselben Ausgabenamen, dieselbe Befehlszeile des Encoders.
@@ -106,7 +108,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_CLI_ERR_NO_COMMAND</source>
-        <translation>kein Befehl angegeben (probe oder convert)</translation>
+        <translation>kein Befehl angegeben (probe, convert oder check)</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_UNKNOWN_OPTION</source>

@@ -5,18 +5,20 @@
     <name>LocalizedStrings</name>
     <message>
         <source>IDS_CLI_USAGE</source>
-        <translation>Usage: reelvane-cli probe [--json] FILE...
+        <translation>Usage: reelvane-cli probe [--json] [--quiet] FILE...
        reelvane-cli convert --output DIR [OPTIONS] FILE|FOLDER...
-       reelvane-cli check [--output DIR] [--json] CARD|FOLDER|FILE...
+       reelvane-cli check [--output DIR] [--json] [--quiet] CARD...
        reelvane-cli probe|convert|check ... --files-from LIST [--null]
+       reelvane-cli help | -h | --help | -v | --version
 Try 'reelvane-cli --help' for more information.</translation>
     </message>
     <message>
         <source>IDS_CLI_HELP</source>
-        <translation>Usage: reelvane-cli probe [--json] FILE...
+        <translation>Usage: reelvane-cli probe [--json] [--quiet] FILE...
        reelvane-cli convert --output DIR [OPTIONS] FILE|FOLDER...
-       reelvane-cli check [--output DIR] [--json] CARD|FOLDER|FILE...
+       reelvane-cli check [--output DIR] [--json] [--quiet] CARD...
        reelvane-cli probe|convert|check ... --files-from LIST [--null]
+       reelvane-cli help | -h | --help | -v | --version
 
 Converts HEVC (H.265) movies into H.264 MP4 files with the engine of the
 Reelvane window: the same probe, output names, encoder command line and checks.
@@ -103,7 +105,7 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     </message>
     <message>
         <source>IDS_CLI_ERR_NO_COMMAND</source>
-        <translation>no command given (probe or convert)</translation>
+        <translation>no command given (probe, convert or check)</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_UNKNOWN_OPTION</source>
