@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# REUSE-IgnoreStart (the licence lines below are this script's text, not its licence)
 # The licence line of every source, script and CMake file (the REUSE convention):
 #   spdx-lines.sh --add    puts "SPDX-License-Identifier: GPL-3.0-or-later" at the
 #                          top of each tracked such file that lacks one (after a
@@ -13,9 +14,7 @@ set -euo pipefail
 mode=${1:-}
 root=$(cd "${2:-$(dirname "$0")/..}" && pwd)
 cd "$root"
-# REUSE-IgnoreStart
 line='SPDX-License-Identifier: GPL-3.0-or-later'
-# REUSE-IgnoreEnd
 
 tracked() {
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -36,6 +35,7 @@ comment_of() {
 }
 
 has_line() { head -n 5 "$1" | grep -q 'SPDX-License-Identifier: '; }
+# REUSE-IgnoreEnd
 
 case "$mode" in
 --add)

@@ -108,9 +108,10 @@ for program in reelvane reelvane-cli; do
     grep -q 'GNU_RELRO' <<<"$(readelf -lW "$elf")" || fail "$program has no read-only relocations"
     grep -q '__stack_chk_fail' <<<"$(readelf -sW --dyn-syms "$elf")" || fail "$program has no stack protector"
 done
-# The package is built without the start-up update check.
-if grep -q 'xmlcontainer' "$out/x/usr/bin/reelvane"; then
-    fail "the packaged window still holds the update check's manifest address"
+# The package is built without the start-up update check: no installer
+# download code in the window (its temporary file's name would be there).
+if grep -q 'reelvane-download-' "$out/x/usr/bin/reelvane"; then
+    fail "the packaged window holds the installer download"
 fi
 # (Read whole first: grep -q ends early, and pipefail would count the writer's broken pipe.)
 grep -q '^# Reelvane' <<<"$(gzip -dc "$out/x/usr/share/doc/reelvane/README.md.gz")" || fail "README.md.gz"
