@@ -2,6 +2,7 @@
 // The window's batch with real message boxes, answered as late as a user
 // answers them: nothing may cover a question of the batch, and no file is lost.
 #include "AppDelegate.h"
+#include "IntakeWindow.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "ModalAnswerer.h"
@@ -25,20 +26,11 @@ struct Window {
 
     Window()
     {
-        app.awakeFromNib();
-        app.applicationDidFinishLaunching();
+        TestSupport::startIntakeWindow(app, removableFolder);
         boxes.setParent(app.window());
-        app.window()->resize(1024, 640);
-        app.window()->show();
-        app.volumeQuery = TestSupport::cardsBelow(removableFolder);
         app.intake()->encoderPath = [] { return QStringLiteral("ffmpeg"); };
     }
-    bool add(const QStringList &files)
-    {
-        app.chooseFiles = [files](const QString &) { return files; };
-        app.addData();
-        return QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 60000);
-    }
+    bool add(const QStringList &files) { return TestSupport::addThroughDialog(app, files); }
     QString counter() { return app.window()->ui()->fileList->text(); }
 };
 }

@@ -6,6 +6,7 @@
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "PopUpBoxes.h"
+#include "ScopedEnvironment.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
 #include "output/RememberedPaths.h"
@@ -276,10 +277,12 @@ private slots:
 
     void fallbackWithoutHome()
     {
-        const QByteArray saved = qgetenv("HOME");
-        qunsetenv("HOME");
-        const QString fallback = RememberedPaths::fallbackPath();
-        qputenv("HOME", saved);
+        QString fallback;
+        {
+            TestSupport::ScopedEnvironment noHome;
+            noHome.unset("HOME");
+            fallback = RememberedPaths::fallbackPath();
+        }
         QVERIFY(fallback.endsWith(QStringLiteral("/Documents")));
         QVERIFY(fallback.size() > int(strlen("/Documents"))); // the account's home from the system
     }
@@ -305,15 +308,16 @@ private slots:
         QFETCH(QByteArray, variable);
         QFETCH(QString, expected);
         QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        if (!userDirsLine.isEmpty())
-            writeBytes(config.filePath("user-dirs.dirs"), userDirsLine);
-        if (!variable.isEmpty())
-            qputenv("XDG_DOCUMENTS_DIR", variable);
-        const QString fallback = RememberedPaths::fallbackPath();
-        const QString documents = RememberedPaths().documentsFolder();
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        qunsetenv("XDG_CONFIG_HOME");
+        QString fallback, documents;
+        {
+            TestSupport::ScopedEnvironment environment("XDG_CONFIG_HOME", config.path().toUtf8());
+            if (!userDirsLine.isEmpty())
+                writeBytes(config.filePath("user-dirs.dirs"), userDirsLine);
+            if (!variable.isEmpty())
+                environment.set("XDG_DOCUMENTS_DIR", variable);
+            fallback = RememberedPaths::fallbackPath();
+            documents = RememberedPaths().documentsFolder();
+        }
         const QString want = expected.startsWith('/') ? expected : home.path() + '/' + expected;
         QCOMPARE(fallback, want);
         QCOMPARE(documents, want);
@@ -480,7 +484,8 @@ private slots:
         app.setProcessEnvironment(env);
         app.start(QCoreApplication::applicationDirPath() + "/reelvane", {});
         QVERIFY(app.waitForStarted());
-        QTest::qWait(1500); // let it come up and install its handlers
+        // It has come up once it handles the signal itself.
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::catchesSignal(app.processId(), signalNumber), 60000);
         ::kill(pid_t(app.processId()), signalNumber);
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);

@@ -5,6 +5,7 @@
 #include "Ed25519TestKey.h"
 #include "InstallerSignature.h"
 #include "SafeFileName.h"
+#include "ScopedEnvironment.h"
 #include "UpdateManifest.h"
 #include "UpdateNetwork.h"
 #include "UpdateSettings.h"
@@ -235,10 +236,11 @@ void TestUpdateLogic::settingsFromFileAndEnvironment()
     QVERIFY(dir.isValid());
     const QByteArray keyA(32, 'a');
     const QByteArray keyB(32, 'b');
-    qunsetenv("REELVANE_UPDATE_CHECK");
-    qunsetenv("REELVANE_UPDATE_SERVER");
-    qunsetenv("REELVANE_UPDATE_PUBLIC_KEYS");
-    qunsetenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE");
+    TestSupport::ScopedEnvironment environment;
+    environment.unset("REELVANE_UPDATE_CHECK")
+        .unset("REELVANE_UPDATE_SERVER")
+        .unset("REELVANE_UPDATE_PUBLIC_KEYS")
+        .unset("REELVANE_UPDATE_MAX_INSTALLER_SIZE");
     {
         QSettings empty(dir.filePath(QStringLiteral("empty.ini")), QSettings::IniFormat);
         const UpdateSettings s = UpdateSettings::load(empty);
@@ -263,22 +265,18 @@ void TestUpdateLogic::settingsFromFileAndEnvironment()
     QCOMPARE(s.manifestUrl().toString(QUrl::FullyEncoded),
              QStringLiteral("https://updates.example.org/base%20dir/xmlcontainer/customer/data/reelvane/mac/server_version.xml"));
 
-    qputenv("REELVANE_UPDATE_CHECK", "on");
-    qputenv("REELVANE_UPDATE_SERVER", "http://127.0.0.1:1");
-    qputenv("REELVANE_UPDATE_PUBLIC_KEYS", keyB.toBase64() + ", " + keyA.toBase64());
-    qputenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE", "1048576");
+    environment.set("REELVANE_UPDATE_CHECK", "on")
+        .set("REELVANE_UPDATE_SERVER", "http://127.0.0.1:1")
+        .set("REELVANE_UPDATE_PUBLIC_KEYS", keyB.toBase64() + ", " + keyA.toBase64())
+        .set("REELVANE_UPDATE_MAX_INSTALLER_SIZE", "1048576");
     s = UpdateSettings::load(file);
     QVERIFY(s.checkEnabled);
     QCOMPARE(s.server, QStringLiteral("http://127.0.0.1:1"));
     QCOMPARE(s.publicKeys, (QList<QByteArray>{keyB, keyA}));
     QCOMPARE(s.maxInstallerBytes, qint64(1048576));
     // An unreadable limit keeps the one it would have replaced.
-    qputenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE", "lots");
+    environment.set("REELVANE_UPDATE_MAX_INSTALLER_SIZE", "lots");
     QCOMPARE(UpdateSettings::load(file).maxInstallerBytes, qint64(300) << 20);
-    qunsetenv("REELVANE_UPDATE_CHECK");
-    qunsetenv("REELVANE_UPDATE_SERVER");
-    qunsetenv("REELVANE_UPDATE_PUBLIC_KEYS");
-    qunsetenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE");
 }
 
 void TestUpdateLogic::byteSize_data()

@@ -15,6 +15,7 @@
 #include "RowButtonDelegate.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
+#include "WindowHarness.h"
 #include "engine/JobFailure.h"
 #include "ui_MainWindow.h"
 
@@ -35,28 +36,18 @@
 using namespace TestSupport;
 
 namespace {
-struct Window {
-    explicit Window(const QString &documents) : app(prompter, documents)
+// The window as it starts, shown on the screen.
+struct Window : WindowHarness {
+    explicit Window(const QString &documents) : WindowHarness(documents, OutputFolder::AsStarted)
     {
-        app.awakeFromNib();
-        app.window()->show();
-        app.applicationDidFinishLaunching();
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
     }
-    Ui::MainWindow *ui() { return app.window()->ui(); }
-    QTableView *table() { return ui()->theTableNew; }
     JobTableColumns *columns() { return table()->findChild<JobTableColumns *>(); }
     QRect available() { return app.window()->screen()->availableGeometry(); }
-    void addRow(const QString &path, const QString &audio)
+    void addFullHdRow(const QString &path, const QString &audio)
     {
-        const qint32 id = qint32(++app.state().itemId);
-        app.fileInfoArr().append(
-            makeJobRow(app.choices(), id, path, QStringLiteral("/out"), QStringLiteral("00:00:02.00"), audio,
-                       QStringLiteral("1920x1080"), 1, 3));
-        app.refreshFileCounter();
+        append(makeRow(path, QStringLiteral("00:00:02.00"), audio, QStringLiteral("1920x1080"), 1, 3));
     }
-    ScriptedPrompter prompter;
-    AppDelegate app;
 };
 
 // The English texts of the tables whose German differs, read from the sources.
@@ -236,8 +227,8 @@ void WindowFitTest::savedWidthsLeaveTheNameItsMinimum()
 void WindowFitTest::everyTextInTheLanguageAndUncut()
 {
     Window w(m_docs.path());
-    w.addRow(QStringLiteral("/videos/clip.MP4"), QStringLiteral("AAC"));
-    w.addRow(QStringLiteral("/videos/silent.MP4"), NONE_TEXT);
+    w.addFullHdRow(QStringLiteral("/videos/clip.MP4"), QStringLiteral("AAC"));
+    w.addFullHdRow(QStringLiteral("/videos/silent.MP4"), NONE_TEXT);
     QStringList failures;
     for (FailureKind kind : {FailureKind::Encoder, FailureKind::DiskFull, FailureKind::FolderGone,
                              FailureKind::FolderReplaced, FailureKind::SourceGone, FailureKind::Unverified, FailureKind::NotPlaced,
@@ -247,7 +238,7 @@ void WindowFitTest::everyTextInTheLanguageAndUncut()
         failures << failure.statusText();
     }
     for (const QString &text : failures) {
-        w.addRow(QStringLiteral("/videos/failed.MP4"), QStringLiteral("AAC"));
+        w.addFullHdRow(QStringLiteral("/videos/failed.MP4"), QStringLiteral("AAC"));
         w.app.fileInfoArr().modify(w.app.fileInfoArr().size() - 1, [&](JobRow &row) { row.progress.fail(text, text); });
     }
     w.app.tableModel()->reloadData();
@@ -305,7 +296,7 @@ void WindowFitTest::everyTextInTheLanguageAndUncut()
 void WindowFitTest::rowButtonTooltipsAndFocusRing()
 {
     Window w(m_docs.path());
-    w.addRow(QStringLiteral("/videos/a.MP4"), QStringLiteral("AAC"));
+    w.addFullHdRow(QStringLiteral("/videos/a.MP4"), QStringLiteral("AAC"));
     const struct { const QString &image; const char *english; const char *german; } cases[] = {
         {IMG_CLOSE, "Remove", "Entfernen"},
         {IMG_PAUSE, "Pause", "Anhalten"},
