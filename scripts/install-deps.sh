@@ -26,7 +26,7 @@ tests=(
   "${app[@]}"
   openssl dbus-daemon xvfb xauth x11-utils bash-completion
   openssh-server openssh-client rsync jq iproute2 parallel
-  dpkg-dev debhelper lintian appstream desktop-file-utils file man-db mandoc reuse
+  build-essential dpkg-dev debhelper lintian appstream desktop-file-utils file man-db mandoc reuse
 )
 
 purpose=${1:-}
