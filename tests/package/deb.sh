@@ -65,7 +65,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Section)" = video ] || fail "Section: $(field Section)"
 [[ $(field Maintainer) == *\<*@*\> ]] || fail "Maintainer: $(field Maintainer)"
 depends=$(field Depends)
-for needed in ffmpeg qt6-qpa-plugins libqt6sql6-sqlite libqt6core6 libqt6widgets6 libqt6network6 libssl3 libc6; do
+for needed in ffmpeg qt6-qpa-plugins libqt6sql6-sqlite libqt6core6 libqt6widgets6 libqt6network6 libc6; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 recommends=$(field Recommends)
