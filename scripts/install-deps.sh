@@ -11,20 +11,20 @@
 # debian/control's Build-Depends are checked against the app list by a test.
 set -euo pipefail
 
-# To build: compiler, CMake, Qt (with its tools and translations), OpenSSL,
+# To build: compiler, CMake, Qt (with its tools and translations), OpenSSL, xxHash,
 # the icon renderer and the man page maker. To run: the encoder, Qt's display
 # plugins and SQLite driver, xdg-open, certificates for the update check.
 app=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
-  libssl-dev librsvg2-bin go-md2man
+  libssl-dev libxxhash-dev librsvg2-bin go-md2man
   ffmpeg qt6-qpa-plugins qt6-wayland libqt6sql6-sqlite xdg-utils ca-certificates fonts-dejavu-core
 )
 # The tests: a private session bus, X servers, two hosts reached by ssh in
 # network namespaces, GNU parallel, the package tools and checkers.
 tests=(
   "${app[@]}"
-  openssl dbus-daemon xvfb xauth x11-utils bash-completion
+  openssl sqlite3 dbus-daemon xvfb xauth x11-utils bash-completion
   openssh-server openssh-client rsync jq iproute2 parallel
   build-essential dpkg-dev debhelper lintian appstream desktop-file-utils file man-db mandoc reuse
 )
