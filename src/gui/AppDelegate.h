@@ -161,6 +161,8 @@ private:
 
     // The kept table and the files that wait for the window to be free.
     void applyRestoredChoices();
+    // One notice: the kept table was no regular file of ours, and was set aside (or left).
+    void tellSavedTableRefused(const SavedTable::Reading &reading);
     void openPendingFiles();
     TableKeeper *m_tableKeeper = nullptr;
     QList<SavedRow> m_restoring; // rows being restored, until their batch ends
