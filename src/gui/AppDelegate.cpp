@@ -93,6 +93,7 @@ void AppDelegate::awakeFromNib()
     m_window->mayClose = [this] { return confirmClose(); };
     connect(m_window, &MainWindow::closing, this, &AppDelegate::shutdown);
     setUpIntake();
+    setUpPriorOutputs();
     wireEngine();
     wireDesktop();
 }
@@ -218,6 +219,7 @@ void AppDelegate::selectFolder()
     _outputFolderPath = chosen;
     m_state.outputFolder = chosen;
     rememberFolders();
+    lookAgainForPriorOutputs(); // converted before means: into this folder
 }
 
 void AppDelegate::openFolder()
