@@ -868,6 +868,50 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>%1 Spuren</translation>
     </message>
     <message>
+        <source>IDS_TXT_TAKE_NOT_JOINED</source>
+        <translation>nicht verbunden: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_MISSING</source>
+        <translation>Teil %1 fehlt</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_NOT_FIRST</source>
+        <translation>der erste Teil %1 fehlt</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_SIZE</source>
+        <translation>andere Bildgröße als %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_RATE</source>
+        <translation>andere Bildrate als %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_CODECS</source>
+        <translation>andere Codecs oder Spuren als %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_TIMECODE_GAP</source>
+        <translation>der Timecode setzt %1 nicht fort</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_ROW</source>
+        <translation>%1 + %2 Teile</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_ROW_ONE</source>
+        <translation>%1 + 1 Teil</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_CHAPTERS</source>
+        <translation>eine Aufnahme aus %1 Teilen:</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_SPLIT</source>
+        <translation>In Teile aufteilen</translation>
+    </message>
+    <message>
         <source>IDS_TXT_LEFT_OUT</source>
         <translation>weggelassen: %1</translation>
     </message>

@@ -865,6 +865,50 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>%1 tracks</translation>
     </message>
     <message>
+        <source>IDS_TXT_TAKE_NOT_JOINED</source>
+        <translation>not joined: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_MISSING</source>
+        <translation>chapter %1 is missing</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_NOT_FIRST</source>
+        <translation>the first chapter %1 is missing</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_SIZE</source>
+        <translation>another frame size than %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_RATE</source>
+        <translation>another frame rate than %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_CODECS</source>
+        <translation>other codecs or tracks than %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_TIMECODE_GAP</source>
+        <translation>the timecode does not continue from %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_ROW</source>
+        <translation>%1 + %2 chapters</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_ROW_ONE</source>
+        <translation>%1 + 1 chapter</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_CHAPTERS</source>
+        <translation>one take of %1 chapters:</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_SPLIT</source>
+        <translation>Split into Chapters</translation>
+    </message>
+    <message>
         <source>IDS_TXT_LEFT_OUT</source>
         <translation>left out: %1</translation>
     </message>
