@@ -92,24 +92,28 @@ private slots:
     {
         using P = OutputVerifier::Problem;
         QTest::addColumn<QString>("clip");
+        QTest::addColumn<double>("seconds"); // the source's length, as a run knows it
         QTest::addColumn<QStringList>("encode");
         QTest::addColumn<int>("problem");
         QTest::addColumn<QString>("detail");
         const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
-        QTest::newRow("long sound kept") << "streams_long_sound.MP4" << (h264 + QStringList{"-c:a", "copy"})
+        QTest::newRow("long sound kept") << "streams_long_sound.MP4" << 4.0 << (h264 + QStringList{"-c:a", "copy"})
                                          << int(P::None) << "video stream 2.00 s";
-        QTest::newRow("long sound cut at the picture's end")
-            << "streams_long_sound.MP4" << (h264 + QStringList{"-c:a", "aac", "-af", "atrim=end=2"}) << int(P::WrongLength)
-            << "audio track 1 length 2.";
-        QTest::newRow("long picture kept") << "streams_long_picture.MP4" << (h264 + QStringList{"-c:a", "copy"})
-                                           << int(P::None) << "video stream 4.00 s";
-        QTest::newRow("long picture cut at the sound's end")
-            << "streams_long_picture.MP4" << (h264 + QStringList{"-c:a", "copy", "-frames:v", "20"})
-            << int(P::WrongLength) << "video stream length 2.00 s, expected 4.00 s";
+        QTest::newRow("long picture kept") << "streams_long_picture.MP4" << 4.0
+                                           << (h264 + QStringList{"-c:a", "copy"}) << int(P::None)
+                                           << "video stream 4.00 s";
+        // The file as long as its source, one of its streams not.
+        QTest::newRow("picture cut, long sound kept")
+            << "streams_long_sound.MP4" << 4.0 << (h264 + QStringList{"-c:a", "copy", "-frames:v", "10"})
+            << int(P::WrongLength) << "video stream length 1.00 s, expected 2.00 s";
+        QTest::newRow("sound cut") << "hevc_640x480.MP4" << 2.0
+                                   << (h264 + QStringList{"-c:a", "aac", "-af", "atrim=end=1"}) << int(P::WrongLength)
+                                   << "audio track 1 length 1.";
     }
     void checkComparesEachStreamWithItsOwn()
     {
         QFETCH(QString, clip);
+        QFETCH(double, seconds);
         QFETCH(QStringList, encode);
         QFETCH(int, problem);
         QFETCH(QString, detail);
@@ -118,8 +122,8 @@ private slots:
         QProcess ff;
         ff.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y", "-i", fixture(clip)} + encode + QStringList{output});
         QVERIFY(ff.waitForFinished(60000) && ff.exitCode() == 0);
-        // The length overall is left out: the streams' own times decide.
-        OutputVerifier::Expectation expected{QStringLiteral("320x240"), 0.0, OutputVerifier::TrackPlan{{0}, 0}};
+        OutputVerifier::Expectation expected{QStringLiteral("%1x%2").arg(probe(fixture(clip)).width).arg(probe(fixture(clip)).height),
+                                             seconds, OutputVerifier::TrackPlan{{0}, 0}};
         expected.sourcePath = fixture(clip);
         OutputVerifier verifier(QStringLiteral("ffmpeg"), output, expected);
         std::optional<OutputVerifier::Verdict> verdict;

@@ -243,9 +243,10 @@ OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJs
         return v;
     }
     // Picture against picture: the source's own picture length where it was
-    // read, else the source's length (which is its longest stream's).
+    // read, else the source's length (which is its longest stream's). A
+    // source of unknown length (0) is not measured at all.
     Expectation picture = expected;
-    if (source.pictureSeconds > 0)
+    if (expected.seconds > 0 && source.pictureSeconds > 0)
         picture.seconds = source.pictureSeconds;
     if (picture.seconds > 0 && !lengthAllowedShorter(*videoLength, picture)
         && std::fabs(*videoLength - picture.seconds) > tolerance(picture.seconds)) {
@@ -283,7 +284,8 @@ OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJs
         // Sound against sound: each track as long as the source's track.
         const double wanted = source.soundSeconds.value(audioNumber - 1, 0.0);
         const std::optional<double> length = number(s, "duration");
-        if (wanted > 0 && length && !expected.shorterAllowed && std::fabs(*length - wanted) > tolerance(wanted)) {
+        if (expected.seconds > 0 && wanted > 0 && length && !expected.shorterAllowed
+            && std::fabs(*length - wanted) > tolerance(wanted)) {
             v.problem = Problem::WrongLength;
             v.detail = QStringLiteral("audio track %1 length %2 s, expected %3 s")
                            .arg(audioNumber)
