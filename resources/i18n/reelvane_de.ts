@@ -526,7 +526,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_TXT_POPUP_STOPCONVERTING2</source>
-        <translation>Die gerade konvertierte Datei wird gelöscht.</translation>
+        <translation>Was von den laufenden Dateien schon konvertiert ist, wird gelöscht; die Quelldateien bleiben unberührt.</translation>
     </message>
     <message>
         <source>IDS_TXT_NEWVERSION</source>
