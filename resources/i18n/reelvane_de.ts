@@ -1039,5 +1039,9 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <source>IDS_BTN_NOT_NOW</source>
         <translation>Nicht jetzt</translation>
     </message>
+    <message>
+        <source>IDS_TXT_FILES_WAITING</source>
+        <translation>(%1 weitere warten aufs Hinzufügen)</translation>
+    </message>
 </context>
 </TS>

@@ -1036,5 +1036,9 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <source>IDS_BTN_NOT_NOW</source>
         <translation>Not Now</translation>
     </message>
+    <message>
+        <source>IDS_TXT_FILES_WAITING</source>
+        <translation>(%1 more waiting to be added)</translation>
+    </message>
 </context>
 </TS>

@@ -210,8 +210,12 @@ void AppDelegate::showPreferences()
 void AppDelegate::refreshFileCounter()
 {
     m_state.refreshCounter(m_jobs.size());
+    // Files handed over while the window is busy are not lost from sight.
+    const QString waiting = m_pendingFiles.isEmpty()
+        ? QString()
+        : QStringLiteral("  ") + getLocalString("IDS_TXT_FILES_WAITING").arg(m_pendingFiles.size());
     if (m_window)
-        m_window->ui()->fileList->setText(m_state.fileCountStr);
+        m_window->ui()->fileList->setText(m_state.fileCountStr + waiting);
 }
 
 void AppDelegate::shutdown()
