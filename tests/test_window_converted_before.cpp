@@ -139,7 +139,7 @@ private slots:
                 db.setDatabaseName(index);
                 QSqlQuery q(db);
                 if (!made || !db.open() || !q.exec(QStringLiteral("BEGIN EXCLUSIVE"))
-                    || !q.exec(QStringLiteral("INSERT INTO sources VALUES ('/held', 0, 0, 'held')"))) {
+                    || !q.exec(QStringLiteral("CREATE TABLE held (x INTEGER)"))) {
                     lockState = -1;
                     return;
                 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The controller's rows converted before: each row, as it is added, is looked
-// up as a run would before converting it, and says "Converted before" (its
+// The controller's rows converted before: each row, as it is added, is judged
+// as `check` judges a clip, and says "Converted before" (its
 // output in the tooltip) as soon as the answer is in. The looks run on a
 // thread of their own; here only their answers are applied.
 #include "AppDelegate.h"
@@ -8,7 +8,6 @@
 #include "LocalizedStrings.h"
 #include "intake/IntakeBatch.h"
 #include "intake/PriorOutputLookout.h"
-#include "platform/EncoderLocator.h"
 
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
@@ -51,7 +50,7 @@ void AppDelegate::lookForPriorOutput(qint32 id, const QString &source)
         lookAgainForPriorOutputs(); // takes this row too
         return;
     }
-    m_priorOutputs->look(id, source, _outputFolderPath, EncoderLocator::encoderPath());
+    m_priorOutputs->look(id, source, _outputFolderPath);
 }
 
 void AppDelegate::markConvertedBefore(qint32 id, const QString &source, const QString &output)
@@ -93,7 +92,6 @@ void AppDelegate::lookAgainForPriorOutputs()
     m_priorOutputsFolder = _outputFolderPath;
     // Every waiting row is asked again, found before or not: an output in the
     // old folder says nothing about the new one. A row asked again stays so.
-    const QString encoder = EncoderLocator::encoderPath();
     for (int i = 0; i < m_jobs.size(); ++i) {
         const FileInfo record = m_jobs.at(i).record;
         if (record.status != STATWT || record.convertAgain || !record.resolutionID.has_value())
@@ -103,6 +101,6 @@ void AppDelegate::lookAgainForPriorOutputs()
                 row.record.convertedBefore.clear();
                 row.record.progress = getLocalString("IDS_TXT_STATUS_WAITING");
             });
-        m_priorOutputs->look(record.id, record.srcpath, _outputFolderPath, encoder);
+        m_priorOutputs->look(record.id, record.srcpath, _outputFolderPath);
     }
 }

@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "intake/PriorOutputLookout.h"
 
-#include "provenance/OutputIndex.h"
-#include "provenance/PriorOutputs.h"
+#include "provenance/ClipCheck.h"
 
 #include <QList>
 #include <QPointer>
-#include <QSet>
+#include <QHash>
 #include <QThread>
 #include <QTimer>
 
-#include <functional>
+#include <memory>
 
 namespace {
 struct Look {
     quint64 generation = 0;
     qint32 id = 0;
-    QString source, folder, program;
+    QString source, folder;
 };
 }
 
@@ -46,21 +45,20 @@ public:
             if (l.generation >= generation)
                 kept.append(l);
         m_queue = kept;
-        if (m_search && m_searchGeneration < generation) {
-            m_search->cancel(); // emits nothing: the look is over here
-            m_search->deleteLater();
-            m_search = nullptr;
+        if (m_check && m_checkGeneration < generation) {
+            m_check->cancel(); // emits nothing: the look is over here
+            m_check->deleteLater();
+            m_check = nullptr;
             m_busy = false;
-            m_taught.clear(); // it may have been the folder's teaching, cut short
             QTimer::singleShot(0, this, [this] { next(); });
         }
     }
     void stop()
     {
         m_queue.clear();
-        if (m_search) {
-            m_search->cancel();
-            delete m_search.data();
+        if (m_check) {
+            m_check->cancel();
+            delete m_check.data();
         }
     }
 
@@ -70,49 +68,28 @@ private:
         if (m_busy)
             return;
         if (m_queue.isEmpty()) {
-            m_taught.clear(); // idle: outputs may come and go before the next look
+            m_scanned.clear(); // idle: outputs may come and go before the next look
             return;
         }
-        const Look look = m_queue.first();
+        const Look look = m_queue.takeFirst();
         m_busy = true;
-        // Once per folder and busy spell, as `check` does: the folder's files the
-        // index does not know as they are now are opened and recorded; the looks
-        // after it need the index only.
-        if (!look.folder.isEmpty() && !m_taught.contains(look.folder)) {
-            m_taught.insert(look.folder);
-            search(look.generation, QString(), look.folder, look.program, PriorOutputs::Scan::Folder,
-                   [](const PriorOutputs::Finding &) {});
-            return;
-        }
-        m_queue.removeFirst();
-        const QString fingerprint = OutputIndex().sourceFingerprint(look.source);
-        if (fingerprint.isEmpty()) {
-            done(look, QString());
-            QTimer::singleShot(0, this, [this] { next(); });
-            return;
-        }
-        search(look.generation, fingerprint, look.folder, look.program, PriorOutputs::Scan::IndexOnly,
-               [this, look](const PriorOutputs::Finding &f) {
-                   done(look, f.state == PriorOutputs::State::Converted ? f.output : QString());
-               });
-    }
-
-    void search(quint64 generation, const QString &fingerprint, const QString &folder, const QString &program,
-                PriorOutputs::Scan scan, std::function<void(const PriorOutputs::Finding &)> then)
-    {
-        auto *s = new PriorOutputs(fingerprint, folder, program, scan, this);
-        m_search = s;
-        m_searchGeneration = generation;
-        connect(s, &PriorOutputs::found, this, [this, s, then](const PriorOutputs::Finding &f) {
-            s->deleteLater();
-            if (m_search != s)
+        // The output folder's files are read once per busy spell, as `check`
+        // reads them once for a card: the looks after it use what was read.
+        std::shared_ptr<const ClipCheck::FolderFiles> &files = m_scanned[look.folder];
+        if (!files)
+            files = std::make_shared<const ClipCheck::FolderFiles>(ClipCheck::scan(look.folder));
+        auto *c = new ClipCheck(look.source, look.folder, files, false, this);
+        m_check = c;
+        m_checkGeneration = look.generation;
+        connect(c, &ClipCheck::found, this, [this, c, look](const ClipCheck::Finding &f) {
+            c->deleteLater();
+            if (m_check != c)
                 return; // given up meanwhile
-            m_search = nullptr;
-            m_busy = false;
-            then(f);
+            m_check = nullptr;
+            done(look, f.state == ClipCheck::State::Converted ? f.output : QString());
             next();
         });
-        s->start();
+        c->start();
     }
 
     void done(const Look &look, const QString &output)
@@ -123,13 +100,12 @@ private:
     }
 
     QList<Look> m_queue;
-    QSet<QString> m_taught;
-    QPointer<PriorOutputs> m_search;
-    quint64 m_searchGeneration = 0;
+    QHash<QString, std::shared_ptr<const ClipCheck::FolderFiles>> m_scanned;
+    QPointer<ClipCheck> m_check;
+    quint64 m_checkGeneration = 0;
     quint64 m_current = 0;
     bool m_busy = false;
 };
-
 PriorOutputLookout::PriorOutputLookout(QObject *parent) : QObject(parent)
 {
     m_thread = new QThread(this);
@@ -158,10 +134,10 @@ PriorOutputLookout::~PriorOutputLookout()
     }
 }
 
-void PriorOutputLookout::look(qint32 id, const QString &source, const QString &folder, const QString &program)
+void PriorOutputLookout::look(qint32 id, const QString &source, const QString &folder)
 {
     ++m_pending;
-    const Look l{m_generation, id, source, folder, program};
+    const Look l{m_generation, id, source, folder};
     PriorOutputLookoutWorker *worker = m_worker;
     QMetaObject::invokeMethod(worker, [worker, l] { worker->add(l); }, Qt::QueuedConnection);
 }

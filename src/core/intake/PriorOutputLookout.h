@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Looks, as clips are added, whether each one has a checked output already:
-// the check a run makes before it converts a clip, and `check` makes for a
-// card, made at once so that a row can say "Converted before" before Convert
-// is pressed. Reading a clip's first and last MiB (a slow card), the index
+// Looks, as clips are added, whether each one is in an output already: the
+// verdict `check` gives for a card (ClipCheck: the clip read now, the output
+// judged by its content), made at once so that a row can say "Converted
+// before" before Convert is pressed. Reading the clip (a slow card), the index
 // (another run may hold its lock) and the outputs all happen on a thread of
 // the lookout's own: the window keeps repainting meanwhile.
 //
-// Looks are made one after another in the order asked. The first look after
-// the lookout was idle also opens the files of the output folder that the
-// index does not know as they are now (another machine's outputs); the looks
-// queued behind it use what it learnt.
+// Looks are made one after another in the order asked. The output folder's
+// files are read once per busy spell (as `check` reads them once per card);
+// the looks queued behind the first use what was read.
 
 #include <QObject>
 #include <QString>
@@ -26,15 +25,15 @@ public:
     ~PriorOutputLookout() override;
 
     // Queues a look for the clip of row id; folder: only outputs under it
-    // count (empty: any the index knows). program: the encoder that opens outputs.
-    void look(qint32 id, const QString &source, const QString &folder, const QString &program);
+    // count (empty: any the index knows).
+    void look(qint32 id, const QString &source, const QString &folder);
     // Every look asked so far is given up: none of them reports any more.
     void forgetAll();
     // Looks asked and not yet answered.
     int pending() const { return m_pending; }
 
 signals:
-    // The clip of row id (at source) has a checked output. Only for looks not given up.
+    // The clip of row id (at source) is in the output named. Only for looks not given up.
     void found(qint32 id, const QString &source, const QString &output);
     // The look for row id is over, whatever it found (after found, if it did).
     void looked(qint32 id);
