@@ -983,6 +983,26 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>Leer beginnen</translation>
     </message>
     <message>
+        <source>IDS_TXT_SAVED_TABLE_SET_ASIDE</source>
+        <translation>Die Liste der Dateien vom letzten Mal, %1, wurde nicht gelesen: %2. Sie wurde nach %3 verschoben; das Fenster beginnt mit einer leeren Liste.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_LEFT</source>
+        <translation>Die Liste der Dateien vom letzten Mal, %1, wurde nicht gelesen: %2. Sie ließ sich nicht beiseitelegen und bleibt, wie sie ist; das Fenster beginnt mit einer leeren Liste.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_LINK</source>
+        <translation>sie ist eine symbolische Verknüpfung</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_NOT_A_FILE</source>
+        <translation>sie ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_TOO_LARGE</source>
+        <translation>sie ist größer als %1 MiB</translation>
+    </message>
+    <message>
         <source>IDS_PREFS_DAMAGED</source>
         <translation>Beschädigte Quelldateien:</translation>
     </message>

@@ -979,6 +979,26 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>Start Empty</translation>
     </message>
     <message>
+        <source>IDS_TXT_SAVED_TABLE_SET_ASIDE</source>
+        <translation>The list of files from last time, %1, was not read: %2. It has been moved to %3, and the window starts with an empty list.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_LEFT</source>
+        <translation>The list of files from last time, %1, was not read: %2. It could not be moved aside and is left as it is; the window starts with an empty list.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_LINK</source>
+        <translation>it is a link</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_NOT_A_FILE</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_TOO_LARGE</source>
+        <translation>it is larger than %1 MiB</translation>
+    </message>
+    <message>
         <source>IDS_PREFS_DAMAGED</source>
         <translation>Damaged source files:</translation>
     </message>
