@@ -69,7 +69,7 @@ expect "reelvane-cli convert -q --again card/" "card/A.MP4 card/b.mp4 card/c.MOV
 expect "reelvane-cli probe --json card/" "card/A.MP4 card/b.mp4 card/c.MOV"
 expect "reelvane-cli check -o out card/" "card/A.MP4 card/b.mp4 card/c.MOV"
 # A value that looks like a command word does not become the command.
-expect "reelvane-cli --output probe convert --" "--again --damaged --files-from --help --jobs --json --layout --no-metadata --null --on-conflict --on-error --output --profile --quiet --resolution --version"
+expect "reelvane-cli --output probe convert --" "--again --damaged --files-from --help --jobs --json --layout --no-metadata --null --on-conflict --on-error --output --priority --profile --quiet --resolution --version"
 
 # ---- held to the program ------------------------------------------------------
 export LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= HOME=$dir/home
@@ -102,7 +102,7 @@ done
 # The values offered: for a closed set, the program's own list in its error
 # for a wrong value ("(use a, b or c)"); for numbers and sizes, each one taken.
 out_dir=$dir/out
-for option in --profile --on-conflict --on-error --damaged --layout --jobs --resolution; do
+for option in --profile --on-conflict --on-error --damaged --layout --priority --jobs --resolution; do
     offered=$(complete_line "reelvane-cli convert $option ")
     [ -n "$offered" ] || { echo "FAIL: nothing offered after $option" >&2; failures=$((failures + 1)); continue; }
     refusal=$("$cli" convert "$option" zzwrong -o "$out_dir" /nonexistent/x.MP4 2>&1 </dev/null)
