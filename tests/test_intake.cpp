@@ -53,11 +53,12 @@ struct Window {
     JobList &jobs() { return app.fileInfoArr(); }
     QTableView *table() { return ui()->theTableNew; }
 
+    // A drop starts its batch before it returns; a refused one starts none.
     bool waitForBatch()
     {
-        if (!app.intake()->isRunning())
-            QTest::qWait(10);
-        return QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 30000);
+        const bool ended = QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 30000);
+        QCoreApplication::processEvents(); // what the batch's end, or the refusal, posted
+        return ended;
     }
     void add(const QStringList &files) { QVERIFY(TestSupport::addThroughDialog(app, files, 30000)); }
     QList<qint32> ids()
