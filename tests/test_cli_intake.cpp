@@ -141,7 +141,8 @@ void TestCliIntake::silentProbeGivesUp()
     QCOMPARE(describe(out.filePath("hevc_1280x720_HQ_1280x720.mp4")),
              QStringLiteral("stream|codec_name=h264|codec_type=video|width=1280|height=720\n"
                             "stream|codec_name=aac|codec_type=audio\n"));
-    QCOMPARE(processesNaming("sleep 61.75"), 0); // the hung encoders were ended
+    // The hung encoders were ended (the signal may reach them just after the program's own end).
+    QTRY_COMPARE_WITH_TIMEOUT(processesNaming("sleep 61.75"), 0, 10000);
 }
 
 // ---- names and paths -------------------------------------------------------------

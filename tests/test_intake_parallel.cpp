@@ -256,7 +256,8 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
         };
         QTRY_COMPARE(running().size(), 3); // files 2 to 4, the limit
-        QCOMPARE(dialog->labelText(), QStringLiteral("Examining 2 of 6"));
+        // Once the first file's own probe has answered, the batch waits at the second.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->labelText(), QStringLiteral("Examining 2 of 6"), 30000);
         QPushButton *cancel = dialog->findChild<QPushButton *>();
         QVERIFY(cancel);
         cancel->click();
