@@ -800,7 +800,14 @@ void TestCli::badInput()
     if (code == 2) { // one line, then how to get help
         QVERIFY2(r.err.startsWith("reelvane-cli: "), qPrintable(r.err));
         QVERIFY(r.err.contains("--help"));
-        QCOMPARE(r.out, QString());
+        // Standard output stays empty, but for the summary a script under --json reads.
+        if (args.contains("--json")) {
+            const QJsonObject summary = QJsonDocument::fromJson(r.out.toUtf8()).object();
+            QCOMPARE(summary.value("code").toString(), QStringLiteral("usage"));
+            QCOMPARE(summary.value("exitStatus").toInt(), 2);
+        } else {
+            QCOMPARE(r.out, QString());
+        }
     }
     QCOMPARE(filesIn(out).filter(".mp4"), QStringList{});
 }

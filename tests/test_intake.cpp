@@ -213,8 +213,8 @@ private slots:
         w.removableFolder = QStringLiteral(FIXTURE_DIR);
         const QStringList three{fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_silent.MP4")};
         const QStringList expectedQuestion{
-            getLocalString("IDS_TXT_SDCARD_DELAY") + "\n" + getLocalString("IDS_TXT_CONTINUE"),
-            getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK"),
+            getLocalString("IDS_TXT_SDCARD_DELAY_FILE").arg(three.first()) + "\n" + getLocalString("IDS_TXT_CONTINUE"),
+            getLocalString("IDS_BTN_POPUP_STOP_ADDING"), getLocalString("IDS_BTN_POPUP_ADD"),
             getLocalString("IDS_TXT_POPUP_DOFORERROR")};
 
         // OK with the box ticked: asked once, all three probed once each.

@@ -92,13 +92,16 @@ private slots:
         QFETCH(int, delayMs);
         Window w;
         w.removableFolder = QStringLiteral(FIXTURE_DIR);
-        ModalAnswerer answerer(getLocalString("IDS_BTN_POPUP_OK"), 60000);
+        ModalAnswerer answerer(getLocalString("IDS_BTN_POPUP_ADD"), 60000);
         answerer.answerAfterMs = delayMs;
         answerer.tickCheckBox = tick;
         answerer.boxes = questions;
         QVERIFY(w.add({fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_silent.MP4")}));
         QCOMPARE(answerer.answeredCount, questions);
-        QCOMPARE(answerer.text, getLocalString("IDS_TXT_SDCARD_DELAY") + "\n" + getLocalString("IDS_TXT_CONTINUE"));
+        // The last question asked names the file it was about: the first file, or the last when asked each time.
+        const QString about = questions == 1 ? fixture("hevc_640x480.MP4") : fixture("hevc_silent.MP4");
+        QCOMPARE(answerer.text, getLocalString("IDS_TXT_SDCARD_DELAY_FILE").arg(about) + "\n"
+                                    + getLocalString("IDS_TXT_CONTINUE"));
         QCOMPARE(answerer.coveredBy, QString());
         QCOMPARE(w.counter(), QStringLiteral("Files  (3)"));
         QCOMPARE(w.app.fileInfoArr().size(), 3);

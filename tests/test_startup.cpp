@@ -126,7 +126,10 @@ private slots:
                               "IDS_TXTFLD_RESOLUTION", "IDS_TXTFLD_QUALITY", "IDS_TXT_STATUS"};
         for (int c = 1; c <= 6; ++c)
             QCOMPARE(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), getLocalString(keys[c - 1]));
-        QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), column0);
+        // The tick's column names what the tick is for; its tooltip says the rest.
+        QVERIFY(column0.isEmpty());
+        QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), getLocalString("IDS_TXT_TICK_HEADER"));
+        QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), getLocalString("IDS_TXT_TICK_TIP"));
         QCOMPARE(model->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), column7);
         QCOMPARE(model->columnCount(), 8);
         QCOMPARE(model->rowCount(), 0);
@@ -442,7 +445,11 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(catcher.opened.size(), 1);
         QCOMPARE(prompter.asked.size(), 2);
-        QCOMPARE(prompter.asked.at(1), (QStringList{getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"), getLocalString("IDS_BTN_POPUP_OK")}));
+        QCOMPARE(prompter.asked.at(0), (QStringList{getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"), getLocalString("IDS_BTN_POPUP_OK")}));
+        // A folder that is gone is named, with the way to choose another.
+        QCOMPARE(prompter.asked.at(1),
+                 (QStringList{QStringLiteral("The output folder %1 does not exist. Choose one with Select Folder\u2026").arg(docs.filePath("deleted")),
+                              getLocalString("IDS_BTN_POPUP_OK")}));
     }
 
     void ctrlQSavesFolders()

@@ -106,7 +106,7 @@ void IntakeBatch::nextFile()
         qint64 code = m_state.resultStoredForSdCardDelay;
         if (!m_state.checkStatusForSdCardDelay) {
             emit questionOpening();
-            code = popUpforSdCardDelay(m_prompter, m_state);
+            code = popUpforSdCardDelay(m_prompter, m_state, path);
             emit questionClosed();
         }
         if (!m_running)
