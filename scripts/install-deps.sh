@@ -15,4 +15,5 @@ apt-get install -y -q --no-install-recommends \
   librsvg2-bin go-md2man \
   dpkg-dev lintian appstream desktop-file-utils file man-db bash-completion \
   dbus-daemon parallel xvfb xauth x11-utils libqt6sql6-sqlite \
-  openssh-server openssh-client rsync jq iproute2
+  openssh-server openssh-client rsync jq iproute2 \
+  fuse fusefat exfat-fuse dosfstools exfatprogs mount pv
