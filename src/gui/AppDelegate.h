@@ -21,6 +21,7 @@ class DesktopRunFeedback;
 class MainWindow;
 class JobTableModel;
 class Prompter;
+class CopyWatch;
 class IntakeBatch;
 class PreferencesDialog;
 class QProgressDialog;
@@ -76,6 +77,7 @@ public:
     // Shows the selected row's profile in the combo box.
     void rowSelected(int row);
     IntakeBatch *intake() const { return m_intake; }
+    CopyWatch *copyWatch() const { return m_copyWatch; }
     // Replaceable in tests: the add-files dialog (start folder -> chosen files).
     std::function<QStringList(const QString &)> chooseFiles;
     // Replaceable in tests: the add-folder dialog (start folder -> chosen folder or empty).
@@ -149,6 +151,7 @@ private:
     void showIntakeProgress();
     void closeIntakeProgress();
     IntakeBatch *m_intake = nullptr;
+    CopyWatch *m_copyWatch = nullptr; // rows of files still being copied in
     QPointer<QProgressDialog> m_intakeProgress;
     QElapsedTimer m_intakeProgressShown; // when the dialog last showed the batch's progress
     QPointer<PreferencesDialog> m_preferences;

@@ -12,6 +12,8 @@
 #include "intake/ProbeParser.h"
 #include "intake/SlowCardPrompt.h"
 #include "intake/SourceDamage.h"
+#include "intake/CopyInProgress.h"
+#include "intake/CopyWatch.h"
 #include "intake/SourceFileCheck.h"
 #include "intake/TrackWording.h"
 #include "platform/EncoderLocator.h"
@@ -80,6 +82,23 @@ void IntakeBatch::nextFile()
     const int index = m_next++;
     m_head = index;
     const QString path = m_planned.at(index).path;
+    if (!m_planned.at(index).checked)
+        checkFile(m_planned[index]);
+    if (m_planned.at(index).needsLook) {
+        // Changed a moment ago: a short look tells a copy still coming in from a
+        // file just finished. Its turn comes again after the look.
+        m_planned[index].needsLook = false;
+        m_next = index;
+        const quint64 batch = m_batch;
+        QTimer::singleShot(CopyInProgress::kLookMilliseconds, this, [this, batch, index] {
+            if (batch != m_batch || !m_running)
+                return;
+            Planned &f = m_planned[index];
+            f.beingWritten = CopyInProgress::changedDuringLook(f.path, f.look);
+            nextFile();
+        });
+        return;
+    }
     // The window's progress dialog updates here and may run the event loop:
     // a Cancel pressed meanwhile has already ended the batch.
     emit progress(m_next, m_paths.size());
@@ -87,10 +106,17 @@ void IntakeBatch::nextFile()
         return;
     ++m_state.itemId; // used up even if the file is refused or never looked at
     Planned &file = m_planned[index];
-    if (!file.checked) {
-        file.problem = SourceFileCheck::problem(path);
-        file.checked = true;
+    if (file.beingWritten && copyWatch) {
+        // Not probed now: its row waits and the file comes back when the copy settles.
+        copyWatch->watch(path);
+        emit counterChanged();
+        m_nextToPlan = qMax(m_nextToPlan, index + 1);
+        fillAhead();
+        QTimer::singleShot(0, this, &IntakeBatch::nextFile);
+        return;
     }
+    if (file.beingWritten)
+        file.problem = getLocalString("IDS_TXT_SOURCE_BEING_WRITTEN");
     if (!file.problem.isEmpty()) {
         unreadable(path, file.problem);
         m_nextToPlan = qMax(m_nextToPlan, index + 1);
@@ -120,6 +146,19 @@ void IntakeBatch::nextFile()
     addOneFile(index);
 }
 
+void IntakeBatch::checkFile(Planned &file)
+{
+    file.problem = SourceFileCheck::problem(file.path);
+    file.checked = true;
+    if (!file.problem.isEmpty())
+        return;
+    // A copy still coming in would be probed as cut off or damaged.
+    const CopyInProgress::FirstLook first = CopyInProgress::firstLook(file.path);
+    file.look = first.look;
+    file.beingWritten = first.held;
+    file.needsLook = first.needsLook;
+}
+
 bool IntakeBatch::answerReusable() const
 {
     return m_state.checkStatusForSdCardDelay && m_state.resultStoredForSdCardDelay != 1000;
@@ -144,12 +183,10 @@ void IntakeBatch::fillAhead()
         }
         if (file.removable && !file.cleared && !answerReusable())
             break;
-        if (!file.checked) {
-            file.problem = SourceFileCheck::problem(file.path);
-            file.checked = true;
-        }
+        if (!file.checked)
+            checkFile(file);
         const int index = m_nextToPlan++;
-        if (file.problem.isEmpty())
+        if (file.problem.isEmpty() && !file.beingWritten && !file.needsLook)
             m_probes.start(index, encoderPath(), file.path);
     }
     m_filling = false;
