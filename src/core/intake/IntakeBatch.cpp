@@ -81,31 +81,38 @@ void IntakeBatch::nextFile()
     }
     const int index = m_next++;
     m_head = index;
-    const QString path = m_planned.at(index).path;
-    if (!m_planned.at(index).checked)
-        checkFile(m_planned[index]);
-    if (m_planned.at(index).needsLook) {
-        // Changed a moment ago: a short look tells a copy still coming in from a
-        // file just finished. Its turn comes again after the look.
-        m_planned[index].needsLook = false;
-        m_next = index;
-        const quint64 batch = m_batch;
-        QTimer::singleShot(CopyInProgress::kLookMilliseconds, this, [this, batch, index] {
-            if (batch != m_batch || !m_running)
-                return;
-            Planned &f = m_planned[index];
-            f.beingWritten = CopyInProgress::changedDuringLook(f.path, f.look);
-            nextFile();
-        });
-        return;
-    }
     // The window's progress dialog updates here and may run the event loop:
     // a Cancel pressed meanwhile has already ended the batch.
     emit progress(m_next, m_paths.size());
     if (!m_running)
         return;
     ++m_state.itemId; // used up even if the file is refused or never looked at
+    Planned &head = m_planned[index];
+    if (!head.checked)
+        checkFile(head);
+    if (head.needsLook) {
+        // Changed a moment ago: a short look tells a copy still coming in from a
+        // file just finished.
+        head.needsLook = false;
+        const quint64 batch = m_batch;
+        QTimer::singleShot(CopyInProgress::kLookMilliseconds, this, [this, batch, index] {
+            if (batch != m_batch || !m_running)
+                return;
+            Planned &f = m_planned[index];
+            f.beingWritten = CopyInProgress::changedDuringLook(f.path, f.look);
+            examineHead(index);
+        });
+        return;
+    }
+    examineHead(index);
+}
+
+void IntakeBatch::examineHead(int index)
+{
+    const QString path = m_planned.at(index).path;
     Planned &file = m_planned[index];
+    if (file.beingWritten && m_probes.isStarted(index))
+        m_probes.collect(index, [](const ParallelProbes::Outcome &) {}); // it read a part of the file
     if (file.beingWritten && copyWatch) {
         // Not probed now: its row waits and the file comes back when the copy settles.
         copyWatch->watch(path);
@@ -186,7 +193,9 @@ void IntakeBatch::fillAhead()
         if (!file.checked)
             checkFile(file);
         const int index = m_nextToPlan++;
-        if (file.problem.isEmpty() && !file.beingWritten && !file.needsLook)
+        // A file that changed a moment ago is probed ahead all the same: its look
+        // at its turn compares with the state from before this probe began.
+        if (file.problem.isEmpty() && !file.beingWritten)
             m_probes.start(index, encoderPath(), file.path);
     }
     m_filling = false;

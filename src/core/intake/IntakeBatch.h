@@ -88,6 +88,8 @@ private:
 
     void checkFile(Planned &file);
     void nextFile();
+    // The file whose turn it is, once it is known not to be still coming in.
+    void examineHead(int index);
     void addOneFile(int index);
     void fillAhead();
     bool answerReusable() const;
