@@ -59,7 +59,7 @@ void TimeLeftEstimate::position(double seconds, double totalSeconds, double now)
     }
     const double countdown = qMax(0.0, *m_shown - elapsed);
     const double follow = 1.0 - std::exp(-elapsed / kFollowSeconds);
-    if (target <= countdown) {
+    if (target <= countdown || m_active < kSettleSeconds) {
         m_risingFor = 0.0;
         m_shown = countdown + follow * (target - countdown);
         return;

@@ -9,10 +9,11 @@
 // - The rate is seconds of movie per second of converting over the last
 //   kRateWindowSeconds (all of it measured so far, early on), so a slow or
 //   fast moment moves it little.
-// - The estimate shown counts down by the time that passes. It moves towards
-//   the rate's estimate with a time constant of kFollowSeconds when that is
-//   lower; when that is higher it moves only after being more than kRiseMargin
-//   (and kRiseSlackSeconds) above the countdown for kRiseHoldSeconds on end.
+// - The estimate shown counts down by the time that passes and moves towards
+//   the rate's estimate with a time constant of kFollowSeconds. In the first
+//   kSettleSeconds it does so either way; after that, a higher estimate is
+//   followed only once it has been more than kRiseMargin (and kRiseSlackSeconds)
+//   above the countdown for kRiseHoldSeconds on end: the rate really fell.
 // - A pause is no slowness: the time between interrupt() and the next report
 //   counts neither for the rate nor for the countdown.
 
@@ -21,8 +22,9 @@
 
 class TimeLeftEstimate {
 public:
-    static constexpr double kWarmUpSeconds = 3.0;
-    static constexpr double kFirstEstimateSeconds = 3.0; // measured after the warm-up
+    static constexpr double kWarmUpSeconds = 1.5;
+    static constexpr double kFirstEstimateSeconds = 1.5; // measured after the warm-up
+    static constexpr double kSettleSeconds = 60.0;       // converting time in which it may rise freely
     static constexpr double kRateWindowSeconds = 60.0;
     static constexpr double kFollowSeconds = 10.0;
     static constexpr double kRiseMargin = 0.10;
