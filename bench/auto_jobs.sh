@@ -26,20 +26,8 @@ pin=()
 read -r -a batch <<< "${BATCH:-uhd_10s.MP4 qhd_15s.MP4 fhd_20s.MP4 hd_15s.MP4}"
 mkdir -p "$work"
 
-size_of() { "$cli" probe "$1" | sed -n 's/.* default=\([0-9]*x[0-9]*\) .*/\1/p'; }
-# The level and rate cap the engine gives these 30 fps outputs (see H264Level).
-level_args() {
-  case $1 in
-    3840x2160|2560x1440) echo "-level:v 5.1 -maxrate 225000k -bufsize 60000k" ;;
-    *) echo "-level:v 4.1 -maxrate 46875k -bufsize 12500k" ;;
-  esac
-}
-ffmpeg_line() { # src size outdir
-  local base; base=$(basename "$1"); base=${base%.*}
-  # shellcheck disable=SC2046
-  printf '%q -nostdin -y -psnr -i %q -codec:v libx264 -preset veryfast %s -vf scale=%s:%s -crf 15 -g 15 -pix_fmt yuv420p -acodec copy -avoid_negative_ts 1 -map_metadata 0 -movflags use_metadata_tags %q 2> /dev/null\n' \
-    "$ff" "$1" "$(level_args "$2")" "${2%x*}" "${2#*x}" "$3/${base}_HQ_$2.mp4"
-}
+# shellcheck source=bench/engine_lines.sh
+source "$(dirname "$0")/engine_lines.sh"
 : > "$work/batch_ff.txt"
 for n in "${batch[@]}"; do
   ffmpeg_line "$clips/$n" "$(size_of "$clips/$n")" "$work/out" >> "$work/batch_ff.txt"
@@ -49,9 +37,7 @@ wh=$(size_of "${shorts[0]}")
 : > "$work/short_ff.txt"
 for s in "${shorts[@]}"; do ffmpeg_line "$s" "$wh" "$work/out" >> "$work/short_ff.txt"; done
 
-fresh() { rm -rf "$work/out"; mkdir -p "$work/out"; }
 load1() { cut -d' ' -f1 /proc/loadavg; }
-seconds() { /usr/bin/time -f %e -o "$work/t" "${pin[@]}" "$@" > /dev/null 2> "$work/err" || { cat "$work/err" >&2; exit 1; }; cat "$work/t"; }
 # The most encoders at once that auto said it ran (1 when it never added one).
 encoders() { local n; n=$(sed -n 's/.*converting \([0-9]*\) files at once.*/\1/p' "$work/err" | tail -1); echo "${n:-1}"; }
 

@@ -22,19 +22,8 @@ ff="$build/bin/resources/ffmpeg"
 batch=(uhd_10s.MP4 qhd_15s.MP4 fhd_20s.MP4 hd_15s.MP4)
 mkdir -p "$work"
 
-size_of() { "$cli" probe "$1" | sed -n 's/.* default=\([0-9]*x[0-9]*\) .*/\1/p'; }
-# The level and rate cap the engine gives 30 fps outputs of this size.
-level_args() {
-  case $1 in
-    3840x2160|2560x1440) echo "-level:v 5.1 -maxrate 225000k -bufsize 60000k" ;;
-    *) echo "-level:v 4.1 -maxrate 46875k -bufsize 12500k" ;;
-  esac
-}
-ffmpeg_line() { # src size outdir
-  local base; base=$(basename "$1"); base=${base%.*}
-  printf '%q -nostdin -psnr -i %q -codec:v libx264 -preset veryfast %s -vf scale=%s:%s -crf 15 -g 15 -pix_fmt yuv420p -acodec copy -avoid_negative_ts 1 %q 2> /dev/null\n' \
-    "$ff" "$1" "$(level_args "$2")" "${2%x*}" "${2#*x}" "$3/${base}_HQ_$2.mp4"
-}
+# shellcheck source=bench/engine_lines.sh
+source "$(dirname "$0")/engine_lines.sh"
 handbrake_line() {
   local base; base=$(basename "$1"); base=${base%.*}
   printf 'HandBrakeCLI -i %q -o %q --format av_mp4 -e x264 --encoder-preset veryfast --encoder-level 5.1 -q 15 -x keyint=15 -w %s -l %s --crop 0:0:0:0 --non-anamorphic --cfr -a 1 -E copy:aac < /dev/null > /dev/null 2>&1\n' \
@@ -51,8 +40,6 @@ shorts=("$clips"/short/short_*.MP4)
 wh=$(size_of "${shorts[0]}")
 for s in "${shorts[@]}"; do ffmpeg_line "$s" "$wh" "$work/out" >> "$work/short_ff.txt"; done
 
-fresh() { rm -rf "$work/out"; mkdir -p "$work/out"; }
-seconds() { /usr/bin/time -f %e -o "$work/t" "$@" > /dev/null 2> "$work/err" || { cat "$work/err" >&2; exit 1; }; cat "$work/t"; }
 memavail() { awk '/^MemAvailable/{print $2}' /proc/meminfo; }
 pswpout() { awk '/^pswpout/{print $2}' /proc/vmstat; }
 

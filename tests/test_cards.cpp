@@ -5,6 +5,7 @@
 // encoder, judged by the files it leaves.
 #include "EngineHarness.h"
 #include "MediaCheck.h"
+#include "CliRunner.h"
 #include "TestSupport.h"
 #include "intake/MovieFolders.h"
 #include "provenance/CardNames.h"
@@ -25,10 +26,18 @@ using namespace TestSupport;
 
 namespace {
 
-struct Run {
-    int status = -1;
+// A finished run of the command line and the JSON events it printed.
+struct Run : CliResult {
     QList<QJsonObject> events;
-    QString out, err;
+
+    explicit Run(const CliResult &result) : CliResult(result)
+    {
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8());
+            if (doc.isObject())
+                events.append(doc.object());
+        }
+    }
 
     // The events of one kind ("result", "clip", "summary").
     QList<QJsonObject> of(const QString &event) const
@@ -94,7 +103,6 @@ private slots:
 
 private:
     Run cli(const QStringList &args, const QString &dataHome = QString()) const;
-    Run cliAsync(QProcess &p) const;
     QString card(int n) const { return m_work.path() + QStringLiteral("/cards/card%1").arg(n); }
     QString out() const { return m_work.path() + QStringLiteral("/out"); }
 
@@ -122,29 +130,8 @@ void TestCards::init()
 
 Run TestCards::cli(const QStringList &args, const QString &dataHome) const
 {
-    QProcess p;
-    QProcessEnvironment env = cliEnvironment(m_home.path());
-    if (!dataHome.isEmpty())
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    p.setProcessEnvironment(env);
-    p.start(cliPath(), args);
-    return cliAsync(p);
-}
-
-Run TestCards::cliAsync(QProcess &p) const
-{
-    Run r;
-    if (!p.waitForFinished(180000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    for (const QString &line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8());
-        if (doc.isObject())
-            r.events.append(doc.object());
-    }
-    return r;
+    const CliRunner runner(cliEnvironment(m_home.path()));
+    return Run(dataHome.isEmpty() ? runner.run(args) : runner.with(QStringLiteral("XDG_DATA_HOME"), dataHome).run(args));
 }
 
 void TestCards::folderGivesItsMoviesInNameOrder()
@@ -194,7 +181,7 @@ void TestCards::cardConvertedThenDoneThenChecked()
     const QString cards = m_work.path() + QStringLiteral("/cards");
     // First run: both cards, a folder per card, so both C0001.MP4 are converted.
     Run first = cli({"convert", "--json", "--layout", "per-card", "-o", out(), cards});
-    QCOMPARE(first.status, 0);
+    QCOMPARE(first.code, 0);
     QCOMPARE(mp4sUnder(out()), QStringList({"card1/C0001_HQ_320x240.mp4", "card1/C0002_HQ_320x240.mp4",
                                             "card1/C0003_HQ_320x240.mp4", "card2/C0001_HQ_320x240.mp4"}));
     // Each output names its source in its own tags.
@@ -212,7 +199,7 @@ void TestCards::cardConvertedThenDoneThenChecked()
 
     // The card again: nothing to do, and that is success.
     Run rerun = cli({"convert", "--json", "--layout", "per-card", "-o", out(), cards});
-    QCOMPARE(rerun.status, 0);
+    QCOMPARE(rerun.code, 0);
     const QMap<QString, QString> codes = rerun.byPath(QStringLiteral("result"), QStringLiteral("code"));
     QCOMPARE(codes.size(), 4);
     for (const QString &code : codes)
@@ -224,16 +211,16 @@ void TestCards::cardConvertedThenDoneThenChecked()
     QCOMPARE(mp4sUnder(out()).size(), 4);
     // The text form says it too.
     Run text = cli({"convert", "--layout", "per-card", "-o", out(), card(2)});
-    QCOMPARE(text.status, 0);
+    QCOMPARE(text.code, 0);
     QVERIFY2(text.out.contains(QStringLiteral("C0001.MP4  already converted: ") + out()), qPrintable(text.out));
     QVERIFY2(text.out.contains(QStringLiteral("; 1 already converted")), qPrintable(text.out));
 
     // Safe to erase: every clip has a checked output.
     Run check = cli({"check", "--json", "-o", out(), cards});
-    QCOMPARE(check.status, 0);
+    QCOMPARE(check.code, 0);
     QCOMPARE(check.summary().value(QStringLiteral("converted")).toInt(), 4);
     // Without the folder, this machine's index knows where they went.
-    QCOMPARE(cli({"check", cards}).status, 0);
+    QCOMPARE(cli({"check", cards}).code, 0);
 
     // One output deleted, one damaged: check names both and fails.
     QVERIFY(QFile::remove(out() + QStringLiteral("/card1/C0001_HQ_320x240.mp4")));
@@ -243,7 +230,7 @@ void TestCards::cardConvertedThenDoneThenChecked()
         QVERIFY(damaged.resize(damaged.size() / 3));
     }
     check = cli({"check", "--json", "-o", out(), cards});
-    QCOMPARE(check.status, 1);
+    QCOMPARE(check.code, 1);
     const QMap<QString, QString> states = check.byPath(QStringLiteral("clip"), QStringLiteral("state"));
     QCOMPARE(states.value(source1), QStringLiteral("output-missing"));
     QCOMPARE(states.value(card(1) + QStringLiteral("/DCIM/100MSDCF/C0002.mp4")), QStringLiteral("converted"));
@@ -255,7 +242,7 @@ void TestCards::cardConvertedThenDoneThenChecked()
 
     // A rerun converts exactly the two that are no longer safe.
     Run mend = cli({"convert", "--json", "--layout", "per-card", "--on-conflict", "replace", "-o", out(), card(1)});
-    QCOMPARE(mend.status, 0);
+    QCOMPARE(mend.code, 0);
     QCOMPARE(mend.summary().value(QStringLiteral("converted")).toInt(), 2);
     QCOMPARE(mend.summary().value(QStringLiteral("alreadyConverted")).toInt(), 1);
     // The clip known converted (the middle one) is told in its place among the others.
@@ -264,13 +251,13 @@ void TestCards::cardConvertedThenDoneThenChecked()
         order << QStringLiteral("%1 %2").arg(o.value(QStringLiteral("number")).toInt()).arg(o.value(QStringLiteral("name")).toString());
     QCOMPARE(order, QStringList({"1 C0001.MP4", "2 C0002.mp4", "3 C0003.MOV"}));
     QCOMPARE(mend.of(QStringLiteral("accepted")).size(), 3);
-    QCOMPARE(cli({"check", "-o", out(), cards}).status, 0);
+    QCOMPARE(cli({"check", "-o", out(), cards}).code, 0);
     QCOMPARE(probe(out() + QStringLiteral("/card1/C0003_HQ_320x240.mp4")).duration.left(8), QStringLiteral("00:00:01"));
 
     // --again converts anyway (here into a numbered name beside the first).
     Run again = cli({"convert", "--json", "--again", "--layout", "per-card", "--on-conflict", "duplicate", "-o", out(),
                      card(2)});
-    QCOMPARE(again.status, 0);
+    QCOMPARE(again.code, 0);
     QCOMPARE(again.summary().value(QStringLiteral("converted")).toInt(), 1);
     QVERIFY(QFileInfo::exists(out() + QStringLiteral("/card2/C0001_HQ(1)_320x240.mp4")));
 }
@@ -283,7 +270,7 @@ void TestCards::anotherCardsClipStillMeetsTheTakenName()
     const QString source2 = card(2) + QStringLiteral("/PRIVATE/M4ROOT/CLIP/C0001.MP4");
     for (int round = 0; round < 2; ++round) {
         Run r = cli({"convert", "--json", "--on-conflict", "skip", "-o", out(), cards});
-        QCOMPARE(r.status, 1);
+        QCOMPARE(r.code, 1);
         const QMap<QString, QString> codes = r.byPath(QStringLiteral("result"), QStringLiteral("code"));
         QCOMPARE(codes.value(source2), QStringLiteral("name-taken"));
         QCOMPARE(codes.value(card(1) + QStringLiteral("/DCIM/100MSDCF/C0001.MP4")),
@@ -292,7 +279,7 @@ void TestCards::anotherCardsClipStillMeetsTheTakenName()
     QCOMPARE(mp4sUnder(out()), QStringList({"C0001_HQ_320x240.mp4", "C0002_HQ_320x240.mp4", "C0003_HQ_320x240.mp4"}));
     // The skipped clip is the one check names.
     Run check = cli({"check", "--json", "-o", out(), cards});
-    QCOMPARE(check.status, 1);
+    QCOMPARE(check.code, 1);
     QCOMPARE(check.byPath(QStringLiteral("clip"), QStringLiteral("state")).value(source2),
              QStringLiteral("not-converted"));
     QCOMPARE(check.summary().value(QStringLiteral("converted")).toInt(), 3);
@@ -303,19 +290,19 @@ void TestCards::anotherMachineFindsTheOutputsByTheirTags()
     // Converted with one index; a machine with an index of its own (empty)
     // sees the shared folder: the files' tags tell it what they are.
     Run first = cli({"convert", "--json", "-o", out(), card(1)});
-    QCOMPARE(first.status, 0);
+    QCOMPARE(first.code, 0);
     const QString otherIndex = m_work.path() + QStringLiteral("/other-machine");
     Run check = cli({"check", "--json", "-o", out(), card(1)}, otherIndex);
-    QCOMPARE(check.status, 0);
+    QCOMPARE(check.code, 0);
     QCOMPARE(check.summary().value(QStringLiteral("converted")).toInt(), 3);
     // Without the folder it knows of no output yet.
-    QCOMPARE(cli({"check", card(1)}, otherIndex + QStringLiteral("-2")).status, 1);
+    QCOMPARE(cli({"check", card(1)}, otherIndex + QStringLiteral("-2")).code, 1);
     Run rerun = cli({"convert", "--json", "-o", out(), card(1)}, m_work.path() + QStringLiteral("/third-machine"));
-    QCOMPARE(rerun.status, 0);
+    QCOMPARE(rerun.code, 0);
     QCOMPARE(rerun.summary().value(QStringLiteral("alreadyConverted")).toInt(), 3);
     // An MP4 without our tags in the folder is looked at once and passed over.
     QVERIFY(QFile::copy(fixture(QStringLiteral("h264.MP4")), out() + QStringLiteral("/C0009_HQ_320x240.mp4")));
-    QCOMPARE(cli({"check", "-o", out(), card(1)}, m_work.path() + QStringLiteral("/fourth")).status, 0);
+    QCOMPARE(cli({"check", "-o", out(), card(1)}, m_work.path() + QStringLiteral("/fourth")).code, 0);
 }
 
 void TestCards::twoRunsIntoOneFolderAtOnce()
@@ -324,13 +311,11 @@ void TestCards::twoRunsIntoOneFolderAtOnce()
     // loses or overwrites a file, both end well, and the index they share
     // (WAL) holds what both did.
     QProcess a, b;
-    for (QProcess *p : {&a, &b}) {
-        p->setProcessEnvironment(cliEnvironment(m_home.path()));
-        p->start(cliPath(), {"convert", "--json", "--layout", "mirror", "-o", out(), card(1)});
-    }
-    const Run ra = cliAsync(a), rb = cliAsync(b);
-    QCOMPARE(ra.status, 0);
-    QCOMPARE(rb.status, 0);
+    for (QProcess *p : {&a, &b})
+        CliRunner(cliEnvironment(m_home.path())).start(*p, {"convert", "--json", "--layout", "mirror", "-o", out(), card(1)});
+    const Run ra(CliRunner::finish(a)), rb(CliRunner::finish(b));
+    QCOMPARE(ra.code, 0);
+    QCOMPARE(rb.code, 0);
     const QStringList outputs = mp4sUnder(out());
     QVERIFY2(outputs.size() >= 3 && outputs.size() <= 6, qPrintable(outputs.join(QLatin1Char(' '))));
     for (const QString &o : outputs) {
@@ -339,10 +324,10 @@ void TestCards::twoRunsIntoOneFolderAtOnce()
     }
     QVERIFY(!ra.err.contains(QLatin1String("index")) && !rb.err.contains(QLatin1String("index")));
     Run check = cli({"check", card(1)});
-    QCOMPARE(check.status, 0);
+    QCOMPARE(check.code, 0);
     // And a third run finds all of it done.
     Run rerun = cli({"convert", "--json", "--layout", "mirror", "-o", out(), card(1)});
-    QCOMPARE(rerun.status, 0);
+    QCOMPARE(rerun.code, 0);
     QCOMPARE(rerun.summary().value(QStringLiteral("alreadyConverted")).toInt(), 3);
     QCOMPARE(mp4sUnder(out()), outputs);
 }
@@ -364,7 +349,7 @@ void TestCards::killedRunsPartialInACardFolderGoes()
     QCOMPARE(QDir(partialFolder).entryList({QStringLiteral("*.partial.mp4")}, QDir::Files).size(), 1);
 
     Run next = cli({"convert", "--json", "--layout", "per-card", "-o", out(), card(2)});
-    QCOMPARE(next.status, 0);
+    QCOMPARE(next.code, 0);
     QTRY_COMPARE_WITH_TIMEOUT(QDir(partialFolder).entryList({QStringLiteral("*.partial.mp4")}, QDir::Files), QStringList(), 10000);
     QCOMPARE(mp4sUnder(out()), QStringList({"card2/C0001_HQ_320x240.mp4"}));
 }

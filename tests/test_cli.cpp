@@ -5,6 +5,7 @@
 #include "LocalizedStrings.h"
 #include "OutputCheck.h"
 #include "MediaCheck.h"
+#include "CliRunner.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -31,12 +32,6 @@
 using namespace TestSupport;
 
 namespace {
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
 // What the encoder says about a file (a converted output, for instance).
 QString describe(const QString &path)
 {
@@ -109,11 +104,10 @@ private slots:
     void helpAndVersion();
 
 private:
-    Run run(const QStringList &args, int timeoutMs = 180000);
-    QProcessEnvironment environment() const;
     QString newOutputFolder();
 
     QTemporaryDir m_home;
+    CliRunner m_cli;
     QList<QTemporaryDir *> m_dirs;
 };
 
@@ -122,13 +116,8 @@ void TestCli::initTestCase()
     QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
     useScratchHome(m_home.path());
     installTexts();
-}
-
-QProcessEnvironment TestCli::environment() const
-{
-    QProcessEnvironment env = cliEnvironment(m_home.path());
-    env.insert(QStringLiteral("TERM"), QStringLiteral("xterm")); // a terminal that can redraw a line
-    return env;
+    // A terminal that can redraw a line.
+    m_cli = CliRunner(cliEnvironment(m_home.path())).with(QStringLiteral("TERM"), QStringLiteral("xterm"));
 }
 
 QString TestCli::newOutputFolder()
@@ -136,24 +125,6 @@ QString TestCli::newOutputFolder()
     auto *dir = new QTemporaryDir;
     m_dirs.append(dir);
     return dir->path();
-}
-
-Run TestCli::run(const QStringList &args, int timeoutMs)
-{
-    QProcess p;
-    p.setProcessEnvironment(environment());
-    p.start(cliPath(), args);
-    p.closeWriteChannel(); // standard input is a pipe at its end: no terminal to ask
-    Run r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
 }
 
 // ---- probe --------------------------------------------------------------------
@@ -227,7 +198,7 @@ void TestCli::probeShowsEachFixtureShape()
     const bool accepted = refusal.isEmpty();
 
     // Each file alone, so its exit status is its own and the output is its line only.
-    const Run plain = run({"probe", file});
+    const CliResult plain = m_cli.run({"probe", file});
     QCOMPARE(plain.code, accepted ? 0 : 1);
     QString expected = accepted
         ? QStringLiteral("%1  duration=%2  audio=%3  video=HEVC  size=%4  resolution-id=%5  default=%6  choices=%7\n")
@@ -235,7 +206,7 @@ void TestCli::probeShowsEachFixtureShape()
         : QStringLiteral("%1  %2\n").arg(name, text("IDS_CLI_REFUSED").arg(refusal));
     QCOMPARE(plain.out, expected);
 
-    const Run json = run({"probe", "--json", file});
+    const CliResult json = m_cli.run({"probe", "--json", file});
     QCOMPARE(json.code, plain.code);
     QVERIFY(json.out.endsWith('\n'));
     QCOMPARE(json.out.count('\n'), 1);
@@ -265,13 +236,13 @@ void TestCli::probeLinesFollowTheGivenOrder()
 {
     const QStringList files{fixture("notes.MP4"), fixture("hevc_1280x720.MP4"), fixture("h264.MP4"),
                             fixture("hevc_640x480.MP4")};
-    const Run r = run(QStringList{"probe"} + files);
+    const CliResult r = m_cli.run(QStringList{"probe"} + files);
     QCOMPARE(r.code, 1);
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
     for (int i = 0; i < 4; ++i)
         QVERIFY2(lines[i].startsWith(QFileInfo(files[i]).fileName() + "  "), qPrintable(lines[i]));
-    QCOMPARE(run({"probe", fixture("hevc_1280x720.MP4"), fixture("hevc_640x480.MP4")}).code, 0);
+    QCOMPARE(m_cli.run({"probe", fixture("hevc_1280x720.MP4"), fixture("hevc_640x480.MP4")}).code, 0);
 }
 
 // ---- convert ------------------------------------------------------------------
@@ -301,7 +272,7 @@ void TestCli::convertNamesProfileAndResolution()
     QFETCH(QString, crf);
     QFETCH(QString, size);
     const QString out = newOutputFolder();
-    const Run r = run(QStringList{"convert", "--output", out} + options + QStringList{fixture("hevc_640x480.MP4")});
+    const CliResult r = m_cli.run(QStringList{"convert", "--output", out} + options + QStringList{fixture("hevc_640x480.MP4")});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QCOMPARE(filesIn(out), QStringList{output});
     const QString path = out + '/' + output;
@@ -334,7 +305,7 @@ void TestCli::convertKeepsThePictureShape()
     QFETCH(QString, output);
     QFETCH(QRect, black);
     const QString out = newOutputFolder();
-    const Run r = run(QStringList{"convert", "--output", out} + options + QStringList{fixture(clip)});
+    const CliResult r = m_cli.run(QStringList{"convert", "--output", out} + options + QStringList{fixture(clip)});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QCOMPARE(filesIn(out), QStringList{output});
     const QString path = out + '/' + output;
@@ -381,7 +352,7 @@ void TestCli::metadataFlagAndSetting()
     }
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-5);
     const QString out = newOutputFolder();
-    const Run r = run(QStringList{"convert", "-o", out, "-r", "640x360"} + options
+    const CliResult r = m_cli.run(QStringList{"convert", "-o", out, "-r", "640x360"} + options
                       + QStringList{fixture("meta_phone.MOV"), fixture("colour_hlg.MP4")});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QCOMPARE(filesIn(out), (QStringList{"colour_hlg_HQ_640x360.mp4", "meta_phone_HQ_640x360.mp4"}));
@@ -448,7 +419,7 @@ void TestCli::nameConflictAnswers()
         f.write(old);
     }
     // The second file comes after the conflict: it is converted unless the run was cancelled.
-    const Run r = run(QStringList{"convert", "-o", out} + options
+    const CliResult r = m_cli.run(QStringList{"convert", "-o", out} + options
                       + QStringList{fixture("hevc_640x480.MP4"), fixture("hevc_silent.MP4")});
     const bool cancelled = line == text("IDS_CLI_CANCELLED_EXISTS");
     QStringList expected = files;
@@ -476,7 +447,7 @@ void TestCli::nameConflictAnswers()
 void TestCli::refusedFilesAndTheRestConverted()
 {
     const QString out = newOutputFolder();
-    const Run r = run({"convert", "-o", out, fixture("missing.MP4"), fixture("empty"), fixture("h264.MP4"),
+    const CliResult r = m_cli.run({"convert", "-o", out, fixture("missing.MP4"), fixture("empty"), fixture("h264.MP4"),
                        fixture("notes.MP4"), fixture("hevc_1280x720.MP4")});
     QCOMPARE(r.code, 1);
     QCOMPARE(filesIn(out), QStringList{"hevc_1280x720_HQ_1280x720.mp4"});
@@ -489,7 +460,7 @@ void TestCli::refusedFilesAndTheRestConverted()
     QVERIFY(r.out.endsWith(text("IDS_CLI_SUMMARY").arg(1).arg(5).arg(0).arg(0).arg(4).arg(0) + "\n"));
 
     // Nothing acceptable at all: nothing runs.
-    const Run none = run({"convert", "-o", out, fixture("h264.MP4")});
+    const CliResult none = m_cli.run({"convert", "-o", out, fixture("h264.MP4")});
     QCOMPARE(none.code, 1);
     QVERIFY(none.out.endsWith(text("IDS_CLI_SUMMARY").arg(0).arg(1).arg(0).arg(0).arg(1).arg(0) + "\n"));
 }
@@ -500,7 +471,7 @@ void TestCli::leftOutTracksAreSaidOnce()
     // JSON result, once; a clip with nothing left out says nothing of it.
     const QString leftOut = text("IDS_TXT_LEFT_OUT").arg(text("IDS_TXT_DATA_TRACK").arg("gpmd"));
     const QString out = newOutputFolder();
-    const Run r = run({"convert", "-o", out, fixture("tracks_data.MOV"), fixture("tracks_titles.MP4")});
+    const CliResult r = m_cli.run({"convert", "-o", out, fixture("tracks_data.MOV"), fixture("tracks_titles.MP4")});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains("tracks_data.MOV  " + text("IDS_CLI_CONVERTED").arg(out + "/tracks_data_HQ_320x240.mp4")
                             + "; " + leftOut + "\n"),
@@ -512,7 +483,7 @@ void TestCli::leftOutTracksAreSaidOnce()
     QVERIFY2(made.contains(": Audio: aac") && !made.contains("gpmd"), qPrintable(made));
 
     const QString jsonOut = newOutputFolder();
-    const Run j = run({"convert", "--json", "-o", jsonOut, fixture("tracks_data.MOV"), fixture("tracks_titles.MP4")});
+    const CliResult j = m_cli.run({"convert", "--json", "-o", jsonOut, fixture("tracks_data.MOV"), fixture("tracks_titles.MP4")});
     QCOMPARE(j.code, 0);
     QMap<QString, QJsonValue> leftOutOf;
     for (const QString &line : j.out.split('\n', Qt::SkipEmptyParts)) {
@@ -551,7 +522,7 @@ void TestCli::damagedSourceAnswers()
         f.write(bytes);
     }
     const QString out = newOutputFolder();
-    const Run r = run(QStringList{"convert", "-o", out} + options + QStringList{damaged, fixture("hevc_1280x720.MP4")});
+    const CliResult r = m_cli.run(QStringList{"convert", "-o", out} + options + QStringList{damaged, fixture("hevc_1280x720.MP4")});
     QCOMPARE(r.code, 1);
     // Named as a damaged source with where the decoder met the damage, not as an encoder error.
     const QRegularExpressionMatch failed = QRegularExpression(
@@ -583,7 +554,7 @@ void TestCli::signalStopsTheRunAndDeletesThePartialOutput()
     QFETCH(int, exitStatus);
     const QString out = newOutputFolder();
     QProcess p;
-    p.setProcessEnvironment(environment());
+    p.setProcessEnvironment(m_cli.environment());
     p.setChildProcessModifier([] { ::setpgid(0, 0); });
     // Upscaling the 20-second clip keeps the encoder busy for several seconds.
     p.start(cliPath(), {"convert", "-o", out, "-r", "1920x1080", fixture("hevc_long.MP4"), fixture("hevc_640x480.MP4")});
@@ -654,7 +625,7 @@ void TestCli::terminalAsksAndRedrawsTheProgressLine()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     QProcess p;
-    p.setProcessEnvironment(environment());
+    p.setProcessEnvironment(m_cli.environment());
     QStringList command{cliPath(), "convert", "-o", out, fixture("hevc_long.MP4")};
     for (QString &word : command)
         word = "'" + word + "'";
@@ -685,7 +656,7 @@ void TestCli::ctrlCWhileAQuestionIsOpen()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     QProcess p;
-    p.setProcessEnvironment(environment());
+    p.setProcessEnvironment(m_cli.environment());
     QStringList command{cliPath(), "convert", "-o", out, fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4")};
     for (QString &word : command)
         word = "'" + word + "'";
@@ -739,7 +710,7 @@ void TestCli::namesLikeOptions()
     const QString out = newOutputFolder();
     args.replaceInStrings("{out}", out);
     QProcess p;
-    p.setProcessEnvironment(environment());
+    p.setProcessEnvironment(m_cli.environment());
     p.setWorkingDirectory(dir.path());
     p.start(cliPath(), args);
     p.closeWriteChannel();
@@ -823,13 +794,20 @@ void TestCli::badInput()
     for (QString &a : args)
         a = fill(a);
     message = fill(message);
-    const Run r = run(args);
+    const CliResult r = m_cli.run(args);
     QCOMPARE(r.code, code);
     QVERIFY2((r.err + r.out).contains(message), qPrintable(r.err + r.out));
     if (code == 2) { // one line, then how to get help
         QVERIFY2(r.err.startsWith("reelvane-cli: "), qPrintable(r.err));
         QVERIFY(r.err.contains("--help"));
-        QCOMPARE(r.out, QString());
+        // Standard output stays empty, but for the summary a script under --json reads.
+        if (args.contains("--json")) {
+            const QJsonObject summary = QJsonDocument::fromJson(r.out.toUtf8()).object();
+            QCOMPARE(summary.value("code").toString(), QStringLiteral("usage"));
+            QCOMPARE(summary.value("exitStatus").toInt(), 2);
+        } else {
+            QCOMPARE(r.out, QString());
+        }
     }
     QCOMPARE(filesIn(out).filter(".mp4"), QStringList{});
 }
@@ -856,7 +834,7 @@ void TestCli::outputFolderNotWritable()
     } else {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     }
-    const Run r = run(QStringList{"convert", "-o", folder} + (json ? QStringList{"--json"} : QStringList{})
+    const CliResult r = m_cli.run(QStringList{"convert", "-o", folder} + (json ? QStringList{"--json"} : QStringList{})
                       + QStringList{fixture("hevc_640x480.MP4")});
     if (mounted)
         ::umount(QFile::encodeName(folder).constData());
@@ -878,7 +856,7 @@ void TestCli::outputFolderNotWritable()
 void TestCli::missingOutputFolderInJson()
 {
     const QString folder = newOutputFolder() + "/gone";
-    const Run r = run({"convert", "--json", "-o", folder, fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4")});
+    const CliResult r = m_cli.run({"convert", "--json", "-o", folder, fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4")});
     QCOMPARE(r.code, 1);
     const QJsonObject summary = QJsonDocument::fromJson(r.out.toUtf8()).object();
     QCOMPARE(summary.value("event").toString(), QStringLiteral("summary"));
@@ -892,16 +870,16 @@ void TestCli::missingOutputFolderInJson()
 
 void TestCli::helpAndVersion()
 {
-    const Run help = run({"--help"});
+    const CliResult help = m_cli.run({"--help"});
     QCOMPARE(help.code, 0);
     QCOMPARE(help.out, text("IDS_CLI_HELP"));
     QVERIFY(help.out.contains("--on-conflict") && help.out.contains("Exit status"));
-    QCOMPARE(run({"convert", "--bogus", "-h"}).out, help.out); // help wins over everything else
-    QCOMPARE(run({"help"}).out, help.out);
-    const Run version = run({"--version"});
+    QCOMPARE(m_cli.run({"convert", "--bogus", "-h"}).out, help.out); // help wins over everything else
+    QCOMPARE(m_cli.run({"help"}).out, help.out);
+    const CliResult version = m_cli.run({"--version"});
     QCOMPARE(version.code, 0);
     QCOMPARE(version.out, QStringLiteral("reelvane-cli " REELVANE_VERSION "\n"));
-    QCOMPARE(run({"probe", "-v"}).out, version.out);
+    QCOMPARE(m_cli.run({"probe", "-v"}).out, version.out);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

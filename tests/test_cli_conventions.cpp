@@ -5,7 +5,9 @@
 // written. The built programs and the real encoder.
 
 #include "OutputCheck.h"
+#include "CliRunner.h"
 #include "TestSupport.h"
+#include "table/SavedTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,12 +26,6 @@
 using namespace TestSupport;
 
 namespace {
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QString err;
-};
-
 QString windowPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/reelvane"); }
 
 QList<QJsonObject> jsonLines(const QByteArray &out)
@@ -64,13 +60,11 @@ private slots:
     void jsonSecondsToTheMillisecond();
 
 private:
-    Run run(const QString &program, const QStringList &args, const QProcessEnvironment &env,
-            const QString &stdoutFile = QString());
     QString newFolder();
 
     QTemporaryDir m_home;
     QList<QTemporaryDir *> m_dirs;
-    QProcessEnvironment m_env;
+    CliRunner m_cli;
 };
 
 void TestCliConventions::initTestCase()
@@ -78,10 +72,10 @@ void TestCliConventions::initTestCase()
     QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
     QVERIFY2(QFileInfo(windowPath()).isExecutable(), qPrintable(windowPath()));
     useScratchHome(m_home.path());
-    m_env = cliEnvironment(m_home.path());
-    m_env.remove("REELVANE_DEBUG");
-    m_env.remove("QT_LOGGING_RULES");
-    m_env.insert("REELVANE_UPDATE_CHECK", "false");
+    m_cli = CliRunner(cliEnvironment(m_home.path()))
+                .without("REELVANE_DEBUG")
+                .without("QT_LOGGING_RULES")
+                .with("REELVANE_UPDATE_CHECK", "false");
 }
 
 QString TestCliConventions::newFolder()
@@ -89,27 +83,6 @@ QString TestCliConventions::newFolder()
     auto *dir = new QTemporaryDir;
     m_dirs.append(dir);
     return dir->path();
-}
-
-Run TestCliConventions::run(const QString &program, const QStringList &args, const QProcessEnvironment &env,
-                            const QString &stdoutFile)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    if (!stdoutFile.isEmpty())
-        p.setStandardOutputFile(stdoutFile);
-    p.start(program, args);
-    p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
 }
 
 // ---- standard output on a full disk ---------------------------------------------
@@ -137,7 +110,8 @@ void TestCliConventions::unwritableOutputIsAnError()
     const QString out = newFolder();
     args.replaceInStrings("%OUT", out).replaceInStrings("%CLIP", fixture("hevc_640x480.MP4"));
 
-    const Run r = run(window ? windowPath() : cliPath(), args, m_env, "/dev/full");
+    const CliRunner runner = window ? m_cli.program(windowPath()) : m_cli;
+    const CliResult r = runner.stdoutTo("/dev/full").run(args);
     QVERIFY2(r.code == code, qPrintable(QStringLiteral("status %1: %2").arg(r.code).arg(r.err)));
     const QString program = window ? "reelvane" : "reelvane-cli";
     QVERIFY2(r.err.contains(program + ": write error: No space left on device"), qPrintable(r.err));
@@ -150,8 +124,7 @@ void TestCliConventions::unwritableOutputIsAnError()
         QVERIFY2(std::abs(facts.duration - 2.0) < 0.2, qPrintable(QString::number(facts.duration)));
     }
     // The same run into a writable file: status 0 and no error.
-    const Run fine = run(window ? windowPath() : cliPath(), QStringList(args).replaceInStrings(out, newFolder()), m_env,
-                         newFolder() + "/out.txt");
+    const CliResult fine = runner.stdoutTo(newFolder() + "/out.txt").run(QStringList(args).replaceInStrings(out, newFolder()));
     QVERIFY2(fine.code == 0 && !fine.err.contains("error"), qPrintable(fine.err));
 }
 
@@ -173,16 +146,16 @@ void TestCliConventions::quietLeavesResultsAndErrors()
     if (json)
         args << "--json";
 
-    const Run loud = run(cliPath(), args, m_env);
+    const CliResult loud = m_cli.run(args);
     QVERIFY2(loud.err.contains("reelvane-cli: "), qPrintable(loud.err)); // the run shows what quiet leaves out
     QVERIFY(QFile::remove(out + "/hevc_640x480_HQ_640x480.mp4"));
     QVERIFY(QFile::remove(out + "/hevc_1280x720_HQ_1280x720.mp4"));
 
-    const Run quiet = run(cliPath(), QStringList(args) << "--quiet", m_env);
+    const CliResult quiet = m_cli.run(QStringList(args) << "--quiet");
     QVERIFY2(quiet.err.isEmpty(), qPrintable(quiet.err));
     QCOMPARE(quiet.code, 0);
     if (json) {
-        const QList<QJsonObject> events = jsonLines(quiet.out);
+        const QList<QJsonObject> events = jsonLines(quiet.outBytes);
         QStringList kinds;
         for (const QJsonObject &o : events)
             if (o.value("event").toString() != "progress")
@@ -190,7 +163,7 @@ void TestCliConventions::quietLeavesResultsAndErrors()
         QCOMPARE(kinds, (QStringList{"accepted:", "accepted:", "result:converted", "result:converted", "summary:"}));
         QCOMPARE(events.last().value("converted").toInt(), 2);
     } else {
-        const QStringList lines = QString::fromUtf8(quiet.out).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(quiet.outBytes).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[0].contains("converted: " + out + "/hevc_640x480_HQ_640x480.mp4"), qPrintable(lines[0]));
         QVERIFY2(lines[1].contains("converted: " + out + "/hevc_1280x720_HQ_1280x720.mp4"), qPrintable(lines[1]));
@@ -203,7 +176,7 @@ void TestCliConventions::quietLeavesResultsAndErrors()
     }
 
     // Errors are still told.
-    const Run refused = run(cliPath(), {"convert", "--quiet", "-o", out + "/missing", fixture("hevc_640x480.MP4")}, m_env);
+    const CliResult refused = m_cli.run({"convert", "--quiet", "-o", out + "/missing", fixture("hevc_640x480.MP4")});
     QCOMPARE(refused.code, 1);
     QVERIFY2(refused.err.startsWith("reelvane-cli: "), qPrintable(refused.err));
 }
@@ -228,21 +201,17 @@ void TestCliConventions::noDebugLinesInAnyLanguage()
     QFETCH(bool, window);
     QFETCH(QStringList, args);
     QFETCH(QString, lang);
-    QProcessEnvironment env = m_env;
-    env.insert("LANG", lang);
-    const Run r = run(window ? windowPath() : cliPath(), args, env);
+    const CliRunner program = (window ? m_cli.program(windowPath()) : m_cli).with("LANG", lang);
+    const CliResult r = program.run(args);
     QCOMPARE(r.code, 0);
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
-    QVERIFY(!r.out.isEmpty());
+    QVERIFY(!r.outBytes.isEmpty());
 
     // Asked for, they are there: the German tables are loaded and say so.
     if (lang.startsWith("de")) {
-        env.insert("REELVANE_DEBUG", "1");
-        const Run debug = run(window ? windowPath() : cliPath(), args, env);
+        const CliResult debug = program.with("REELVANE_DEBUG", "1").run(args);
         QVERIFY2(debug.err.contains("reelvane.texts: text table"), qPrintable(debug.err));
-        env.remove("REELVANE_DEBUG");
-        env.insert("QT_LOGGING_RULES", "reelvane.texts.debug=true");
-        const Run picked = run(window ? windowPath() : cliPath(), args, env);
+        const CliResult picked = program.with("QT_LOGGING_RULES", "reelvane.texts.debug=true").run(args);
         QVERIFY2(picked.err.contains("reelvane.texts: text table"), qPrintable(picked.err));
     }
 }
@@ -251,14 +220,20 @@ void TestCliConventions::germanWindowStartsSilently()
 {
     // The window in German on the offscreen platform, ended by SIGTERM the
     // orderly way: nothing of ours on standard error.
-    QProcessEnvironment env = m_env;
+    QTemporaryDir data; // its own kept table, which shows when the file has been examined
+    QProcessEnvironment env = m_cli.environment();
     env.insert("LANG", "de_DE.UTF-8");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", data.path());
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(windowPath(), {fixture("hevc_640x480.MP4")});
     QVERIFY(p.waitForStarted());
-    QTest::qWait(3000); // the window is up and the file examined
+    // The window is up (it handles SIGTERM itself) and the file examined (its row is kept).
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(p.processId(), SIGTERM), 60000);
+    const QString table = data.filePath("reelvane/waiting-files.json");
+    QTRY_VERIFY_WITH_TIMEOUT(!SavedTable::read(table).isEmpty(), 60000);
+    QCOMPARE(SavedTable::read(table).value(0).path, fixture("hevc_640x480.MP4"));
     QCOMPARE(p.state(), QProcess::Running);
     ::kill(pid_t(p.processId()), SIGTERM);
     QVERIFY(p.waitForFinished(30000));
@@ -278,15 +253,15 @@ void TestCliConventions::jsonSecondsToTheMillisecond()
     QVERIFY(ff.waitForFinished(120000));
     QCOMPARE(ff.exitCode(), 0);
 
-    const Run probe = run(cliPath(), {"probe", "--json", src}, m_env);
+    const CliResult probe = m_cli.run({"probe", "--json", src});
     QCOMPARE(probe.code, 0);
-    QVERIFY2(probe.out.contains("\"durationSeconds\":2.37,"), probe.out.constData());
+    QVERIFY2(probe.outBytes.contains("\"durationSeconds\":2.37,"), probe.outBytes.constData());
 
-    const Run convert = run(cliPath(), {"convert", "--json", "-o", newFolder(), src}, m_env);
+    const CliResult convert = m_cli.run({"convert", "--json", "-o", newFolder(), src});
     QCOMPARE(convert.code, 0);
     static const QRegularExpression longFraction(QStringLiteral("Seconds\":\\d+\\.\\d{4,}"));
-    QVERIFY2(!longFraction.match(QString::fromUtf8(convert.out)).hasMatch(), convert.out.constData());
-    const QList<QJsonObject> events = jsonLines(convert.out);
+    QVERIFY2(!longFraction.match(QString::fromUtf8(convert.outBytes)).hasMatch(), convert.outBytes.constData());
+    const QList<QJsonObject> events = jsonLines(convert.outBytes);
     QVERIFY(!events.isEmpty());
     QCOMPARE(events.first().value("durationSeconds").toDouble(), 2.37);
     QCOMPARE(events.last().value("event").toString(), QStringLiteral("summary"));

@@ -7,6 +7,7 @@
 #include "LocalizedStrings.h"
 #include "EngineHarness.h"
 #include "MediaCheck.h"
+#include "CliRunner.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -237,15 +238,13 @@ void TestCliHazards::damagedRecordings()
     QFETCH(QStringList, options);
     QFETCH(QString, answer);
     const QString out = newFolder();
-    QProcess p;
-    p.setProcessEnvironment(environment());
-    p.start(cliPath(), QStringList{"convert", "--json", "-o", out} + options
-                           + QStringList{fixture("damaged_empty.MP4"), fixture("damaged_noindex.MP4"),
-                                         fixture("damaged_cut.MP4"), fixture("damaged_sector.MP4")});
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(180000));
-    const QByteArray stdoutBytes = p.readAllStandardOutput();
-    QCOMPARE(p.exitCode(), 1);
+    const CliResult cli = CliRunner(environment()).bound(180000).run(
+        QStringList{"convert", "--json", "-o", out} + options
+        + QStringList{fixture("damaged_empty.MP4"), fixture("damaged_noindex.MP4"), fixture("damaged_cut.MP4"),
+                      fixture("damaged_sector.MP4")});
+    QVERIFY(cli.finished);
+    const QByteArray stdoutBytes = cli.outBytes;
+    QCOMPARE(cli.code, 1);
 
     const QList<QJsonObject> refused = jsonEvents(stdoutBytes, "refused");
     QCOMPARE(refused.size(), 2);

@@ -4,6 +4,7 @@
 // text formatting could misread. The built program, the real encoder.
 
 #include "LocalizedStrings.h"
+#include "CliRunner.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -19,12 +20,6 @@
 using namespace TestSupport;
 
 namespace {
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
 QString describe(const QString &path)
 {
     QProcess p;
@@ -61,12 +56,9 @@ private slots:
     void encoderMissingNamesThePath();
 
 private:
-    // program: the CLI, or a shell line ("$0" is the CLI) for arguments QProcess cannot pass.
-    Run run(const QStringList &args, const QString &shellLine = QString());
-
     QTemporaryDir m_home;
     QTemporaryDir m_work;
-    QProcessEnvironment m_env;
+    CliRunner m_cli; // in m_work
 };
 
 void TestCliIntake::initTestCase()
@@ -74,30 +66,7 @@ void TestCliIntake::initTestCase()
     QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
     useScratchHome(m_home.path());
     installTexts();
-    m_env = cliEnvironment(m_home.path());
-    m_env.remove("REELVANE_PROBE_SILENCE_MS");
-}
-
-Run TestCliIntake::run(const QStringList &args, const QString &shellLine)
-{
-    QProcess p;
-    p.setProcessEnvironment(m_env);
-    p.setWorkingDirectory(m_work.path());
-    if (shellLine.isEmpty())
-        p.start(cliPath(), args);
-    else
-        p.start("/bin/sh", QStringList{"-c", shellLine, cliPath()} + args);
-    p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    m_cli = CliRunner(cliEnvironment(m_home.path())).without("REELVANE_PROBE_SILENCE_MS").in(m_work.path());
 }
 
 // ---- refused up front ----------------------------------------------------------
@@ -138,7 +107,7 @@ void TestCliIntake::refusedBeforeTheEncoder()
         args << "-o" << out.path();
     if (shellLine.isEmpty())
         args << (shownName == "zero" ? QStringLiteral("/dev/zero") : fifo);
-    const Run r = run(args, shellLine);
+    const CliResult r = shellLine.isEmpty() ? m_cli.run(args) : m_cli.runShell(shellLine, args);
     ::unlink(latin1.constData());
     QCOMPARE(r.code, 1);
     QVERIFY2(r.out.startsWith(shownName + "  " + text("IDS_CLI_REFUSED").arg(reason) + "\n"), qPrintable(r.out + r.err));
@@ -160,19 +129,16 @@ void TestCliIntake::silentProbeGivesUp()
     QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString stuck = m_work.filePath("stuck.MP4");
     QFile::copy(fixture("hevc_640x480.MP4"), stuck);
-    m_env.insert("REELVANE_FFMPEG", encoder);
-    m_env.insert("REELVANE_PROBE_SILENCE_MS", "400");
+    const CliRunner hanging = m_cli.with("REELVANE_FFMPEG", encoder).with("REELVANE_PROBE_SILENCE_MS", "400");
 
-    const Run probe = run({"probe", stuck, fixture("hevc_1280x720.MP4")});
+    const CliResult probe = hanging.run({"probe", stuck, fixture("hevc_1280x720.MP4")});
     const QString late = "stuck.MP4  " + text("IDS_CLI_REFUSED").arg(text("IDS_TXT_SOURCE_TIMEOUT")) + "\n";
     QCOMPARE(probe.code, 1);
     QVERIFY2(probe.out.startsWith(late), qPrintable(probe.out));
     QVERIFY2(probe.out.contains("\nhevc_1280x720.MP4  duration=00:00:01.00"), qPrintable(probe.out));
 
     QTemporaryDir out;
-    const Run convert = run({"convert", "-o", out.path(), stuck, fixture("hevc_1280x720.MP4")});
-    m_env.remove("REELVANE_FFMPEG");
-    m_env.remove("REELVANE_PROBE_SILENCE_MS");
+    const CliResult convert = hanging.run({"convert", "-o", out.path(), stuck, fixture("hevc_1280x720.MP4")});
     QCOMPARE(convert.code, 1);
     QVERIFY2(convert.out.startsWith(late), qPrintable(convert.out));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"hevc_1280x720_HQ_1280x720.mp4"});
@@ -187,14 +153,14 @@ void TestCliIntake::silentProbeGivesUp()
 void TestCliIntake::percentNamesKeepTheirFields()
 {
     QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), m_work.filePath("pct%03d.MP4")));
-    const Run plain = run({"probe", fixture("hevc_640x480.MP4")});
-    const Run percent = run({"probe", "pct%03d.MP4"});
+    const CliResult plain = m_cli.run({"probe", fixture("hevc_640x480.MP4")});
+    const CliResult percent = m_cli.run({"probe", "pct%03d.MP4"});
     QCOMPARE(percent.code, 0);
     QCOMPARE(percent.out, QString(plain.out).replace("hevc_640x480.MP4", "pct%03d.MP4"));
     QVERIFY(percent.out.contains("resolution-id=5  default=640x480  choices="));
 
     QTemporaryDir out;
-    const Run convert = run({"convert", "-o", out.path(), "pct%03d.MP4"});
+    const CliResult convert = m_cli.run({"convert", "-o", out.path(), "pct%03d.MP4"});
     QCOMPARE(convert.code, 0);
     QVERIFY2(convert.out.contains("[1/1] pct%03d.MP4  " + text("IDS_CLI_CONVERTED").arg(out.path() + "/pct%03d_HQ_640x480.mp4")),
              qPrintable(convert.out));
@@ -207,12 +173,12 @@ void TestCliIntake::relativeFileColonPath()
 {
     QVERIFY(QDir(m_work.path()).mkpath("file:a"));
     QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), m_work.filePath("file:a/b.MP4")));
-    const Run probe = run({"probe", "file:a/b.MP4"});
+    const CliResult probe = m_cli.run({"probe", "file:a/b.MP4"});
     QCOMPARE(probe.code, 0);
     QVERIFY2(probe.out.startsWith("b.MP4  duration=00:00:02.00  audio=AAC  video=HEVC  size=640x480"), qPrintable(probe.out));
 
     QTemporaryDir out;
-    const Run convert = run({"convert", "-o", out.path(), "file:a/b.MP4"});
+    const CliResult convert = m_cli.run({"convert", "-o", out.path(), "file:a/b.MP4"});
     QCOMPARE(convert.code, 0);
     QCOMPARE(describe(out.filePath("b_HQ_640x480.mp4")),
              QStringLiteral("stream|codec_name=h264|codec_type=video|width=640|height=480\n"
@@ -221,9 +187,7 @@ void TestCliIntake::relativeFileColonPath()
 
 void TestCliIntake::encoderMissingNamesThePath()
 {
-    m_env.insert("REELVANE_FFMPEG", "/nonexistent/ffmpeg");
-    const Run r = run({"probe", fixture("hevc_640x480.MP4")});
-    m_env.remove("REELVANE_FFMPEG");
+    const CliResult r = m_cli.with("REELVANE_FFMPEG", "/nonexistent/ffmpeg").run({"probe", fixture("hevc_640x480.MP4")});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err, QStringLiteral("reelvane-cli: The encoder could not be started: /nonexistent/ffmpeg\n"));
     QCOMPARE(r.out, QString());
@@ -239,9 +203,7 @@ void TestCliIntake::encoderMissingNamesThePath()
     }
     QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QTemporaryDir out;
-    m_env.insert("REELVANE_FFMPEG", encoder);
-    const Run convert = run({"convert", "-o", out.path(), fixture("hevc_640x480.MP4")});
-    m_env.remove("REELVANE_FFMPEG");
+    const CliResult convert = m_cli.with("REELVANE_FFMPEG", encoder).run({"convert", "-o", out.path(), fixture("hevc_640x480.MP4")});
     QCOMPARE(convert.code, 1);
     QVERIFY2(convert.err.contains("reelvane-cli: The encoder could not be started: " + encoder + "\n"), qPrintable(convert.err));
     QVERIFY(!convert.err.contains("%1"));

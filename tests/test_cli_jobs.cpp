@@ -13,6 +13,7 @@
 #include "SlotProgress.h"
 #include "SlotPrompter.h"
 #include "TerminalPrompter.h"
+#include "CliRunner.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -251,13 +252,11 @@ void TestCliJobs::nextEncoderStartsDuringTheOutputCheck()
     script("second.MP4", convert);
     putFile(m_work.filePath("scripts/first_HQ_640x480.partial.mp4.lookwait"),
             out.filePath("second_HQ_640x480.partial.mp4").toUtf8());
-    QProcess p;
-    p.setProcessEnvironment(environment(true));
-    p.start(cliPath(), QStringList{"convert", "--again", "-o", out.path()} + files);
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(120000));
-    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
-    QCOMPARE(p.exitCode(), 0);
+    const CliResult cli = CliRunner(environment(true)).bound(120000).run(
+        QStringList{"convert", "--again", "-o", out.path()} + files);
+    QVERIFY(cli.finished);
+    const QString stdoutText = cli.out;
+    QCOMPARE(cli.code, 0);
     QCOMPARE(resultLines(stdoutText),
              (QStringList{"[1/2] first.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("first_HQ_640x480.mp4")),
                           "[2/2] second.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("second_HQ_640x480.mp4"))}));
@@ -275,13 +274,11 @@ void TestCliJobs::aNameOfThisRunWaitsForItsFile()
     QDir(m_work.path()).mkpath("clips/cardB");
     const QStringList files = clips({"cardA/C0001.MP4", "cardB/C0001.MP4"});
     script("C0001.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
-    QProcess p;
-    p.setProcessEnvironment(environment(true));
-    p.start(cliPath(), QStringList{"convert", "--again", "--on-conflict", "skip", "-o", out.path()} + files);
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(120000));
-    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
-    QCOMPARE(p.exitCode(), 1);
+    const CliResult cli = CliRunner(environment(true)).bound(120000).run(
+        QStringList{"convert", "--again", "--on-conflict", "skip", "-o", out.path()} + files);
+    QVERIFY(cli.finished);
+    const QString stdoutText = cli.out;
+    QCOMPARE(cli.code, 1);
     QCOMPARE(resultLines(stdoutText),
              (QStringList{"[1/2] C0001.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("C0001_HQ_640x480.mp4")),
                           "[2/2] C0001.MP4  " + text("IDS_CLI_SKIPPED_EXISTS")}));
@@ -299,13 +296,11 @@ void TestCliJobs::laterFilesGoPastOneThatWaitsForItsName()
     script("C0001.MP4", "banner\nstatus 00:00:01.00\nwaitfile " + out.filePath("third_HQ_640x480.mp4").toUtf8()
                             + "\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
     script("third.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
-    QProcess p;
-    p.setProcessEnvironment(environment(true));
-    p.start(cliPath(), QStringList{"convert", "--again", "--jobs", "2", "--on-conflict", "duplicate", "-o", out.path()} + files);
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(120000));
-    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
-    QCOMPARE(p.exitCode(), 0);
+    const CliResult cli = CliRunner(environment(true)).bound(120000).run(
+        QStringList{"convert", "--again", "--jobs", "2", "--on-conflict", "duplicate", "-o", out.path()} + files);
+    QVERIFY(cli.finished);
+    const QString stdoutText = cli.out;
+    QCOMPARE(cli.code, 0);
     QCOMPARE(resultLines(stdoutText),
              (QStringList{"[1/3] C0001.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("C0001_HQ_640x480.mp4")),
                           "[2/3] C0001.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("C0001_HQ(1)_640x480.mp4")),
@@ -325,14 +320,12 @@ void TestCliJobs::firstEncodeBeforeTheLastFileIsExamined()
     for (const QString &jobs : {"1", "2"}) {
         QDir(out.path()).removeRecursively();
         QDir().mkpath(out.path());
-        QProcess p;
-        p.setProcessEnvironment(environment(true));
-        p.start(cliPath(), QStringList{"convert", "--again", "--jobs", jobs, "-o", out.path()} + files);
-        p.closeWriteChannel();
-        QVERIFY(p.waitForFinished(120000));
-        const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
-        const QString stderrText = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(p.exitCode() == 0, qPrintable(stdoutText + stderrText));
+        const CliResult cli = CliRunner(environment(true)).bound(120000).run(
+            QStringList{"convert", "--again", "--jobs", jobs, "-o", out.path()} + files);
+        QVERIFY(cli.finished);
+        const QString stdoutText = cli.out;
+        const QString stderrText = cli.err;
+        QVERIFY2(cli.code == 0, qPrintable(stdoutText + stderrText));
         QCOMPARE(resultLines(stdoutText),
                  (QStringList{"[1/2] first.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("first_HQ_640x480.mp4")),
                               "[2/2] second.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("second_HQ_640x480.mp4"))}));
@@ -418,14 +411,12 @@ void TestCliJobs::resultLinesFollowTheGivenOrder()
                             + "\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
     script("second.MP4", convert);
     script("third.MP4", convert);
-    QProcess p;
-    p.setProcessEnvironment(environment(true));
-    p.start(cliPath(), QStringList{"convert", "--again", "--jobs", "2", "-o", out.path()} + files);
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(120000));
-    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
-    const QString stderrText = QString::fromUtf8(p.readAllStandardError());
-    QCOMPARE(p.exitCode(), 0);
+    const CliResult cli = CliRunner(environment(true)).bound(120000).run(
+        QStringList{"convert", "--again", "--jobs", "2", "-o", out.path()} + files);
+    QVERIFY(cli.finished);
+    const QString stdoutText = cli.out;
+    const QString stderrText = cli.err;
+    QCOMPARE(cli.code, 0);
     QCOMPARE(resultLines(stdoutText),
              (QStringList{"[1/3] first.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("first_HQ_640x480.mp4")),
                           "[2/3] second.MP4  " + text("IDS_CLI_CONVERTED").arg(out.filePath("second_HQ_640x480.mp4")),
@@ -649,15 +640,13 @@ void TestCliJobs::driveFullInBothSlots()
     script("second.MP4", "banner\nwaitfile " + out.filePath("first_HQ_640x480.partial.mp4").toUtf8()
                              + "\nsleep 400\nstatus 00:00:01.00\nwrite 100\n" + full);
     script("third.MP4", "banner\nstatus 00:00:01.00\ncopy {in}.h264.mp4\nfinal 00:00:02.00\nexit 0\n");
-    QProcess p;
-    p.setProcessEnvironment(environment(true));
-    p.start(cliPath(), QStringList{"convert", "--again", "--jobs", "2", "--json", "-o", out.path()} + files);
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitCode(), 1);
+    const CliResult cli = CliRunner(environment(true)).bound(60000).run(
+        QStringList{"convert", "--again", "--jobs", "2", "--json", "-o", out.path()} + files);
+    QVERIFY(cli.finished);
+    QCOMPARE(cli.code, 1);
     const QString failed = " | failed | drive-full | "
         + text("IDS_CLI_FAILED_DETAIL").arg(text("IDS_CLI_FAILED_DISKFULL"), "av_interleaved_write_frame(): No space left on device");
-    QCOMPARE(jsonResults(p.readAllStandardOutput()),
+    QCOMPARE(jsonResults(cli.outBytes),
              (QStringList{"first.MP4" + failed, "second.MP4" + failed,
                           "third.MP4 | not-converted | stopped | " + text("IDS_CLI_NOT_CONVERTED_STOP")}));
     QCOMPARE(filesIn(out.path()), QStringList{});
@@ -780,13 +769,11 @@ void TestCliJobs::realEncoderTwoAtOnce()
 {
     QTemporaryDir out;
     const QStringList files{fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_silent.MP4")};
-    QProcess p;
-    p.setProcessEnvironment(environment(false));
-    p.start(cliPath(), QStringList{"convert", "--again", "--jobs", "2", "-o", out.path()} + files);
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(180000));
-    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
-    QCOMPARE(p.exitCode(), 0);
+    const CliResult cli = CliRunner(environment(false)).bound(180000).run(
+        QStringList{"convert", "--again", "--jobs", "2", "-o", out.path()} + files);
+    QVERIFY(cli.finished);
+    const QString stdoutText = cli.out;
+    QCOMPARE(cli.code, 0);
     const struct { const char *name, *output, *width, *height, *duration; bool audio; } expected[] = {
         {"hevc_640x480.MP4", "hevc_640x480_HQ_640x480.mp4", "640", "480", "2.0", true},
         {"hevc_1280x720.MP4", "hevc_1280x720_HQ_1280x720.mp4", "1280", "720", "1.0", true},

@@ -9,6 +9,7 @@
 #include "EngineHarness.h"
 #include "LocalizedStrings.h"
 #include "OutputCheck.h"
+#include "CliRunner.h"
 #include "TestSupport.h"
 
 #include <QMap>
@@ -29,12 +30,6 @@
 using namespace TestSupport;
 
 namespace {
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QString err;
-};
-
 // Every line of standard output as a JSON object; a line that is not one fails.
 QList<QJsonObject> jsonLines(const QByteArray &out)
 {
@@ -110,12 +105,11 @@ private slots:
     void gnuParallelTimeoutStopsAJobInOrder();
 
 private:
-    Run run(const QStringList &args, const QByteArray &input = QByteArray(), const QString &workDir = QString());
     QString newFolder();
 
     QTemporaryDir m_home;
     QList<QTemporaryDir *> m_dirs;
-    QProcessEnvironment m_env;
+    CliRunner m_cli;
 };
 
 void TestCliScripts::initTestCase()
@@ -123,8 +117,7 @@ void TestCliScripts::initTestCase()
     QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
     useScratchHome(m_home.path());
     installTexts();
-    m_env = cliEnvironment(m_home.path());
-    m_env.insert("TERM", "xterm");
+    m_cli = CliRunner(cliEnvironment(m_home.path())).with("TERM", "xterm");
 }
 
 QString TestCliScripts::newFolder()
@@ -134,35 +127,15 @@ QString TestCliScripts::newFolder()
     return dir->path();
 }
 
-Run TestCliScripts::run(const QStringList &args, const QByteArray &input, const QString &workDir)
-{
-    QProcess p;
-    p.setProcessEnvironment(m_env);
-    p.setWorkingDirectory(workDir);
-    p.start(cliPath(), args);
-    p.write(input);
-    p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
 // ---- JSON -----------------------------------------------------------------------
 
 void TestCliScripts::probeJsonSharesOneKeySet()
 {
-    const Run r = run({"probe", "--json", fixture("hevc_640x480.MP4"), fixture("h264.MP4"), fixture("notes.MP4"),
+    const CliResult r = m_cli.run({"probe", "--json", fixture("hevc_640x480.MP4"), fixture("h264.MP4"), fixture("notes.MP4"),
                        fixture("empty"), fixture("gone.MP4"), fixture("damaged_empty.MP4"),
                        fixture("damaged_noindex.MP4")});
     QCOMPARE(r.code, 1);
-    const QList<QJsonObject> lines = jsonLines(r.out);
+    const QList<QJsonObject> lines = jsonLines(r.outBytes);
     QCOMPARE(lines.size(), 7);
     const QStringList codes{QString(), "not-hevc", "no-video", "not-regular", "no-such-file", "empty-file", "no-index"};
     for (int i = 0; i < lines.size(); ++i) {
@@ -182,12 +155,12 @@ void TestCliScripts::probeJsonSharesOneKeySet()
 void TestCliScripts::convertJsonEvents()
 {
     const QString out = newFolder();
-    const Run r = run({"convert", "--json", "-o", out, fixture("hevc_long.MP4"), fixture("h264.MP4"),
+    const CliResult r = m_cli.run({"convert", "--json", "-o", out, fixture("hevc_long.MP4"), fixture("h264.MP4"),
                        fixture("missing.MP4"), fixture("hevc_640x480.MP4")});
     QCOMPARE(r.code, 1);
     // Nothing but the events on standard output: every line is one JSON object.
-    const QList<QJsonObject> events = jsonLines(r.out);
-    QVERIFY2(events.size() >= 7, r.out.constData());
+    const QList<QJsonObject> events = jsonLines(r.outBytes);
+    QVERIFY2(events.size() >= 7, r.outBytes.constData());
 
     // Taken in: one event per file in the order given, accepted and refused alike keyed.
     const QStringList intake{"accepted", "refused", "refused", "accepted"};
@@ -317,17 +290,14 @@ void TestCliScripts::convertJsonFailureCodes()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(script.toUtf8());
     }
-    m_env.insert("REELVANE_FFMPEG", fakeEncoderPath());
-    m_env.insert("FAKE_FFMPEG_REAL", QStandardPaths::findExecutable("ffmpeg"));
-    m_env.insert("FAKE_FFMPEG_SCRIPT", scriptPath);
+    const CliRunner fake = m_cli.with("REELVANE_FFMPEG", fakeEncoderPath())
+                               .with("FAKE_FFMPEG_REAL", QStandardPaths::findExecutable("ffmpeg"))
+                               .with("FAKE_FFMPEG_SCRIPT", scriptPath);
     const QString out = newFolder();
-    const Run r = run(QStringList{"convert", "--json", "-o", out} + options
-                      + QStringList{fixture("hevc_640x480.MP4"), fixture("hevc_silent.MP4")});
-    m_env.remove("REELVANE_FFMPEG");
-    m_env.remove("FAKE_FFMPEG_REAL");
-    m_env.remove("FAKE_FFMPEG_SCRIPT");
+    const CliResult r = fake.run(QStringList{"convert", "--json", "-o", out} + options
+                                 + QStringList{fixture("hevc_640x480.MP4"), fixture("hevc_silent.MP4")});
     QCOMPARE(r.code, 1);
-    const QList<QJsonObject> results = eventsOf(jsonLines(r.out), "result");
+    const QList<QJsonObject> results = eventsOf(jsonLines(r.outBytes), "result");
     QCOMPARE(results.size(), 2);
     QCOMPARE(results[0].value("outcome").toString(), QStringLiteral("failed"));
     QCOMPARE(results[0].value("code").toString(), code);
@@ -397,11 +367,11 @@ void TestCliScripts::filesFromOddNames()
         args << src + "/" + onTheLine;
         expected.prepend(onTheLine); // the command line's files come first
     }
-    const Run r = run(args, input, src);
-    QVERIFY2(r.code == 0, qPrintable(QString::fromUtf8(r.out) + r.err));
-    const QList<QJsonObject> accepted = eventsOf(jsonLines(r.out), "accepted");
+    const CliResult r = m_cli.input(input).in(src).run(args);
+    QVERIFY2(r.code == 0, qPrintable(QString::fromUtf8(r.outBytes) + r.err));
+    const QList<QJsonObject> accepted = eventsOf(jsonLines(r.outBytes), "accepted");
     QCOMPARE(accepted.size(), expected.size());
-    const QList<QJsonObject> results = eventsOf(jsonLines(r.out), "result");
+    const QList<QJsonObject> results = eventsOf(jsonLines(r.outBytes), "result");
     QCOMPARE(results.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         QCOMPARE(accepted[i].value("path").toString(), src + "/" + expected[i]);
@@ -437,15 +407,15 @@ void TestCliScripts::filesFromErrors()
     for (QString &a : args)
         a.replace("{dir}", dir).replace("{clip}", fixture("hevc_640x480.MP4"));
     message.replace("{dir}", dir);
-    const Run r = run(args);
+    const CliResult r = m_cli.run(args);
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.startsWith("reelvane-cli: " + message + "\n"), qPrintable(r.err));
-    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.outBytes, QByteArray());
 
     // An empty list is nothing to do, not a fault: a scheduler's empty card.
-    const Run empty = run({"convert", "--json", "-o", dir, "--files-from", "-"});
+    const CliResult empty = m_cli.run({"convert", "--json", "-o", dir, "--files-from", "-"});
     QCOMPARE(empty.code, 0);
-    const QList<QJsonObject> events = jsonLines(empty.out);
+    const QList<QJsonObject> events = jsonLines(empty.outBytes);
     QCOMPARE(events.size(), 1);
     QCOMPARE(events[0].value("event").toString(), QStringLiteral("summary"));
     QCOMPARE(events[0].value("files").toInt(), 0);
@@ -478,9 +448,9 @@ void TestCliScripts::streamsAndProgressLines()
                                                                                      + "_HQ_640x480.mp4") + "\n";
     if (term.isEmpty()) {
         // Results on standard output, progress on standard error, as plain lines.
-        const Run r = run(args);
+        const CliResult r = m_cli.run(args);
         QCOMPARE(r.code, 0);
-        QCOMPARE(QString::fromUtf8(r.out), resultLine + text("IDS_CLI_SUMMARY").arg(1).arg(1).arg(0).arg(0).arg(0).arg(0) + "\n");
+        QCOMPARE(QString::fromUtf8(r.outBytes), resultLine + text("IDS_CLI_SUMMARY").arg(1).arg(1).arg(0).arg(0).arg(0).arg(0) + "\n");
         QVERIFY2(r.err.startsWith("[1/1] " + name + "  0 %\n"), qPrintable(r.err));
         QVERIFY(!r.err.contains('\r'));
         return;
@@ -493,7 +463,7 @@ void TestCliScripts::streamsAndProgressLines()
     for (QString &word : command)
         word = "'" + word + "'";
     QProcess p;
-    QProcessEnvironment env = m_env;
+    QProcessEnvironment env = m_cli.environment();
     env.insert("TERM", term);
     p.setProcessEnvironment(env);
     p.start(script, {"-qec", QStringLiteral("stty cols %1; exec ").arg(columns) + command.join(' '), "/dev/null"});
@@ -550,7 +520,7 @@ void TestCliScripts::signalWhileExamining()
     }
     QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess p;
-    QProcessEnvironment env = m_env;
+    QProcessEnvironment env = m_cli.environment();
     env.insert("REELVANE_FFMPEG", encoder);
     p.setProcessEnvironment(env);
     QStringList args{command, "--json", fixture("hevc_640x480.MP4")};
@@ -595,7 +565,7 @@ void TestCliScripts::gnuParallelRecipe()
     const QStringList clips{fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_silent.MP4"),
                             fixture("hevc_turned_270.MP4"), fixture("h264.MP4")};
     QProcess p;
-    p.setProcessEnvironment(m_env);
+    p.setProcessEnvironment(m_cli.environment());
     p.setWorkingDirectory(work);
     p.start(parallel, QStringList{"--will-cite", "-j2", "--joblog", work + "/jobs.log", cliPath(), "convert", "--json",
                                   "-o", out, "{}", ":::"} + clips);
@@ -648,7 +618,7 @@ void TestCliScripts::gnuParallelTimeoutStopsAJobInOrder()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("banner\nwrite 4000\nkeep 00:00:00.50\n");
     }
-    QProcessEnvironment env = m_env;
+    QProcessEnvironment env = m_cli.environment();
     env.insert("REELVANE_FFMPEG", fakeEncoderPath());
     env.insert("FAKE_FFMPEG_REAL", QStandardPaths::findExecutable("ffmpeg"));
     env.insert("FAKE_FFMPEG_SCRIPT", scriptPath);

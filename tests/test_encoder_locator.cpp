@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which encoder the programs start: setting, environment, the link beside the
 // program, then PATH.
+#include "ScopedEnvironment.h"
 #include "TestSupport.h"
 #include "platform/EncoderLocator.h"
 
@@ -25,7 +26,6 @@ void makeExecutable(const QString &path)
 class EncoderLocatorTest : public QObject {
     Q_OBJECT
     QTemporaryDir home;
-    QByteArray savedPath;
 
 private slots:
     void initTestCase()
@@ -33,14 +33,8 @@ private slots:
         QCoreApplication::setOrganizationName(QStringLiteral("Reelvane"));
         QCoreApplication::setApplicationName(QStringLiteral("Reelvane"));
         TestSupport::useScratchHome(home.path());
-        savedPath = qgetenv("PATH");
     }
-    void cleanup()
-    {
-        QSettings().remove(QStringLiteral("encoder/path"));
-        qunsetenv("REELVANE_FFMPEG");
-        qputenv("PATH", savedPath);
-    }
+    void cleanup() { QSettings().remove(QStringLiteral("encoder/path")); }
 
     // Each row names which sources are present; the first present one must win.
     void lookupOrder_data()
@@ -77,11 +71,12 @@ private slots:
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone/ffmpeg")), besideEncoder));
         if (onPath)
             makeExecutable(pathEncoder);
-        qputenv("PATH", dir.filePath(QStringLiteral("bin")).toLocal8Bit());
+        TestSupport::ScopedEnvironment environment;
+        environment.set("PATH", dir.filePath(QStringLiteral("bin")).toLocal8Bit()).unset("REELVANE_FFMPEG");
         if (setting)
             QSettings().setValue(QStringLiteral("encoder/path"), QStringLiteral("/opt/set/ffmpeg"));
         if (env)
-            qputenv("REELVANE_FFMPEG", "/opt/env/ffmpeg");
+            environment.set("REELVANE_FFMPEG", "/opt/env/ffmpeg");
 
         const QMap<QString, QString> paths{{QStringLiteral("setting"), QStringLiteral("/opt/set/ffmpeg")},
                                            {QStringLiteral("env"), QStringLiteral("/opt/env/ffmpeg")},

@@ -187,9 +187,9 @@ void TestEngineConflicts::encoderWritesPartialName()
     }
     QVERIFY(provenancePairs >= 5);
     // "-y" only lets the encoder write into the partial this run created and locked;
-    // then the 24 arguments (the level and its rate cap among them) and the
+    // then the 28 arguments (the level and its rate cap among them) and the
     // options that keep the source's metadata.
-    QCOMPARE(args.size(), 25 + EncoderCommandLine::metadataArguments(true).size());
+    QCOMPARE(args.size(), 29 + EncoderCommandLine::metadataArguments(true).size());
     QCOMPARE(args.first(), QStringLiteral("-y"));
     QCOMPARE(args.last(), h.outDir + "/hevc_640x480_HQ_640x480.partial.mp4");
     QFile::remove(log);

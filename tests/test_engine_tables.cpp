@@ -181,7 +181,8 @@ void TestEngineTables::argumentList_data()
     auto list = [&](const QString &scale, const QString &crf, const QString &acodec) {
         return QStringList{"-psnr", "-i", src, "-codec:v", "libx264", "-preset", "veryfast", "-level:v", "4.1",
                            "-vf", scale, "-crf", crf, "-maxrate", "46875k", "-bufsize", "12500k",
-                           "-g", "15", "-pix_fmt", "yuv420p", "-acodec", acodec, out};
+                           "-g", "15", "-pix_fmt", "yuv420p", "-fps_mode", "passthrough", "-enc_time_base:v", "-1",
+                           "-acodec", acodec, out};
     };
     QTest::newRow("pro 1080 aac") << 0 << "1920x1080" << "AAC" << false << list("scale=1920:1080", "7", "copy");
     QTest::newRow("replace") << 0 << "1920x1080" << "AAC" << true
@@ -209,7 +210,7 @@ void TestEngineTables::argumentList()
         QStringLiteral("/card/my \"clip\" 01.MP4"), EncoderCommandLine::scaleText(resolution), s.crf,
         *H264Levels::byIdc(41), audio, QStringLiteral("/out/x.partial.mp4"), replace);
     QCOMPARE(args, expected);
-    QCOMPARE(args.size(), replace ? 25 : 24);
+    QCOMPARE(args.size(), replace ? 29 : 28);
 }
 
 void TestEngineTables::outputLevel_data()

@@ -223,7 +223,9 @@ void TestEngineWindow::convertButtonLocksControlsAndSummaryRemovesRows()
     const QModelIndex res = w.app.tableModel()->index(0, JobTableModel::ColRes);
     QVERIFY(!(w.app.tableModel()->flags(res) & Qt::ItemIsEditable));
     QVERIFY(waitFor([&] { return w.app.fileInfoArr().isEmpty(); }));
-    QVERIFY(w.controlsEnabled());
+    // Unlocked, except Convert: nothing is left to convert.
+    QVERIFY(w.ui->btnAddFile->isEnabled() && w.ui->btnSelectFolder->isEnabled() && w.ui->comboBox->isEnabled());
+    QVERIFY(!w.ui->btnConvertFile->isEnabled());
     QVERIFY(!w.ui->btnRemoveFile->isEnabled());
     QCOMPARE(w.ui->fileList->text(), getLocalString("IDS_TXT_FILELIST") + "  (0)");
     QCOMPARE(w.files(), (QStringList{"hevc_640x480_HQ_640x480.mp4", "hevc_pcm_Pro_320x240.mp4"}));

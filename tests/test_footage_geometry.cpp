@@ -12,7 +12,9 @@
 #include "OutputCheck.h"
 #include "ResolutionOffer.h"
 #include "ResolutionText.h"
+#include "IntakeWindow.h"
 #include "TestSupport.h"
+#include "WindowHarness.h"
 #include "engine/EncoderCommandLine.h"
 #include "intake/IntakeBatch.h"
 #include "intake/ProbeParser.h"
@@ -41,47 +43,28 @@ VideoGeometry shape(qint64 w, qint64 h, int rotation = 0, qint64 sarNum = 1, qin
     return g;
 }
 
+const QString kNoCards; // no folder counts as a memory card
+
 // The real window, its intake probing with the real encoder, converting into
 // a folder of its own.
-struct Window {
-    explicit Window(const QString &documents) : app(prompter, documents)
+struct Window : WindowHarness {
+    explicit Window(const QString &documents)
+        : WindowHarness(documents, OutputFolder::Scratch, [](AppDelegate &app) {
+              app.window()->resize(1024, 640);
+              app.volumeQuery = cardsBelow(kNoCards);
+          })
     {
-        app.awakeFromNib();
-        app.window()->resize(1024, 640);
-        app.window()->show();
-        app.applicationDidFinishLaunching();
-        app.volumeQuery = [](const QString &) {
-            VolumeQueryResult r;
-            r.success = true;
-            r.type = QStringLiteral("ext4");
-            return r;
-        };
-        out = outDir.path();
-        app.window()->ui()->outputFolderPath->setText(out);
-        app._outputFolderPath = out;
     }
-    JobList &jobs() { return app.fileInfoArr(); }
     JobTableModel *model() { return app.tableModel(); }
     QModelIndex res(int row) { return model()->index(row, JobTableModel::ColRes); }
-    bool add(const QString &file)
-    {
-        app.chooseFiles = [file](const QString &) { return QStringList{file}; };
-        app.addData();
-        return QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 30000);
-    }
+    bool add(const QString &file) { return addThroughDialog(app, {file}, 30000); }
     // Converts every row and waits for the summary to take them away.
-    bool convert()
+    bool convertAll()
     {
         prompter.push(1000);
         QTest::mouseClick(app.window()->ui()->btnConvertFile, Qt::LeftButton);
         return QTest::qWaitFor([this] { return jobs().isEmpty() && !app.state().isConversionRunning; }, 60000);
     }
-    QStringList files() const { return QDir(out).entryList(QDir::Files); }
-
-    ScriptedPrompter prompter;
-    AppDelegate app;
-    QTemporaryDir outDir;
-    QString out;
 };
 
 }
@@ -272,7 +255,7 @@ void TestFootageGeometry::windowOffersAndConvertsEachShape()
     QCOMPARE(w.jobs().at(0).record.resolution, choices.first());
     if (!convertAt.isEmpty())
         QVERIFY(w.model()->setData(w.res(0), convertAt, Qt::EditRole));
-    QVERIFY(w.convert());
+    QVERIFY(w.convertAll());
     QCOMPARE(w.files(), QStringList{output});
 
     const QString path = w.out + '/' + output;

@@ -7,6 +7,8 @@
 #include "MainWindow.h"
 #include "ProgressCellDelegate.h"
 #include "ScriptedPrompter.h"
+#include "IntakeWindow.h"
+#include "ScopedEnvironment.h"
 #include "TestSupport.h"
 #include "intake/IntakeBatch.h"
 #include "platform/EncoderLocator.h"
@@ -29,6 +31,7 @@
 #include <unistd.h>
 
 using TestSupport::fixture;
+using TestSupport::ScopedEnvironment;
 
 namespace {
 struct Window {
@@ -40,11 +43,7 @@ struct Window {
 
     Window()
     {
-        app.awakeFromNib();
-        app.applicationDidFinishLaunching();
-        app.window()->resize(1024, 640);
-        app.window()->show();
-        app.volumeQuery = TestSupport::cardsBelow(removableFolder);
+        TestSupport::startIntakeWindow(app, removableFolder);
         app.intake()->encoderPath = [this] {
             ++probes;
             return QStringLiteral("ffmpeg");
@@ -60,12 +59,7 @@ struct Window {
             QTest::qWait(10);
         return QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 30000);
     }
-    void add(const QStringList &files)
-    {
-        app.chooseFiles = [files](const QString &) { return files; };
-        app.addData();
-        QVERIFY(waitForBatch());
-    }
+    void add(const QStringList &files) { QVERIFY(TestSupport::addThroughDialog(app, files, 30000)); }
     QList<qint32> ids()
     {
         QList<qint32> out;
@@ -224,8 +218,8 @@ private slots:
         w.removableFolder = QStringLiteral(FIXTURE_DIR);
         const QStringList three{fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_silent.MP4")};
         const QStringList expectedQuestion{
-            getLocalString("IDS_TXT_SDCARD_DELAY") + "\n" + getLocalString("IDS_TXT_CONTINUE"),
-            getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK"),
+            getLocalString("IDS_TXT_SDCARD_DELAY_FILE").arg(three.first()) + "\n" + getLocalString("IDS_TXT_CONTINUE"),
+            getLocalString("IDS_BTN_POPUP_STOP_ADDING"), getLocalString("IDS_BTN_POPUP_ADD"),
             getLocalString("IDS_TXT_POPUP_DOFORERROR")};
 
         // OK with the box ticked: asked once, all three probed once each.
@@ -351,11 +345,10 @@ private slots:
 
         // An encoder that hangs on one file, as on a dying card.
         const QString script = writeScript(dir, "case \"$2\" in *silent*) exec sleep 60;; esac\nexec ffmpeg \"$@\"\n");
-        qputenv("REELVANE_PROBE_SILENCE_MS", "300");
+        const ScopedEnvironment silence("REELVANE_PROBE_SILENCE_MS", "300");
         Window w;
         w.app.intake()->encoderPath = [&] { return script; };
         w.add({fifo, fixture("hevc_640x480.MP4"), silent, notUtf8, fixture("hevc_1280x720.MP4")});
-        qunsetenv("REELVANE_PROBE_SILENCE_MS");
         QCOMPARE(w.ids(), (QList<qint32>{2, 5}));
         QCOMPARE(w.prompter.asked.size(), 1);
         QCOMPARE(w.prompter.asked.first(),
@@ -376,13 +369,12 @@ private slots:
             "if [ -e \"$0.seen\" ]; then exec sleep 60; fi\n"
             ": > \"$0.seen\"\n"
             "printf '  Stream #0:0: Video: hevc (Main), yuv420p, 640x480, 10 fps\\n' >&2\nexit 1\n");
-        qputenv("REELVANE_PROBE_SILENCE_MS", "300");
+        const ScopedEnvironment silence("REELVANE_PROBE_SILENCE_MS", "300");
         Window w;
         w.removableFolder = QStringLiteral(FIXTURE_DIR);
         w.app.intake()->encoderPath = [&] { return script; };
         w.prompter.push(1001);
         w.add({fixture("hevc_640x480.MP4")});
-        qunsetenv("REELVANE_PROBE_SILENCE_MS");
         QCOMPARE(w.jobs().size(), 1);
         QCOMPARE(w.jobs().at(0).record.video, QStringLiteral("HEVC"));
         QCOMPARE(w.jobs().at(0).record.duration, QStringLiteral("None"));
@@ -684,13 +676,13 @@ private slots:
     // The build puts the encoder next to the executable, in resources/.
     void encoderInResources()
     {
-        qunsetenv("REELVANE_FFMPEG");
+        ScopedEnvironment encoder;
+        encoder.unset("REELVANE_FFMPEG");
         const QString path = EncoderLocator::encoderPath();
         QCOMPARE(path, QCoreApplication::applicationDirPath() + QStringLiteral("/resources/ffmpeg"));
         QVERIFY(QFileInfo(path).isExecutable());
-        qputenv("REELVANE_FFMPEG", "/somewhere/else/ffmpeg");
+        encoder.set("REELVANE_FFMPEG", "/somewhere/else/ffmpeg");
         QCOMPARE(EncoderLocator::encoderPath(), QStringLiteral("/somewhere/else/ffmpeg"));
-        qunsetenv("REELVANE_FFMPEG");
     }
 
     void commandLineFilesAddLikeADrop()

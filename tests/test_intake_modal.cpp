@@ -2,6 +2,7 @@
 // The window's batch with real message boxes, answered as late as a user
 // answers them: nothing may cover a question of the batch, and no file is lost.
 #include "AppDelegate.h"
+#include "IntakeWindow.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "ModalAnswerer.h"
@@ -25,20 +26,11 @@ struct Window {
 
     Window()
     {
-        app.awakeFromNib();
-        app.applicationDidFinishLaunching();
+        TestSupport::startIntakeWindow(app, removableFolder);
         boxes.setParent(app.window());
-        app.window()->resize(1024, 640);
-        app.window()->show();
-        app.volumeQuery = TestSupport::cardsBelow(removableFolder);
         app.intake()->encoderPath = [] { return QStringLiteral("ffmpeg"); };
     }
-    bool add(const QStringList &files)
-    {
-        app.chooseFiles = [files](const QString &) { return files; };
-        app.addData();
-        return QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 60000);
-    }
+    bool add(const QStringList &files) { return TestSupport::addThroughDialog(app, files); }
     QString counter() { return app.window()->ui()->fileList->text(); }
 };
 }
@@ -100,13 +92,16 @@ private slots:
         QFETCH(int, delayMs);
         Window w;
         w.removableFolder = QStringLiteral(FIXTURE_DIR);
-        ModalAnswerer answerer(getLocalString("IDS_BTN_POPUP_OK"), 60000);
+        ModalAnswerer answerer(getLocalString("IDS_BTN_POPUP_ADD"), 60000);
         answerer.answerAfterMs = delayMs;
         answerer.tickCheckBox = tick;
         answerer.boxes = questions;
         QVERIFY(w.add({fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_silent.MP4")}));
         QCOMPARE(answerer.answeredCount, questions);
-        QCOMPARE(answerer.text, getLocalString("IDS_TXT_SDCARD_DELAY") + "\n" + getLocalString("IDS_TXT_CONTINUE"));
+        // The last question asked names the file it was about: the first file, or the last when asked each time.
+        const QString about = questions == 1 ? fixture("hevc_640x480.MP4") : fixture("hevc_silent.MP4");
+        QCOMPARE(answerer.text, getLocalString("IDS_TXT_SDCARD_DELAY_FILE").arg(about) + "\n"
+                                    + getLocalString("IDS_TXT_CONTINUE"));
         QCOMPARE(answerer.coveredBy, QString());
         QCOMPARE(w.counter(), QStringLiteral("Files  (3)"));
         QCOMPARE(w.app.fileInfoArr().size(), 3);

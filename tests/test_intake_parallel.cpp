@@ -7,6 +7,8 @@
 #include "JobTableModel.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
+#include "IntakeWindow.h"
+#include "ScopedEnvironment.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
 #include "intake/IntakeBatch.h"
@@ -60,11 +62,7 @@ struct Window {
 
     Window()
     {
-        app.awakeFromNib();
-        app.applicationDidFinishLaunching();
-        app.window()->resize(1024, 640);
-        app.window()->show();
-        app.volumeQuery = TestSupport::cardsBelow(removableFolder);
+        TestSupport::startIntakeWindow(app, removableFolder);
         app.intake()->encoderPath = [this] { return encoder; };
     }
     JobList &jobs() { return app.fileInfoArr(); }
@@ -90,12 +88,7 @@ struct Window {
             trace << QStringLiteral("changed %1 %2 %3 %4 %5").arg(row).arg(r.id).arg(r.duration, r.audio, r.video);
         });
     }
-    bool add(const QStringList &files)
-    {
-        app.chooseFiles = [files](const QString &) { return files; };
-        app.addData();
-        return QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 60000);
-    }
+    bool add(const QStringList &files) { return TestSupport::addThroughDialog(app, files); }
     QStringList rows()
     {
         QStringList out;
@@ -153,12 +146,6 @@ QStringList namedCopies(const QTemporaryDir &dir, const QList<QPair<QString, QSt
     }
     return out;
 }
-
-struct EnvGuard {
-    QByteArray name;
-    EnvGuard(const char *n, const QByteArray &value) : name(n) { qputenv(n, value); }
-    ~EnvGuard() { qunsetenv(name.constData()); }
-};
 }
 
 class IntakeParallelTest : public QObject {
@@ -181,7 +168,7 @@ private slots:
         QStringList oneByOne;
         QStringList oneByOneRows;
         {
-            EnvGuard jobs("REELVANE_PROBE_JOBS", "1");
+            const TestSupport::ScopedEnvironment jobs("REELVANE_PROBE_JOBS", "1");
             Window w;
             w.encoder = loggingEncoder(dir, false);
             w.traceSignals();
@@ -195,7 +182,7 @@ private slots:
         QFile::remove(dir.filePath("probes.log"));
         QFile::remove(dir.filePath("probes.log.last-done"));
 
-        EnvGuard jobs("REELVANE_PROBE_JOBS", "8");
+        const TestSupport::ScopedEnvironment jobs("REELVANE_PROBE_JOBS", "8");
         Window w;
         w.encoder = loggingEncoder(dir, true);
         w.traceSignals();
@@ -224,7 +211,7 @@ private slots:
         QTemporaryDir card;
         const QStringList fixed = namedCopies(dir, {{"hevc_640x480.MP4", "fixed-a.MP4"}, {"hevc_1280x720.MP4", "fixed-b.MP4"}});
         const QStringList onCard = namedCopies(card, {{"hevc_silent.MP4", "card-a.MP4"}, {"hevc_1920x1080.MP4", "card-b.MP4"}});
-        EnvGuard jobs("REELVANE_PROBE_JOBS", "8");
+        const TestSupport::ScopedEnvironment jobs("REELVANE_PROBE_JOBS", "8");
         Window w;
         w.removableFolder = card.path();
         w.encoder = loggingEncoder(dir, false);
@@ -265,7 +252,7 @@ private slots:
         const QStringList files = namedCopies(dir, {{"hevc_640x480.MP4", "1.MP4"}, {"hevc_silent.MP4", "2-hang.MP4"},
                                                     {"hevc_silent.MP4", "3-hang.MP4"}, {"hevc_silent.MP4", "4-hang.MP4"},
                                                     {"hevc_silent.MP4", "5-hang.MP4"}, {"hevc_1280x720.MP4", "6.MP4"}});
-        EnvGuard jobs("REELVANE_PROBE_JOBS", "3");
+        const TestSupport::ScopedEnvironment jobs("REELVANE_PROBE_JOBS", "3");
         Window w;
         w.encoder = script;
         w.app.chooseFiles = [files](const QString &) { return files; };

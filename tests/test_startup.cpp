@@ -6,6 +6,7 @@
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "PopUpBoxes.h"
+#include "ScopedEnvironment.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
 #include "output/RememberedPaths.h"
@@ -125,7 +126,10 @@ private slots:
                               "IDS_TXTFLD_RESOLUTION", "IDS_TXTFLD_QUALITY", "IDS_TXT_STATUS"};
         for (int c = 1; c <= 6; ++c)
             QCOMPARE(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), getLocalString(keys[c - 1]));
-        QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), column0);
+        // The tick's column names what the tick is for; its tooltip says the rest.
+        QVERIFY(column0.isEmpty());
+        QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), getLocalString("IDS_TXT_TICK_HEADER"));
+        QCOMPARE(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), getLocalString("IDS_TXT_TICK_TIP"));
         QCOMPARE(model->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), column7);
         QCOMPARE(model->columnCount(), 8);
         QCOMPARE(model->rowCount(), 0);
@@ -276,10 +280,12 @@ private slots:
 
     void fallbackWithoutHome()
     {
-        const QByteArray saved = qgetenv("HOME");
-        qunsetenv("HOME");
-        const QString fallback = RememberedPaths::fallbackPath();
-        qputenv("HOME", saved);
+        QString fallback;
+        {
+            TestSupport::ScopedEnvironment noHome;
+            noHome.unset("HOME");
+            fallback = RememberedPaths::fallbackPath();
+        }
         QVERIFY(fallback.endsWith(QStringLiteral("/Documents")));
         QVERIFY(fallback.size() > int(strlen("/Documents"))); // the account's home from the system
     }
@@ -305,15 +311,16 @@ private slots:
         QFETCH(QByteArray, variable);
         QFETCH(QString, expected);
         QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        if (!userDirsLine.isEmpty())
-            writeBytes(config.filePath("user-dirs.dirs"), userDirsLine);
-        if (!variable.isEmpty())
-            qputenv("XDG_DOCUMENTS_DIR", variable);
-        const QString fallback = RememberedPaths::fallbackPath();
-        const QString documents = RememberedPaths().documentsFolder();
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        qunsetenv("XDG_CONFIG_HOME");
+        QString fallback, documents;
+        {
+            TestSupport::ScopedEnvironment environment("XDG_CONFIG_HOME", config.path().toUtf8());
+            if (!userDirsLine.isEmpty())
+                writeBytes(config.filePath("user-dirs.dirs"), userDirsLine);
+            if (!variable.isEmpty())
+                environment.set("XDG_DOCUMENTS_DIR", variable);
+            fallback = RememberedPaths::fallbackPath();
+            documents = RememberedPaths().documentsFolder();
+        }
         const QString want = expected.startsWith('/') ? expected : home.path() + '/' + expected;
         QCOMPARE(fallback, want);
         QCOMPARE(documents, want);
@@ -438,7 +445,11 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(catcher.opened.size(), 1);
         QCOMPARE(prompter.asked.size(), 2);
-        QCOMPARE(prompter.asked.at(1), (QStringList{getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"), getLocalString("IDS_BTN_POPUP_OK")}));
+        QCOMPARE(prompter.asked.at(0), (QStringList{getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"), getLocalString("IDS_BTN_POPUP_OK")}));
+        // A folder that is gone is named, with the way to choose another.
+        QCOMPARE(prompter.asked.at(1),
+                 (QStringList{QStringLiteral("The output folder %1 does not exist. Choose one with Select Folder\u2026").arg(docs.filePath("deleted")),
+                              getLocalString("IDS_BTN_POPUP_OK")}));
     }
 
     void ctrlQSavesFolders()
@@ -480,7 +491,8 @@ private slots:
         app.setProcessEnvironment(env);
         app.start(QCoreApplication::applicationDirPath() + "/reelvane", {});
         QVERIFY(app.waitForStarted());
-        QTest::qWait(1500); // let it come up and install its handlers
+        // It has come up once it handles the signal itself.
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::catchesSignal(app.processId(), signalNumber), 60000);
         ::kill(pid_t(app.processId()), signalNumber);
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);

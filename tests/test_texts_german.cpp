@@ -43,7 +43,7 @@ private slots:
         const QString stopped = RunSummaryText::message({3, 0, 1, 296});
         QCOMPARE(stopped, QStringLiteral("Angehalten. Konvertiert: 3, fehlgeschlagen: 1, nicht konvertiert: 296"));
         QCOMPARE(PromptKinds::classify(stopped), PromptKind::Summary);
-        QCOMPARE(getLocalString("IDS_PREFS_AT_ONCE"), QStringLiteral("Konvertierungen gleichzeitig"));
+        QCOMPARE(getLocalString("IDS_PREFS_AT_ONCE"), QStringLiteral("Konvertierungen gleichzeitig:"));
         // The offer of the rows kept from last time.
         QCOMPARE(getLocalString("IDS_TXT_RESTORE_TABLE").arg(12), QStringLiteral("Die 12 Dateien vom letzten Mal wiederherstellen?"));
         QCOMPARE(getLocalString("IDS_BTN_POPUP_RESTORE"), QStringLiteral("Wiederherstellen"));
@@ -57,7 +57,7 @@ private slots:
         app.applicationDidFinishLaunching();
         QCOMPARE(app.window()->ui()->fileList->text(), QStringLiteral("Dateien  (0)"));
         QCOMPARE(app.window()->ui()->btnStop->text(), QStringLiteral("&Stopp"));
-        QCOMPARE(app.window()->ui()->btnSelectAll->toolTip(), QStringLiteral("Alle Zeilen abhaken oder alle Haken entfernen"));
+        QCOMPARE(app.window()->ui()->btnSelectAll->toolTip(), QStringLiteral("Alle Zeilen abhaken oder alle Haken entfernen (Haken wählen die Zeilen für „Entfernen“ und die Qualitätsliste; konvertiert wird jede Zeile)"));
     }
     void qtDialogsInGerman()
     {

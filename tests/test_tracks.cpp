@@ -223,7 +223,7 @@ void TestTracks::argumentsFollowTheTracks_data()
     QTest::newRow("titles") << "tracks_titles.MP4" << "" << "-map 0:v:0 -map 0:a:0 -map 0:s:0 -c:s mov_text";
     QTest::newRow("data") << "tracks_data.MOV" << "" << "-map 0:v:0 -map 0:a:0";
     QTest::newRow("proxy first") << "tracks_proxy_first.MP4" << "" << "-map 0:v:1 -map 0:a:0";
-    QTest::newRow("variable rate") << "tracks_vfr.MP4" << "" << "-fps_mode passthrough";
+    QTest::newRow("variable rate") << "tracks_vfr.MP4" << "" << "";
     QTest::newRow("23.976 fps") << "tracks_rate_24000.MP4" << "" << "";
     QTest::newRow("interlaced") << "tracks_interlaced.MP4" << "bwdif=mode=send_frame" << "";
 }

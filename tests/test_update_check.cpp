@@ -2,6 +2,7 @@
 // The version check against a local update server: the thread, the hand-over to
 // the user-interface thread, and every way a check ends without an offer.
 
+#include "Ed25519TestKey.h"
 #include "LocalHttpServer.h"
 #include "UpdateManifest.h"
 #include "VersionCheck.h"
@@ -12,14 +13,33 @@
 #include <memory>
 
 namespace {
+const QByteArray kSha256Hex = QByteArray(64, 'b');
+
 QByteArray manifest(const QByteArray &version, const QByteArray &url)
 {
-    return "<?xml version=\"1.0\"?>\n<update>\n  <version>" + version + "</version>\n  <setupFile>\n    <url>" + url
-           + "</url>\n  </setupFile>\n</update>\n";
+    return "<?xml version=\"1.0\"?>\n<update>\n  <name>Reelvane</name>\n  <version>" + version
+           + "</version>\n  <setupFile>\n    <url>" + url + "</url>\n    <sha256>" + kSha256Hex
+           + "</sha256>\n  </setupFile>\n</update>\n";
 }
+
+// The release key of these tests: made once, its private half only in a temporary folder.
+QTemporaryDir &keyFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+const Ed25519TestKey &releaseKey()
+{
+    static const Ed25519TestKey key(keyFolder().path());
+    return key;
+}
+
+// The manifest's signature beside it, as the release step publishes it.
+QByteArray signatureOf(const QByteArray &body) { return releaseKey().sign(body); }
 
 struct Offers {
     QStringList urls;
+    QList<QByteArray> hashes;
     bool onUiThread = true;
 };
 
@@ -29,16 +49,21 @@ std::unique_ptr<UpdateCheck> makeCheck(const LocalHttpServer &server, const QStr
     UpdateSettings settings;
     settings.checkEnabled = enabled;
     settings.server = server.url("").toString();
-    return std::make_unique<UpdateCheck>(settings, own, [offers](const QString &url) {
-        offers->urls << url;
+    settings.publicKeys = {releaseKey().publicKey()};
+    return std::make_unique<UpdateCheck>(settings, own, [offers](const UpdateOffer &offer) {
+        offers->urls << offer.installerUrl;
+        offers->hashes << offer.installerSha256;
         offers->onUiThread = offers->onUiThread && QThread::currentThread() == qApp->thread();
     });
 }
+
+const QByteArray kSignaturePath = QByteArray(kManifestPath) + ".sig";
 }
 
 class TestUpdateCheck : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void offersNewerVersionWithoutDelayingTheCaller();
     void followsAllowedRedirect();
     void endsWithoutOffer_data();
@@ -47,6 +72,13 @@ private slots:
     void endsCleanlyWhileFetchIsPending();
 };
 
+void TestUpdateCheck::initTestCase()
+{
+    // The manifest names the product it is for.
+    QCoreApplication::setApplicationName(QStringLiteral("Reelvane"));
+    QVERIFY2(releaseKey().isValid(), qPrintable(releaseKey().error()));
+}
+
 void TestUpdateCheck::offersNewerVersionWithoutDelayingTheCaller()
 {
     LocalHttpServer server;
@@ -54,6 +86,7 @@ void TestUpdateCheck::offersNewerVersionWithoutDelayingTheCaller()
     LocalHttpServer::Response held{200, "OK", body};
     held.holdAfter = 10; // the server answers only part of the manifest until released
     server.route(kManifestPath, held);
+    server.serve(kSignaturePath, signatureOf(body));
 
     Offers offers;
     auto check = makeCheck(server, QStringLiteral("1.0.2.3"), &offers);
@@ -69,6 +102,8 @@ void TestUpdateCheck::offersNewerVersionWithoutDelayingTheCaller()
     server.release();
     QTRY_COMPARE(ended.count(), 1);
     QCOMPARE(offers.urls, QStringList{QStringLiteral("https://updates.example/reelvane-1.0.2.4.deb")});
+    QCOMPARE(offers.hashes, QList<QByteArray>{QByteArray::fromHex(kSha256Hex)});
+    QCOMPARE(server.count(kSignaturePath), 1);
     QVERIFY(offers.onUiThread);
     // On this platform the thread ends right after the check.
     QVERIFY(!check->isRunning());
@@ -78,7 +113,10 @@ void TestUpdateCheck::followsAllowedRedirect()
 {
     LocalHttpServer server;
     server.redirect(kManifestPath, server.url("/moved/server_version.xml").toEncoded());
-    server.serve("/moved/server_version.xml", manifest("1.0.10.0", "https://updates.example/s.deb"));
+    const QByteArray body = manifest("1.0.10.0", "https://updates.example/s.deb");
+    server.serve("/moved/server_version.xml", body);
+    // The signature is looked for beside the address first asked.
+    server.serve(kSignaturePath, signatureOf(body));
     Offers offers;
     auto check = makeCheck(server, QStringLiteral("1.0.2.3"), &offers);
     QSignalSpy ended(check.get(), &UpdateCheck::threadEnded);
@@ -94,29 +132,34 @@ void TestUpdateCheck::endsWithoutOffer_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("sendLength");
     QTest::addColumn<QByteArray>("redirectTo");
+    QTest::addColumn<QString>("signature"); // "signed" (the body's), "none", "other" (of another manifest)
     const QByteArray url = "https://updates.example/s.deb";
-    QTest::newRow("same version") << "1.0.2.3" << 200 << manifest("1.0.2.3", url) << true << QByteArray();
-    QTest::newRow("second component decides") << "1.1.0.0" << 200 << manifest("1.0.9.9", url) << true << QByteArray();
-    QTest::newRow("older major") << "2.0.0.0" << 200 << manifest("1.0.0.5", url) << true << QByteArray();
-    QTest::newRow("three components") << "1.0.2" << 200 << manifest("1.0.2", url) << true << QByteArray();
+    QTest::newRow("same version") << "1.0.2.3" << 200 << manifest("1.0.2.3", url) << true << QByteArray() << QString("signed");
+    QTest::newRow("second component decides") << "1.1.0.0" << 200 << manifest("1.0.9.9", url) << true << QByteArray() << QString("signed");
+    QTest::newRow("older major") << "2.0.0.0" << 200 << manifest("1.0.0.5", url) << true << QByteArray() << QString("signed");
+    QTest::newRow("three components") << "1.0.2" << 200 << manifest("1.0.2", url) << true << QByteArray() << QString("signed");
     QTest::newRow("no installer") << "1.0.2.3" << 200
-                                  << QByteArray("<update><version>1.0.2.4</version></update>") << true << QByteArray();
-    QTest::newRow("404") << "1.0.2.3" << 404 << QByteArray("<html>gone</html>") << true << QByteArray();
-    QTest::newRow("empty body") << "1.0.2.3" << 200 << QByteArray() << true << QByteArray();
+                                  << QByteArray("<update><version>1.0.2.4</version></update>") << true << QByteArray() << QString("signed");
+    QTest::newRow("404") << "1.0.2.3" << 404 << QByteArray("<html>gone</html>") << true << QByteArray() << QString("signed");
+    QTest::newRow("empty body") << "1.0.2.3" << 200 << QByteArray() << true << QByteArray() << QString("signed");
     QTest::newRow("broken manifest") << "1.0.2.3" << 200 << QByteArray("<update><version>1.0.2.4</version><setup")
-                                     << true << QByteArray();
+                                     << true << QByteArray() << QString("signed");
     QTest::newRow("doctype with entity")
         << "1.0.2.3" << 200
         << QByteArray("<!DOCTYPE update [<!ENTITY u \"https://updates.example/s.deb\">]>"
                       "<update><version>1.0.2.4</version><setupFile><url>&u;</url></setupFile></update>")
-        << true << QByteArray();
+        << true << QByteArray() << QString("signed");
     const QByteArray big = manifest("1.0.2.4", url) + QByteArray(kMaxManifestBytes, ' ');
-    QTest::newRow("oversized, announced") << "1.0.2.3" << 200 << big << true << QByteArray();
-    QTest::newRow("oversized, unannounced") << "1.0.2.3" << 200 << big << false << QByteArray();
+    QTest::newRow("oversized, announced") << "1.0.2.3" << 200 << big << true << QByteArray() << QString("signed");
+    QTest::newRow("oversized, unannounced") << "1.0.2.3" << 200 << big << false << QByteArray() << QString("signed");
     QTest::newRow("redirect to plain http elsewhere")
-        << "1.0.2.3" << 200 << manifest("1.0.2.4", url) << true << QByteArray("http://updates.example.invalid/m.xml");
+        << "1.0.2.3" << 200 << manifest("1.0.2.4", url) << true << QByteArray("http://updates.example.invalid/m.xml") << QString("signed");
     QTest::newRow("plain http installer") << "1.0.2.3" << 200 << manifest("1.0.2.4", "http://updates.example/s.deb")
-                                          << true << QByteArray();
+                                          << true << QByteArray() << QString("signed");
+    // A newer version only counts when the manifest is signed as it stands.
+    QTest::newRow("unsigned") << "1.0.2.3" << 200 << manifest("1.0.2.4", url) << true << QByteArray() << QString("none");
+    QTest::newRow("version raised after signing")
+        << "1.0.2.3" << 200 << manifest("1.0.2.4", url) << true << QByteArray() << QString("other");
 }
 
 void TestUpdateCheck::endsWithoutOffer()
@@ -126,7 +169,12 @@ void TestUpdateCheck::endsWithoutOffer()
     QFETCH(QByteArray, body);
     QFETCH(bool, sendLength);
     QFETCH(QByteArray, redirectTo);
+    QFETCH(QString, signature);
     LocalHttpServer server;
+    if (signature == QLatin1String("signed"))
+        server.serve(kSignaturePath, signatureOf(body));
+    else if (signature == QLatin1String("other"))
+        server.serve(kSignaturePath, signatureOf(manifest("1.0.2.3", "https://updates.example/s.deb")));
     if (redirectTo.isEmpty()) {
         LocalHttpServer::Response r{status, status == 200 ? QByteArray("OK") : QByteArray("Not Found"), body};
         r.sendLength = sendLength;
@@ -153,7 +201,7 @@ void TestUpdateCheck::switchedOffOrUnconfigured()
     off->checkVintrelVersionThread();
     QVERIFY(!off->isRunning());
 
-    UpdateCheck unconfigured(UpdateSettings(), QStringLiteral("1.0.0.0"), [&offers](const QString &u) { offers.urls << u; });
+    UpdateCheck unconfigured(UpdateSettings(), QStringLiteral("1.0.0.0"), [&offers](const UpdateOffer &o) { offers.urls << o.installerUrl; });
     unconfigured.checkVintrelVersionThread();
     QVERIFY(!unconfigured.isRunning());
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -82,10 +83,13 @@ private slots:
     void installerThatCannotBeOpened();
     void defaultDownloadsFolderIsUnderHome();
     void doesNotKeepTheApplicationAlive();
+    void waitsForTheRunToEnd();
 
 private:
     // A controller for path on the server, with every outside effect recorded.
-    ZuDownloadController *makeController(const QByteArray &path, QList<QByteArray> keys = {});
+    // The offer names the SHA-256 of what the server holds at path, unless sha256 is given.
+    ZuDownloadController *makeController(const QByteArray &path, QList<QByteArray> keys = {},
+                                         QByteArray sha256 = QByteArray());
     // Serves body at path, signed with the test key at path + ".sig".
     void serveSigned(const QByteArray &path, const LocalHttpServer::Response &response);
     void clickOk(ZuDownloadController *controller);
@@ -97,6 +101,7 @@ private:
     QList<QUrl> m_opened;
     int m_quits = 0;
     bool m_openResult = true;
+    bool m_busy = false; // what the window says: a conversion runs
     qint64 m_maxInstallerBytes = UpdateSettings::kDefaultMaxInstallerBytes;
 };
 
@@ -117,6 +122,7 @@ void TestUpdateDownload::init()
     m_opened.clear();
     m_quits = 0;
     m_openResult = true;
+    m_busy = false;
     m_maxInstallerBytes = UpdateSettings::kDefaultMaxInstallerBytes;
 }
 
@@ -129,7 +135,8 @@ void TestUpdateDownload::cleanup()
     m_server.reset();
 }
 
-ZuDownloadController *TestUpdateDownload::makeController(const QByteArray &path, QList<QByteArray> keys)
+ZuDownloadController *TestUpdateDownload::makeController(const QByteArray &path, QList<QByteArray> keys,
+                                                        QByteArray sha256)
 {
     DownloadEnvironment env;
     env.downloadsFolder = m_downloads;
@@ -140,7 +147,13 @@ ZuDownloadController *TestUpdateDownload::makeController(const QByteArray &path,
     };
     env.quitApplication = [this] { ++m_quits; };
     env.maxInstallerBytes = m_maxInstallerBytes;
-    return ZuDownloadController::offer(m_server->url(path).toString(), env, this);
+    env.busy = [this] { return m_busy; };
+    UpdateOffer offer;
+    offer.version = QStringLiteral("9.0.0.0");
+    offer.installerUrl = m_server->url(path).toString();
+    offer.installerSha256 = sha256.isEmpty() ? QCryptographicHash::hash(m_server->bodyOf(path), QCryptographicHash::Sha256)
+                                             : sha256;
+    return ZuDownloadController::offer(offer, env, this);
 }
 
 void TestUpdateDownload::serveSigned(const QByteArray &path, const LocalHttpServer::Response &response)
@@ -158,10 +171,12 @@ void TestUpdateDownload::questionView()
 {
     QPointer<ZuDownloadController> c = makeController("/setup.deb");
     QVERIFY(c->window()->isVisible());
+    // The version offered and named buttons.
     QCOMPARE(part<QLabel>(c, "downloadQuest")->text(),
-             QStringLiteral("A new version of Reelvane is available. Do you want to download it now?"));
-    QCOMPARE(part<QPushButton>(c, "okBtn")->text(), getLocalString("IDS_BTN_POPUP_OK"));
-    QCOMPARE(part<QPushButton>(c, "cancelBtn")->text(), getLocalString("IDS_BTN_POPUP_CANCEL"));
+             QStringLiteral("Reelvane 9.0.0.0 is available (this is %1). Download its installer now?")
+                 .arg(QCoreApplication::applicationVersion()));
+    QCOMPARE(part<QPushButton>(c, "okBtn")->text(), QStringLiteral("Download"));
+    QCOMPARE(part<QPushButton>(c, "cancelBtn")->text(), QStringLiteral("Not Now"));
     QVERIFY(part(c, "checkView")->isVisible());
     QVERIFY(!part(c, "downloadView")->isVisible());
     QVERIFY(c->filePath().isEmpty());
@@ -259,6 +274,30 @@ void TestUpdateDownload::unannouncedLengthStaysIndeterminate()
     QCOMPARE(readFile(m_opened.first().toLocalFile()), body);
 }
 
+void TestUpdateDownload::waitsForTheRunToEnd()
+{
+    // A conversion runs when the installer is ready: nothing is opened and
+    // nothing quits until it has ended.
+    const QByteArray body = installerBytes(600);
+    serveSigned("/setup.deb", LocalHttpServer::Response{200, "OK", body});
+    m_busy = true;
+    QPointer<ZuDownloadController> c = makeController("/setup.deb", {m_key->publicKey()});
+    clickOk(c);
+    QTRY_VERIFY(!c.isNull() && c->isWaitingForIdle());
+    QTest::qWait(2500); // several looks at the run
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(m_quits, 0);
+    QVERIFY(!c.isNull());
+    // Verified and named already: the file is there, under its own name.
+    QCOMPARE(entries(m_downloads), QStringList{QStringLiteral("setup.deb")});
+
+    m_busy = false;
+    QTRY_COMPARE(m_quits, 1);
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(readFile(m_opened.first().toLocalFile()), body);
+    QTRY_VERIFY(c.isNull());
+}
+
 void TestUpdateDownload::unverifiedInstallerIsDeleted_data()
 {
     QTest::addColumn<QString>("signatureCase");
@@ -267,6 +306,8 @@ void TestUpdateDownload::unverifiedInstallerIsDeleted_data()
     QTest::newRow("missing signature") << "missing";
     QTest::newRow("signature file is garbage") << "garbage";
     QTest::newRow("no trusted key configured") << "no keys";
+    // Validly signed, but not the release the signed manifest offered (an old one).
+    QTest::newRow("not the installer the manifest named") << "other hash";
 }
 
 void TestUpdateDownload::unverifiedInstallerIsDeleted()
@@ -285,10 +326,15 @@ void TestUpdateDownload::unverifiedInstallerIsDeleted()
     } else if (signatureCase == QLatin1String("no keys")) {
         m_server->serve("/setup.deb.sig", m_key->sign(body));
         keys.clear();
+    } else if (signatureCase == QLatin1String("other hash")) {
+        m_server->serve("/setup.deb.sig", m_key->sign(body));
     } // "missing": the server answers 404
 
     ModalAnswerer alert;
-    QPointer<ZuDownloadController> c = makeController("/setup.deb", keys);
+    const QByteArray sha256 = signatureCase == QLatin1String("other hash")
+        ? QCryptographicHash::hash(body + "newer", QCryptographicHash::Sha256)
+        : QByteArray();
+    QPointer<ZuDownloadController> c = makeController("/setup.deb", keys, sha256);
     clickOk(c);
     QTRY_VERIFY(alert.answered);
     QCOMPARE(alert.title, QStringLiteral("Pontavo"));
@@ -343,7 +389,7 @@ void TestUpdateDownload::failureAlerts()
         env.publicKeys = {m_key->publicKey()};
         env.openFile = [this](const QUrl &u) { m_opened << u; return true; };
         env.quitApplication = [this] { ++m_quits; };
-        c = ZuDownloadController::offer(QStringLiteral("http://downloads.example.invalid/setup.deb"), env, this);
+        c = ZuDownloadController::offer(UpdateOffer{QStringLiteral("9.0.0.0"), QStringLiteral("http://downloads.example.invalid/setup.deb"), QByteArray(32, 0)}, env, this);
         expectedText = getLocalString("IDS_TXT_DOWNLOAD_INSECURE");
     } else {
         c = makeController(path, {m_key->publicKey()});

@@ -5,7 +5,9 @@
 #include "Ed25519TestKey.h"
 #include "InstallerSignature.h"
 #include "SafeFileName.h"
+#include "ScopedEnvironment.h"
 #include "UpdateManifest.h"
+#include "UpdateOffer.h"
 #include "UpdateNetwork.h"
 #include "UpdateSettings.h"
 #include "VersionCheck.h"
@@ -29,6 +31,8 @@ private slots:
     void manifestRefused();
     void offer_data();
     void offer();
+    void signedManifest_data();
+    void signedManifest();
 
     void addressRules_data();
     void addressRules();
@@ -164,7 +168,23 @@ void TestUpdateLogic::manifestRefused()
     QVERIFY(!readUpdateManifest(xml, &manifest, &error));
     QVERIFY(!error.isEmpty());
     // Refused documents never offer anything.
-    QVERIFY(installerToOffer(xml, QStringLiteral("1.0.0.0")).isEmpty());
+    QVERIFY(!offerInManifest(xml, QStringLiteral("Reelvane"), QStringLiteral("1.0.0.0")).isValid());
+}
+
+namespace {
+const QByteArray kHash = QByteArray(64, 'a');
+
+QByteArray offerManifest(const char *version, const char *url, const QByteArray &hash = kHash,
+                         const char *name = "Reelvane")
+{
+    QByteArray xml = QByteArray("<r>");
+    if (name)
+        xml += QByteArray("<name>") + name + "</name>";
+    xml += QByteArray("<version>") + version + "</version>";
+    if (url)
+        xml += QByteArray("<setupFile><url>") + url + "</url><sha256>" + hash + "</sha256></setupFile>";
+    return xml + "</r>";
+}
 }
 
 void TestUpdateLogic::offer_data()
@@ -172,12 +192,7 @@ void TestUpdateLogic::offer_data()
     QTest::addColumn<QString>("own");
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QString>("offered");
-    auto manifest = [](const char *version, const char *url) {
-        QByteArray xml = QByteArray("<r><version>") + version + "</version>";
-        if (url)
-            xml += QByteArray("<setupFile><url>") + url + "</url></setupFile>";
-        return xml + "</r>";
-    };
+    const auto manifest = [](const char *version, const char *url) { return offerManifest(version, url); };
     QTest::newRow("newer with installer") << "1.0.2.3" << manifest("1.0.2.4", "https://u.example/s.deb")
                                           << "https://u.example/s.deb";
     QTest::newRow("same version") << "1.0.2.3" << manifest("1.0.2.3", "https://u.example/s.deb") << "";
@@ -188,13 +203,80 @@ void TestUpdateLogic::offer_data()
     QTest::newRow("relative installer refused") << "1.0.2.3" << manifest("1.0.2.4", "s.deb") << "";
     QTest::newRow("loopback http allowed") << "1.0.0.0" << manifest("1.0.0.1", "http://127.0.0.1:8/s")
                                            << "http://127.0.0.1:8/s";
+    // The release is this product's and names its installer's hash.
+    QTest::newRow("another product") << "1.0.0.0" << offerManifest("1.0.0.1", "https://u.example/s", kHash, "Other")
+                                     << "";
+    QTest::newRow("no product named") << "1.0.0.0" << offerManifest("1.0.0.1", "https://u.example/s", kHash, nullptr)
+                                      << "";
+    QTest::newRow("no hash") << "1.0.0.0" << offerManifest("1.0.0.1", "https://u.example/s", QByteArray()) << "";
+    QTest::newRow("short hash") << "1.0.0.0" << offerManifest("1.0.0.1", "https://u.example/s", QByteArray(62, 'a'))
+                                << "";
+    QTest::newRow("hash not hex") << "1.0.0.0" << offerManifest("1.0.0.1", "https://u.example/s", QByteArray(64, 'g'))
+                                  << "";
+    QTest::newRow("hash in capitals") << "1.0.0.0"
+                                      << offerManifest("1.0.0.1", "https://u.example/s", QByteArray(64, 'A'))
+                                      << "https://u.example/s";
 }
 
 void TestUpdateLogic::offer()
 {
     QFETCH(QString, own);
     QFETCH(QByteArray, xml);
-    QTEST(installerToOffer(xml, own), "offered");
+    QFETCH(QString, offered);
+    const UpdateOffer offer = offerInManifest(xml, QStringLiteral("Reelvane"), own);
+    QCOMPARE(offer.isValid(), !offered.isEmpty());
+    QCOMPARE(offer.installerUrl, offered);
+    if (offer.isValid())
+        QCOMPARE(offer.installerSha256, QByteArray::fromHex(kHash));
+}
+
+void TestUpdateLogic::signedManifest_data()
+{
+    QTest::addColumn<QString>("signatureCase");
+    QTest::addColumn<QString>("served"); // the version the served manifest names
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("signed newer release") << "signed" << "1.0.2.4" << true;
+    QTest::newRow("signature in base64") << "base64" << "1.0.2.4" << true;
+    // The old release's signed manifest, replayed: its version is not newer.
+    QTest::newRow("old signed release replayed") << "signed" << "1.0.2.3" << false;
+    // Its version raised after signing: the signature no longer fits.
+    QTest::newRow("version changed after signing") << "signature of 1.0.2.3" << "1.0.2.4" << false;
+    QTest::newRow("untrusted key") << "stranger" << "1.0.2.4" << false;
+    QTest::newRow("no signature") << "empty" << "1.0.2.4" << false;
+    QTest::newRow("garbage signature") << "garbage" << "1.0.2.4" << false;
+    QTest::newRow("no trusted key configured") << "no keys" << "1.0.2.4" << false;
+}
+
+void TestUpdateLogic::signedManifest()
+{
+    QFETCH(QString, signatureCase);
+    QFETCH(QString, served);
+    QFETCH(bool, offered);
+    QTemporaryDir dir;
+    Ed25519TestKey key(dir.path());
+    QVERIFY2(key.isValid(), qPrintable(key.error()));
+    const QByteArray xml = offerManifest(served.toLatin1().constData(), "https://u.example/s.deb");
+    QByteArray signature = key.sign(xml);
+    QList<QByteArray> keys{key.publicKey()};
+    if (signatureCase == QLatin1String("base64")) {
+        signature = signature.toBase64() + "\n";
+    } else if (signatureCase == QLatin1String("signature of 1.0.2.3")) {
+        signature = key.sign(offerManifest("1.0.2.3", "https://u.example/s.deb"));
+    } else if (signatureCase == QLatin1String("stranger")) {
+        Ed25519TestKey stranger(dir.path());
+        QVERIFY(stranger.isValid());
+        signature = stranger.sign(xml);
+    } else if (signatureCase == QLatin1String("empty")) {
+        signature.clear();
+    } else if (signatureCase == QLatin1String("garbage")) {
+        signature = "<html>not found</html>";
+    } else if (signatureCase == QLatin1String("no keys")) {
+        keys.clear();
+    }
+    const UpdateOffer offer = signedOffer(xml, signature, keys, QStringLiteral("Reelvane"), QStringLiteral("1.0.2.3"));
+    QCOMPARE(offer.isValid(), offered);
+    if (offered)
+        QCOMPARE(offer.version, served);
 }
 
 void TestUpdateLogic::addressRules_data()
@@ -235,10 +317,11 @@ void TestUpdateLogic::settingsFromFileAndEnvironment()
     QVERIFY(dir.isValid());
     const QByteArray keyA(32, 'a');
     const QByteArray keyB(32, 'b');
-    qunsetenv("REELVANE_UPDATE_CHECK");
-    qunsetenv("REELVANE_UPDATE_SERVER");
-    qunsetenv("REELVANE_UPDATE_PUBLIC_KEYS");
-    qunsetenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE");
+    TestSupport::ScopedEnvironment environment;
+    environment.unset("REELVANE_UPDATE_CHECK")
+        .unset("REELVANE_UPDATE_SERVER")
+        .unset("REELVANE_UPDATE_PUBLIC_KEYS")
+        .unset("REELVANE_UPDATE_MAX_INSTALLER_SIZE");
     {
         QSettings empty(dir.filePath(QStringLiteral("empty.ini")), QSettings::IniFormat);
         const UpdateSettings s = UpdateSettings::load(empty);
@@ -261,24 +344,20 @@ void TestUpdateLogic::settingsFromFileAndEnvironment()
     QCOMPARE(s.publicKeys, QList<QByteArray>{keyA}); // the malformed entry is dropped
     QCOMPARE(s.maxInstallerBytes, qint64(300) << 20);
     QCOMPARE(s.manifestUrl().toString(QUrl::FullyEncoded),
-             QStringLiteral("https://updates.example.org/base%20dir/xmlcontainer/customer/data/reelvane/mac/server_version.xml"));
+             QStringLiteral("https://updates.example.org/base%20dir/xmlcontainer/customer/data/reelvane/linux/server_version.xml"));
 
-    qputenv("REELVANE_UPDATE_CHECK", "on");
-    qputenv("REELVANE_UPDATE_SERVER", "http://127.0.0.1:1");
-    qputenv("REELVANE_UPDATE_PUBLIC_KEYS", keyB.toBase64() + ", " + keyA.toBase64());
-    qputenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE", "1048576");
+    environment.set("REELVANE_UPDATE_CHECK", "on")
+        .set("REELVANE_UPDATE_SERVER", "http://127.0.0.1:1")
+        .set("REELVANE_UPDATE_PUBLIC_KEYS", keyB.toBase64() + ", " + keyA.toBase64())
+        .set("REELVANE_UPDATE_MAX_INSTALLER_SIZE", "1048576");
     s = UpdateSettings::load(file);
     QVERIFY(s.checkEnabled);
     QCOMPARE(s.server, QStringLiteral("http://127.0.0.1:1"));
     QCOMPARE(s.publicKeys, (QList<QByteArray>{keyB, keyA}));
     QCOMPARE(s.maxInstallerBytes, qint64(1048576));
     // An unreadable limit keeps the one it would have replaced.
-    qputenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE", "lots");
+    environment.set("REELVANE_UPDATE_MAX_INSTALLER_SIZE", "lots");
     QCOMPARE(UpdateSettings::load(file).maxInstallerBytes, qint64(300) << 20);
-    qunsetenv("REELVANE_UPDATE_CHECK");
-    qunsetenv("REELVANE_UPDATE_SERVER");
-    qunsetenv("REELVANE_UPDATE_PUBLIC_KEYS");
-    qunsetenv("REELVANE_UPDATE_MAX_INSTALLER_SIZE");
 }
 
 void TestUpdateLogic::byteSize_data()

@@ -86,7 +86,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !w.app.intake()->isRunning() && w.app.fileInfoArr().size() == 3; }, 60000));
         QCOMPARE(w.prompter.asked.size(), 1);
         QCOMPARE(w.prompter.asked.at(0).value(0).section(QLatin1Char('\n'), 0, 0),
-                 getLocalString("IDS_TXT_SDCARD_DELAY"));
+                 getLocalString("IDS_TXT_SDCARD_DELAY_FILE").arg(w.app.fileInfoArr().at(0).record.srcpath));
         QStringList names;
         for (const JobRow &row : w.app.fileInfoArr().rows())
             names.append(row.record.name);

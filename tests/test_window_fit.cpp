@@ -5,7 +5,9 @@
 // visible text is in the user's language and fits its column at the design
 // size, and the row button says what it does and shows when it has the focus.
 
+#include "AddFilesDialog.h"
 #include "AppDelegate.h"
+#include "PreferencesDialog.h"
 #include "EngineHarness.h"
 #include "JobTableColumns.h"
 #include "JobTableModel.h"
@@ -15,15 +17,21 @@
 #include "RowButtonDelegate.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
+#include "WindowHarness.h"
 #include "engine/JobFailure.h"
 #include "ui_MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QTreeView>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
@@ -32,31 +40,23 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <memory>
+
 using namespace TestSupport;
 
 namespace {
-struct Window {
-    explicit Window(const QString &documents) : app(prompter, documents)
+// The window as it starts, shown on the screen.
+struct Window : WindowHarness {
+    explicit Window(const QString &documents) : WindowHarness(documents, OutputFolder::AsStarted)
     {
-        app.awakeFromNib();
-        app.window()->show();
-        app.applicationDidFinishLaunching();
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
     }
-    Ui::MainWindow *ui() { return app.window()->ui(); }
-    QTableView *table() { return ui()->theTableNew; }
     JobTableColumns *columns() { return table()->findChild<JobTableColumns *>(); }
     QRect available() { return app.window()->screen()->availableGeometry(); }
-    void addRow(const QString &path, const QString &audio)
+    void addFullHdRow(const QString &path, const QString &audio)
     {
-        const qint32 id = qint32(++app.state().itemId);
-        app.fileInfoArr().append(
-            makeJobRow(app.choices(), id, path, QStringLiteral("/out"), QStringLiteral("00:00:02.00"), audio,
-                       QStringLiteral("1920x1080"), 1, 3));
-        app.refreshFileCounter();
+        append(makeRow(path, QStringLiteral("00:00:02.00"), audio, QStringLiteral("1920x1080"), 1, 3));
     }
-    ScriptedPrompter prompter;
-    AppDelegate app;
 };
 
 // The English texts of the tables whose German differs, read from the sources.
@@ -89,6 +89,19 @@ QSet<QString> englishOnlyTexts()
 }
 
 bool german() { return getLocalString("IDS_TXT_FILELIST") == QLatin1String("Dateien"); }
+
+// What the user saw, kept beside the test programs for a person to look at:
+// screenshots/NAME_<language>_x<scale>.png.
+void keepScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    const QString file = QStringLiteral("%1/%2_%3_x%4.png")
+                             .arg(folder, name, german() ? QStringLiteral("de") : QStringLiteral("en"),
+                                  QString::fromLatin1(qgetenv("QT_SCALE_FACTOR").isEmpty() ? "1" : qgetenv("QT_SCALE_FACTOR")));
+    QVERIFY2(widget->grab().save(file), qPrintable(file));
+    qInfo("screenshot %s", qPrintable(file));
+}
 }
 
 class WindowFitTest : public QObject {
@@ -103,6 +116,8 @@ private slots:
     void savedWidthsLeaveTheNameItsMinimum();
     void everyTextInTheLanguageAndUncut();
     void rowButtonTooltipsAndFocusRing();
+    void addFilesDialogShowsItsColumns();
+    void preferencesReadAsOneForm();
 
 private:
     QTemporaryDir m_home;
@@ -236,8 +251,8 @@ void WindowFitTest::savedWidthsLeaveTheNameItsMinimum()
 void WindowFitTest::everyTextInTheLanguageAndUncut()
 {
     Window w(m_docs.path());
-    w.addRow(QStringLiteral("/videos/clip.MP4"), QStringLiteral("AAC"));
-    w.addRow(QStringLiteral("/videos/silent.MP4"), NONE_TEXT);
+    w.addFullHdRow(QStringLiteral("/videos/clip.MP4"), QStringLiteral("AAC"));
+    w.addFullHdRow(QStringLiteral("/videos/silent.MP4"), NONE_TEXT);
     QStringList failures;
     for (FailureKind kind : {FailureKind::Encoder, FailureKind::DiskFull, FailureKind::FolderGone,
                              FailureKind::FolderReplaced, FailureKind::SourceGone, FailureKind::Unverified, FailureKind::NotPlaced,
@@ -247,7 +262,7 @@ void WindowFitTest::everyTextInTheLanguageAndUncut()
         failures << failure.statusText();
     }
     for (const QString &text : failures) {
-        w.addRow(QStringLiteral("/videos/failed.MP4"), QStringLiteral("AAC"));
+        w.addFullHdRow(QStringLiteral("/videos/failed.MP4"), QStringLiteral("AAC"));
         w.app.fileInfoArr().modify(w.app.fileInfoArr().size() - 1, [&](JobRow &row) { row.progress.fail(text, text); });
     }
     w.app.tableModel()->reloadData();
@@ -297,6 +312,10 @@ void WindowFitTest::everyTextInTheLanguageAndUncut()
         if (designSize && s.room >= 0 && QFontMetrics(s.font).horizontalAdvance(s.text) > s.room)
             wrong << QStringLiteral("cut: %1 (%2 px in %3)").arg(s.text).arg(QFontMetrics(s.font).horizontalAdvance(s.text)).arg(s.room);
     }
+    // The rows as the user sees them, with a status cell too narrow for its reason.
+    w.table()->horizontalHeader()->resizeSection(JobTableModel::ColProgress, 120);
+    QTest::qWait(100);
+    keepScreenshot(w.app.window(), QStringLiteral("window_statuses"));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
     if (!designSize)
         QSKIP("the screen is smaller than the window's design size: the widths there give way");
@@ -305,7 +324,7 @@ void WindowFitTest::everyTextInTheLanguageAndUncut()
 void WindowFitTest::rowButtonTooltipsAndFocusRing()
 {
     Window w(m_docs.path());
-    w.addRow(QStringLiteral("/videos/a.MP4"), QStringLiteral("AAC"));
+    w.addFullHdRow(QStringLiteral("/videos/a.MP4"), QStringLiteral("AAC"));
     const struct { const QString &image; const char *english; const char *german; } cases[] = {
         {IMG_CLOSE, "Remove", "Entfernen"},
         {IMG_PAUSE, "Pause", "Anhalten"},
@@ -341,6 +360,90 @@ void WindowFitTest::rowButtonTooltipsAndFocusRing()
                 ++changed;
         }
     QVERIFY2(changed >= 60, qPrintable(QString::number(changed))); // a 24 px ring is about 90 px round
+}
+
+void WindowFitTest::addFilesDialogShowsItsColumns()
+{
+    // Qt's own dialog (this desktop offers none): it opens large enough for
+    // its name, size, type and date columns, which its own 624x412 cut.
+    Window w(m_docs.path());
+    std::unique_ptr<QFileDialog> dialog(AddFilesDialog::make(w.app.window(), QStringLiteral(FIXTURE_DIR)));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QSize room = w.available().size();
+    QCOMPARE(dialog->size(), AddFilesDialog::kPreferred.boundedTo(room * 0.9));
+    auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 3); // the clips are listed
+    QTest::qWait(200);
+    keepScreenshot(dialog.get(), QStringLiteral("add_files"));
+    if (dialog->width() < AddFilesDialog::kPreferred.width())
+        QSKIP("the screen is smaller than the dialog's preferred size: its columns give way");
+    QHeaderView *header = list->header();
+    for (int c = 0; c < 4; ++c)
+        QVERIFY2(!header->isSectionHidden(c), qPrintable(QString::number(c)));
+    // All four columns inside the view, each as wide as what it shows (no
+    // "21....KiB"), and the name column wide enough for a long clip name.
+    QVERIFY2(header->length() <= list->viewport()->width(),
+             qPrintable(QStringLiteral("%1 px of columns in %2").arg(header->length()).arg(list->viewport()->width())));
+    const QAbstractItemView *view = list; // sizeHintForColumn is public there
+    for (int c = 1; c < 4; ++c)
+        QVERIFY2(header->sectionSize(c) >= view->sizeHintForColumn(c),
+                 qPrintable(QStringLiteral("column %1: %2 px for %3").arg(c).arg(header->sectionSize(c)).arg(view->sizeHintForColumn(c))));
+    QVERIFY(header->sectionSize(0) >= QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("hevc_1920x1080_long_name.MP4")));
+    auto *places = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+    QVERIFY(places);
+    QVERIFY2(places->viewport()->width() >= places->sizeHintForColumn(0),
+             qPrintable(QStringLiteral("places: %1 px for %2").arg(places->viewport()->width()).arg(places->sizeHintForColumn(0))));
+}
+
+void WindowFitTest::preferencesReadAsOneForm()
+{
+    PreferencesDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    keepScreenshot(&dialog, QStringLiteral("preferences"));
+    auto *form = dialog.findChild<QFormLayout *>();
+    QVERIFY(form);
+    QList<QComboBox *> combos;
+    QStringList wrong;
+    for (int row = 0; row < form->rowCount(); ++row) {
+        auto *label = qobject_cast<QLabel *>(form->itemAt(row, QFormLayout::LabelRole)
+                                                 ? form->itemAt(row, QFormLayout::LabelRole)->widget() : nullptr);
+        auto *combo = qobject_cast<QComboBox *>(form->itemAt(row, QFormLayout::FieldRole)
+                                                    ? form->itemAt(row, QFormLayout::FieldRole)->widget() : nullptr);
+        if (!combo)
+            continue;
+        combos << combo;
+        // Every label the same way: ending in a colon, and clear of its combo.
+        if (!label || !label->text().endsWith(QLatin1Char(':')))
+            wrong << QStringLiteral("no colon: %1").arg(label ? label->text() : QStringLiteral("(none)"));
+        else if (label->geometry().left() + QFontMetrics(label->font()).horizontalAdvance(label->text())
+                     + PreferencesDialog::kLabelGap > combo->geometry().left())
+            wrong << QStringLiteral("touches its combo: %1").arg(label->text());
+    }
+    QVERIFY(combos.size() >= 3);
+    for (QComboBox *combo : std::as_const(combos))
+        if (combo->width() != combos.first()->width() || combo->x() != combos.first()->x())
+            wrong << QStringLiteral("%1 is %2 px wide at %3, the first %4 at %5")
+                         .arg(combo->objectName()).arg(combo->width()).arg(combo->x())
+                         .arg(combos.first()->width()).arg(combos.first()->x());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+    // What Auto does, in the word the list uses for it, and when changes apply.
+    auto *autoNote = dialog.findChild<QLabel *>(QStringLiteral("autoNote"));
+    QVERIFY(autoNote && autoNote->isVisible());
+    QVERIFY(autoNote->text().startsWith(getLocalString("IDS_PREFS_AT_ONCE_AUTO")));
+    auto *applies = dialog.findChild<QLabel *>(QStringLiteral("preferencesApplyNote"));
+    QVERIFY(applies && applies->isVisible());
+    QVERIFY(applies->text().contains(QString(getLocalString("IDS_BTN_CONVERT")).remove(QLatin1Char('&')), Qt::CaseInsensitive));
+    // The window's own word for the output folder, in every language.
+    const QString folderWord = getLocalString("IDS_TXTFLD_OUTPUTFOLDER").remove(QLatin1Char(':')).trimmed();
+    QStringList layoutTexts;
+    auto *layout = dialog.findChild<QComboBox *>(QStringLiteral("output/layout"));
+    for (int i = 0; layout && i < layout->count(); ++i)
+        layoutTexts << layout->itemText(i);
+    QVERIFY2(layoutTexts.join(' ').contains(folderWord, Qt::CaseInsensitive), qPrintable(layoutTexts.join('|') + " / " + folderWord));
 }
 
 QTEST_MAIN(WindowFitTest)

@@ -13,6 +13,7 @@
 #include "engine/ConversionEngine.h"
 #include "ui_MainWindow.h"
 #include "TestSupport.h"
+#include "WindowHarness.h"
 #include "intake/IntakeBatch.h"
 #include "table/SavedTable.h"
 
@@ -41,18 +42,18 @@ QStringList savedPaths(const QString &file)
 }
 
 // One start of the window, in this process, keeping its table in the test's data home.
-struct Start {
-    explicit Start(const QString &documents) : app(prompter, documents)
+struct Start : WindowHarness {
+    explicit Start(const QString &documents)
+        : WindowHarness(documents, OutputFolder::AsStarted,
+                        [](AppDelegate &app) {
+                            app.volumeQuery = [](const QString &) {
+                                VolumeQueryResult r;
+                                r.success = true;
+                                r.type = QStringLiteral("ext4");
+                                return r;
+                            };
+                        })
     {
-        app.awakeFromNib();
-        app.volumeQuery = [](const QString &) {
-            VolumeQueryResult r;
-            r.success = true;
-            r.type = QStringLiteral("ext4");
-            return r;
-        };
-        app.window()->show();
-        app.applicationDidFinishLaunching();
         app.keepTable(SavedTable::defaultPath());
         batches = std::make_unique<QSignalSpy>(app.intake(), &IntakeBatch::finished);
     }
@@ -70,15 +71,13 @@ struct Start {
     QStringList paths() const
     {
         QStringList out;
-        for (const JobRow &row : const_cast<AppDelegate &>(app).fileInfoArr().rows())
+        for (const JobRow &row : jobs().rows())
             out << row.record.srcpath;
         return out;
     }
-    const JobRow &row(int i) { return app.fileInfoArr().at(i); }
+    const JobRow &row(int i) { return jobs().at(i); }
     void close() { app.window()->close(); }
 
-    ScriptedPrompter prompter;
-    AppDelegate app;
     std::unique_ptr<QSignalSpy> batches;
 };
 

@@ -12,6 +12,7 @@
 #include "MediaCheck.h"
 #include "PreferencesDialog.h"
 #include "TestSupport.h"
+#include "WindowHarness.h"
 #include "WindowRun.h"
 #include "engine/ConversionEngine.h"
 #include "run/ConversionsSetting.h"
@@ -34,65 +35,6 @@
 using namespace TestSupport;
 
 namespace {
-struct Window {
-    explicit Window(const QString &documents) : app(prompter, documents)
-    {
-        app.awakeFromNib();
-        app.window()->show();
-        app.applicationDidFinishLaunching();
-        out = outDir.path();
-        app.window()->findChild<QLineEdit *>("outputFolderPath")->setText(out);
-        app._outputFolderPath = out;
-    }
-    qint32 add(const QString &source)
-    {
-        const qint32 id = qint32(++app.state().itemId);
-        app.fileInfoArr().append(makeJobRow(app.choices(), id, source, out, "00:00:02.00", "AAC", "640x480", 1));
-        app.refreshFileCounter();
-        app.window()->findChild<QPushButton *>("btnRemoveFile")->setEnabled(true);
-        return id;
-    }
-    void click(const char *button) { QTest::mouseClick(app.window()->findChild<QPushButton *>(button), Qt::LeftButton); }
-    void clickRowButton(qint32 id)
-    {
-        auto *table = app.window()->findChild<QTableView *>("theTableNew");
-        const int row = app.fileInfoArr().indexOfId(id);
-        const QRect cell = table->visualRect(app.tableModel()->index(row, JobTableModel::ColIm));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-    }
-    QString status(qint32 id)
-    {
-        const int row = app.fileInfoArr().indexOfId(id);
-        return row < 0 ? QString() : app.fileInfoArr().at(row).record.status;
-    }
-    int converting()
-    {
-        int n = 0;
-        for (const JobRow &row : app.fileInfoArr().rows())
-            n += row.record.status == STATPR;
-        return n;
-    }
-    // The encoder of a converting job, from the slots' process ids.
-    QList<qint64> encoders() const
-    {
-        QList<qint64> pids;
-        for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-            QFile cmd("/proc/" + entry + "/cmdline");
-            if (entry.toLongLong() > 0 && cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(out.toUtf8())
-                && QFile::symLinkTarget("/proc/" + entry + "/exe").contains("fake_ffmpeg"))
-                pids.append(entry.toLongLong());
-        }
-        return pids;
-    }
-    bool runOver() { return !app.state().isConversionRunning && !app.windowRun()->isRunning(); }
-    QStringList files() const { return QDir(out).entryList(QDir::Files | QDir::NoDotAndDotDot); }
-
-    ScriptedPrompter prompter;
-    AppDelegate app;
-    QTemporaryDir outDir;
-    QString out;
-};
-
 QStringList stopQuestion()
 {
     return {getLocalString("IDS_TXT_POPUP_STOPCONVERTING") + "\n" + getLocalString("IDS_TXT_POPUP_STOPCONVERTING2"),
@@ -205,10 +147,10 @@ void TestWindowRun::twoAtOnce_pauseOneStopAll()
 {
     setAtOnce(2);
     useFakeEncoder(m_files.script("keep", kKeep));
-    Window w(m_home.path());
-    const qint32 a = w.add(m_files.source("a.MP4"));
-    const qint32 b = w.add(m_files.source("b.MP4"));
-    const qint32 c = w.add(m_files.source("c.MP4"));
+    WindowHarness w(m_home.path());
+    const qint32 a = w.addRow(m_files.source("a.MP4"));
+    const qint32 b = w.addRow(m_files.source("b.MP4"));
+    const qint32 c = w.addRow(m_files.source("c.MP4"));
     w.click("btnConvertFile");
     QVERIFY(waitFor([&] { return w.status(a) == STATPR && w.status(b) == STATPR; }));
     QCOMPARE(w.status(c), STATWT);
@@ -258,9 +200,9 @@ void TestWindowRun::threeAtOnce_summaryOfEachRun()
                   QStringLiteral("banner\nwrite 10\nstatus 00:00:01.00\nwaitfile %1\nfinal 00:00:02.00\n").arg(go));
     writeFile(dir + "/x4.MP4.script", kQuick);
     useFakeEncoder(m_files.script("none", "exit 1\n"), dir);
-    Window w(m_home.path());
+    WindowHarness w(m_home.path());
     for (const char *name : {"x1.MP4", "x2.MP4", "x3.MP4"})
-        w.add(m_files.source(name));
+        w.addRow(m_files.source(name));
     w.prompter.push(1000);
     w.click("btnConvertFile");
     // The setting holds at most one conversion per core: a two-core machine runs two of the three.
@@ -280,7 +222,7 @@ void TestWindowRun::threeAtOnce_summaryOfEachRun()
     QTest::qWait(300);
     QCOMPARE(w.prompter.asked.size(), 1);
 
-    w.add(m_files.source("x4.MP4"));
+    w.addRow(m_files.source("x4.MP4"));
     w.prompter.push(1000);
     w.click("btnConvertFile");
     QVERIFY(waitFor([&] { return w.runOver() && w.prompter.asked.size() == 2; }));
@@ -307,9 +249,9 @@ void TestWindowRun::removeAConvertingRow()
     writeFile(dir + "/r2.MP4.script",
               QStringLiteral("banner\nwrite 10\nstatus 00:00:01.00\nwaitfile %1\nfinal 00:00:02.00\n").arg(go));
     useFakeEncoder(m_files.script("none", "exit 1\n"), dir);
-    Window w(m_home.path());
-    const qint32 r1 = w.add(m_files.source("r1.MP4"));
-    const qint32 r2 = w.add(m_files.source("r2.MP4"));
+    WindowHarness w(m_home.path());
+    const qint32 r1 = w.addRow(m_files.source("r1.MP4"));
+    const qint32 r2 = w.addRow(m_files.source("r2.MP4"));
     w.click("btnConvertFile");
     QVERIFY(waitFor([&] { return w.converting() == 2 && w.files().size() == 2; }));
     if (paused) {
@@ -353,9 +295,9 @@ void TestWindowRun::stoppedRunThenNextRunCountsItsOwn()
     writeFile(dir + "/done.MP4.script", kQuick);
     writeFile(dir + "/slow.MP4.script", kKeep);
     useFakeEncoder(m_files.script("none", "exit 1\n"), dir);
-    Window w(m_home.path());
-    const qint32 done = w.add(m_files.source("done.MP4"));
-    const qint32 slow = w.add(m_files.source("slow.MP4"));
+    WindowHarness w(m_home.path());
+    const qint32 done = w.addRow(m_files.source("done.MP4"));
+    const qint32 slow = w.addRow(m_files.source("slow.MP4"));
     w.click("btnConvertFile");
     QVERIFY(waitFor([&] { return w.status(done) == STATCO && w.status(slow) == STATPR; }));
     w.prompter.push(1001);
@@ -378,11 +320,9 @@ void TestWindowRun::stoppedRunThenNextRunCountsItsOwn()
 void TestWindowRun::realEncoderTwoAtOnce()
 {
     setAtOnce(2);
-    Window w(m_home.path());
-    w.add(fixture("hevc_640x480.MP4"));
-    const qint32 second = qint32(++w.app.state().itemId);
-    w.app.fileInfoArr().append(makeJobRow(w.app.choices(), second, fixture("hevc_pcm.MOV"), w.out, "00:00:02.00",
-                                          "None", "320x240", 0));
+    WindowHarness w(m_home.path());
+    w.addRow(fixture("hevc_640x480.MP4"));
+    w.append(w.makeRow(fixture("hevc_pcm.MOV"), "00:00:02.00", "None", "320x240", 0));
     w.prompter.push(1000);
     int most = 0;
     w.click("btnConvertFile");
@@ -407,7 +347,7 @@ void TestWindowRun::realEncoderTwoAtOnce()
 
     // The same two again: both were converted before, and the summary says so.
     for (const char *name : {"hevc_640x480.MP4", "hevc_pcm.MOV"}) {
-        const qint32 id = w.add(fixture(name));
+        const qint32 id = w.addRow(fixture(name));
         w.app.fileInfoArr().modify(w.app.fileInfoArr().indexOfId(id), [](JobRow &r) { r.record.convertAgain = false; });
     }
     w.prompter.push(1000);
@@ -427,7 +367,7 @@ void TestWindowRun::realEncoderTwoAtOnce()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-600), QFileDevice::FileModificationTime));
     }
-    w.add(copy);
+    w.addRow(copy);
     w.prompter.push(1000);
     w.click("btnConvertFile");
     QVERIFY(waitFor([&] { return w.runOver() && w.prompter.asked.size() == 3; }, 120000));
@@ -445,9 +385,9 @@ void TestWindowRun::questionsOneAtATimeOnTheWindowsThread()
 {
     setAtOnce(2);
     useFakeEncoder(m_files.script("quick", kQuick));
-    Window w(m_home.path());
+    WindowHarness w(m_home.path());
     for (const char *name : {"q1", "q2"}) {
-        w.add(m_files.source(QStringLiteral("%1.MP4").arg(name)));
+        w.addRow(m_files.source(QStringLiteral("%1.MP4").arg(name)));
         writeFile(w.out + QStringLiteral("/%1_HQ_640x480.mp4").arg(name), "older");
     }
     bool offThread = false;
@@ -486,10 +426,10 @@ void TestWindowRun::encoderErrorStopEndsEveryRow()
     writeFile(dir + "/good.MP4.script", kKeep);
     writeFile(dir + "/later.MP4.script", kKeep);
     useFakeEncoder(m_files.script("none", "exit 1\n"), dir);
-    Window w(m_home.path());
-    const qint32 bad = w.add(m_files.source("bad.MP4"));
-    const qint32 good = w.add(m_files.source("good.MP4"));
-    const qint32 later = w.add(m_files.source("later.MP4"));
+    WindowHarness w(m_home.path());
+    const qint32 bad = w.addRow(m_files.source("bad.MP4"));
+    const qint32 good = w.addRow(m_files.source("good.MP4"));
+    const qint32 later = w.addRow(m_files.source("later.MP4"));
     w.prompter.push(1000); // the error: Stop
     w.prompter.push(1000); // summary
     w.click("btnConvertFile");
@@ -511,9 +451,9 @@ void TestWindowRun::closingMidRunAsksAndEndsEveryEncoder()
 {
     setAtOnce(2);
     useFakeEncoder(m_files.script("keep", kKeep));
-    Window w(m_home.path());
-    const qint32 a = w.add(m_files.source("k1.MP4"));
-    const qint32 b = w.add(m_files.source("k2.MP4"));
+    WindowHarness w(m_home.path());
+    const qint32 a = w.addRow(m_files.source("k1.MP4"));
+    const qint32 b = w.addRow(m_files.source("k2.MP4"));
     w.click("btnConvertFile");
     QVERIFY(waitFor([&] { return w.status(a) == STATPR && w.status(b) == STATPR && w.files().size() == 2; }));
     w.clickRowButton(a);

@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "ProgressCellDelegate.h"
 #include "TestSupport.h"
+#include "WindowHarness.h"
 #include "intake/IntakeBatch.h"
 #include "output/RememberedPaths.h"
 #include "ui_MainWindow.h"
@@ -33,29 +34,20 @@
 using namespace TestSupport;
 
 namespace {
-struct Window {
-    explicit Window(const QString &documents) : app(prompter, documents)
-    {
-        app.awakeFromNib();
-        app.window()->show();
-        app.applicationDidFinishLaunching();
-    }
-    Ui::MainWindow *ui() { return app.window()->ui(); }
-    QTableView *table() { return ui()->theTableNew; }
-    JobList &jobs() { return app.fileInfoArr(); }
+// The window as it starts, with its own remembered folders.
+struct Window : WindowHarness {
+    explicit Window(const QString &documents) : WindowHarness(documents, OutputFolder::AsStarted) {}
     // Rows 0..n-1 with their own tick, profile, resolution and progress.
     void addRows(int n)
     {
         for (int i = 0; i < n; ++i) {
-            const qint32 id = qint32(++app.state().itemId);
-            JobRow row = makeJobRow(app.choices(), id, QStringLiteral("/videos/r%1.MP4").arg(i), "/out", "00:00:02.00",
-                                    "AAC", QStringLiteral("%1x%2").arg(640 + 2 * i).arg(480), i % 3);
+            JobRow row = makeRow(QStringLiteral("/videos/r%1.MP4").arg(i), "00:00:02.00", "AAC",
+                                 QStringLiteral("%1x%2").arg(640 + 2 * i).arg(480), i % 3);
             row.check = i % 2;
             row.record.check = row.check;
             row.progress.incrementStep(10 * i);
-            jobs().append(row);
+            append(row);
         }
-        app.refreshFileCounter();
     }
     QStringList names()
     {
@@ -89,9 +81,6 @@ struct Window {
         delete mime;
         return movable;
     }
-
-    ScriptedPrompter prompter;
-    AppDelegate app;
 };
 
 int distance(QColor a, QColor b)

@@ -334,7 +334,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_PREFS_AT_ONCE</source>
-        <translation>Konvertierungen gleichzeitig</translation>
+        <translation>Konvertierungen gleichzeitig:</translation>
     </message>
     <message>
         <source>IDS_PREFS_AT_ONCE_AUTO</source>
@@ -434,7 +434,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_BTN_POPUP_OUTFLDRUNAVAILABLE</source>
-        <translation>Der Zielordner ist nicht verfügbar.</translation>
+        <translation>Der Zielordner ist nicht verfügbar. Wählen Sie einen mit „Ordner wählen…“.</translation>
     </message>
     <message>
         <source>IDS_TXT_POPUP_OPERATION_SUCCESSFUL</source>
@@ -615,7 +615,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_TXT_SELECT_ALL_TIP</source>
-        <translation>Alle Zeilen abhaken oder alle Haken entfernen</translation>
+        <translation>Alle Zeilen abhaken oder alle Haken entfernen (Haken wählen die Zeilen für „Entfernen“ und die Qualitätsliste; konvertiert wird jede Zeile)</translation>
     </message>
     <message>
         <source>IDS_TXT_ADD_FILES_MOVIES</source>
@@ -859,11 +859,11 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_PREF_LAYOUT</source>
-        <translation>Ausgabedateien</translation>
+        <translation>Ausgabedateien:</translation>
     </message>
     <message>
         <source>IDS_PREF_LAYOUT_FLAT</source>
-        <translation>Alle im Ausgabeordner</translation>
+        <translation>Alle im Zielordner</translation>
     </message>
     <message>
         <source>IDS_PREF_LAYOUT_PER_CARD</source>
@@ -876,6 +876,50 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_TXT_AUDIO_TRACKS</source>
         <translation>%1 Spuren</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_NOT_JOINED</source>
+        <translation>nicht verbunden: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_MISSING</source>
+        <translation>Teil %1 fehlt</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_NOT_FIRST</source>
+        <translation>der erste Teil %1 fehlt</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_SIZE</source>
+        <translation>andere Bildgröße als %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_RATE</source>
+        <translation>andere Bildrate als %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_CODECS</source>
+        <translation>andere Codecs oder Spuren als %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_TIMECODE_GAP</source>
+        <translation>der Timecode setzt %1 nicht fort</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_ROW</source>
+        <translation>%1 + %2 Teile</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_ROW_ONE</source>
+        <translation>%1 + 1 Teil</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_CHAPTERS</source>
+        <translation>eine Aufnahme aus %1 Teilen:</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_SPLIT</source>
+        <translation>In Teile aufteilen</translation>
     </message>
     <message>
         <source>IDS_TXT_LEFT_OUT</source>
@@ -932,6 +976,58 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_PREFS_DAMAGED_STOP</source>
         <translation>Den Durchlauf anhalten</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_STDOUT_CLOSED</source>
+        <translation>die Standardausgabe ist geschlossen</translation>
+    </message>
+    <message>
+        <source>IDS_APP_NO_DISPLAY</source>
+        <translation>Das Fenster kann nicht geöffnet werden: keine Anzeige (DISPLAY und WAYLAND_DISPLAY sind nicht gesetzt oder antworten nicht); reelvane-cli konvertiert im Terminal</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_OUTFOLDER_MISSING</source>
+        <translation>Der Zielordner %1 existiert nicht. Wählen Sie einen mit „Ordner wählen…“.</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_AT_ONCE_AUTO_NOTE</source>
+        <translation>Automatisch beginnt mit einer Konvertierung und nimmt eine weitere hinzu, solange Kerne unbeschäftigt bleiben und der freie Speicher für eine weitere reicht.</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_APPLY_NEXT</source>
+        <translation>Änderungen werden sofort gespeichert und gelten ab dem nächsten Konvertieren.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TICK_HEADER</source>
+        <translation>Wahl</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TICK_TIP</source>
+        <translation>Abgehakte Zeilen nimmt „Entfernen“ heraus, und die Qualitätsliste über der Tabelle stellt sie ein. Jede wartende Zeile wird konvertiert, abgehakt oder nicht.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SDCARD_DELAY_FILE</source>
+        <translation>Die Datei %1 liegt auf einer Speicherkarte. Das Lesen von der Karte kann langsam sein.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_STOP_ADDING</source>
+        <translation>Hinzufügen beenden</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_ADD</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_NEWVERSION_NAMED</source>
+        <translation>Reelvane %1 ist verfügbar (dies ist %2). Das Installationsprogramm jetzt herunterladen?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_DOWNLOAD</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NOT_NOW</source>
+        <translation>Nicht jetzt</translation>
     </message>
 </context>
 </TS>

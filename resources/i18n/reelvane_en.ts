@@ -331,7 +331,7 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     </message>
     <message>
         <source>IDS_PREFS_AT_ONCE</source>
-        <translation>Conversions at once</translation>
+        <translation>Conversions at once:</translation>
     </message>
     <message>
         <source>IDS_PREFS_AT_ONCE_AUTO</source>
@@ -431,7 +431,7 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     </message>
     <message>
         <source>IDS_BTN_POPUP_OUTFLDRUNAVAILABLE</source>
-        <translation>The output folder is not available.</translation>
+        <translation>The output folder is not available. Choose one with Select Folder…</translation>
     </message>
     <message>
         <source>IDS_TXT_POPUP_OPERATION_SUCCESSFUL</source>
@@ -612,7 +612,7 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     </message>
     <message>
         <source>IDS_TXT_SELECT_ALL_TIP</source>
-        <translation>Tick or untick every row</translation>
+        <translation>Tick or untick every row (ticks choose the rows for Remove and the quality list; every row is converted either way)</translation>
     </message>
     <message>
         <source>IDS_TXT_ADD_FILES_MOVIES</source>
@@ -856,7 +856,7 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     </message>
     <message>
         <source>IDS_PREF_LAYOUT</source>
-        <translation>Output files</translation>
+        <translation>Output files:</translation>
     </message>
     <message>
         <source>IDS_PREF_LAYOUT_FLAT</source>
@@ -873,6 +873,50 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_TXT_AUDIO_TRACKS</source>
         <translation>%1 tracks</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_NOT_JOINED</source>
+        <translation>not joined: %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_MISSING</source>
+        <translation>chapter %1 is missing</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_NOT_FIRST</source>
+        <translation>the first chapter %1 is missing</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_SIZE</source>
+        <translation>another frame size than %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_RATE</source>
+        <translation>another frame rate than %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_OTHER_CODECS</source>
+        <translation>other codecs or tracks than %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_TIMECODE_GAP</source>
+        <translation>the timecode does not continue from %1</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_ROW</source>
+        <translation>%1 + %2 chapters</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_ROW_ONE</source>
+        <translation>%1 + 1 chapter</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_CHAPTERS</source>
+        <translation>one take of %1 chapters:</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TAKE_SPLIT</source>
+        <translation>Split into Chapters</translation>
     </message>
     <message>
         <source>IDS_TXT_LEFT_OUT</source>
@@ -929,6 +973,58 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_PREFS_DAMAGED_STOP</source>
         <translation>Stop the run</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_ERR_STDOUT_CLOSED</source>
+        <translation>standard output is closed</translation>
+    </message>
+    <message>
+        <source>IDS_APP_NO_DISPLAY</source>
+        <translation>cannot open the window: no display (DISPLAY and WAYLAND_DISPLAY are not set or do not answer); reelvane-cli converts from a terminal</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_OUTFOLDER_MISSING</source>
+        <translation>The output folder %1 does not exist. Choose one with Select Folder…</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_AT_ONCE_AUTO_NOTE</source>
+        <translation>Auto starts with one conversion and adds another while cores stay idle and the memory left holds one more.</translation>
+    </message>
+    <message>
+        <source>IDS_PREFS_APPLY_NEXT</source>
+        <translation>Changes are saved at once and apply from the next Convert.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TICK_HEADER</source>
+        <translation>Pick</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TICK_TIP</source>
+        <translation>Ticked rows are the ones Remove takes out and the quality list above the table sets. Every waiting row is converted, ticked or not.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SDCARD_DELAY_FILE</source>
+        <translation>The file %1 is on a memory card. Reading from the card can be slow.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_STOP_ADDING</source>
+        <translation>Stop Adding</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_ADD</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_NEWVERSION_NAMED</source>
+        <translation>Reelvane %1 is available (this is %2). Download its installer now?</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_DOWNLOAD</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NOT_NOW</source>
+        <translation>Not Now</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 
 #include "Console.h"
 #include "JsonValues.h"
+#include "run/OutcomeCodeList.h"
 #include "LocalizedStrings.h"
 #include "intake/SourceFileCheck.h"
 #include "platform/EncoderLocator.h"
@@ -107,6 +108,25 @@ void CheckCommand::report(const QString &path, State state, const QString &outpu
     Console::outLine(JsonValues::line(o));
 }
 
+QJsonObject CheckCommand::summaryObject(const Counts &counts, int exitStatus, const QString &code,
+                                        const QString &reason)
+{
+    const auto textOrNull = [](const QString &text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); };
+    QJsonObject o;
+    o.insert(QStringLiteral("event"), QStringLiteral("summary"));
+    o.insert(QStringLiteral("schema"), JsonValues::kSchema);
+    o.insert(QStringLiteral("clips"), counts.clips);
+    o.insert(QStringLiteral("converted"), counts.converted);
+    o.insert(QStringLiteral("notConverted"), counts.notConverted);
+    o.insert(QStringLiteral("outputMissing"), counts.outputMissing);
+    o.insert(QStringLiteral("outputChanged"), counts.outputChanged);
+    o.insert(QStringLiteral("unreadable"), counts.unreadable);
+    o.insert(QStringLiteral("exitStatus"), exitStatus);
+    o.insert(QStringLiteral("code"), textOrNull(OutcomeCodeList::listed(code)));
+    o.insert(QStringLiteral("reason"), textOrNull(reason));
+    return o;
+}
+
 void CheckCommand::finish()
 {
     if (m_finished)
@@ -115,16 +135,14 @@ void CheckCommand::finish()
     const int clips = int(m_files.size());
     const int status = m_signal ? 128 + m_signal : m_counts[int(State::Converted)] == clips ? 0 : 1;
     if (m_json) {
-        QJsonObject o;
-        o.insert(QStringLiteral("event"), QStringLiteral("summary"));
-        o.insert(QStringLiteral("clips"), clips);
-        o.insert(QStringLiteral("converted"), m_counts[int(State::Converted)]);
-        o.insert(QStringLiteral("notConverted"), m_counts[int(State::NotConverted)]);
-        o.insert(QStringLiteral("outputMissing"), m_counts[int(State::Missing)]);
-        o.insert(QStringLiteral("outputChanged"), m_counts[int(State::Changed)]);
-        o.insert(QStringLiteral("unreadable"), m_counts[int(State::Unreadable)]);
-        o.insert(QStringLiteral("exitStatus"), status);
-        Console::outLine(JsonValues::line(o));
+        Counts counts;
+        counts.clips = clips;
+        counts.converted = m_counts[int(State::Converted)];
+        counts.notConverted = m_counts[int(State::NotConverted)];
+        counts.outputMissing = m_counts[int(State::Missing)];
+        counts.outputChanged = m_counts[int(State::Changed)];
+        counts.unreadable = m_counts[int(State::Unreadable)];
+        Console::outLine(JsonValues::line(summaryObject(counts, status)));
     } else {
         Console::outLine(getLocalString("IDS_CLI_CHECK_SUMMARY")
                              .arg(m_counts[int(State::Converted)])

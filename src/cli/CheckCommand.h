@@ -6,6 +6,7 @@
 // or "output changed: OUTPUT". The output folder's files that the index does
 // not know are opened once first. Exit 0 only when every clip is converted.
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -20,6 +21,15 @@ public:
 
     void start();
     void interrupt(int signalNumber);
+
+    // The counts of the JSON summary, one per state word.
+    struct Counts {
+        int clips = 0, converted = 0, notConverted = 0, outputMissing = 0, outputChanged = 0, unreadable = 0;
+    };
+    // The JSON summary; code and reason say why the check could not begin
+    // (empty for one that ran: both null).
+    static QJsonObject summaryObject(const Counts &counts, int exitStatus, const QString &code = QString(),
+                                     const QString &reason = QString());
 
 signals:
     void finished(int exitStatus);

@@ -9,7 +9,7 @@
 namespace {
 using Command = CliArguments::Command;
 
-struct OptionSpec {
+struct OptionRule {
     QStringList names;  // short name first, when there is one
     const char *valueName; // nullptr: a flag
     Command only;       // None: any command
@@ -17,9 +17,9 @@ struct OptionSpec {
     bool CliArguments::*flag = nullptr;
 };
 
-const QList<OptionSpec> &optionSpecs()
+const QList<OptionRule> &optionTable()
 {
-    static const QList<OptionSpec> specs{
+    static const QList<OptionRule> table{
         {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, Command::None},
         {{QStringLiteral("v"), QStringLiteral("version")}, nullptr, Command::None},
         {{QStringLiteral("json")}, nullptr, Command::None, nullptr, &CliArguments::json},
@@ -37,12 +37,12 @@ const QList<OptionSpec> &optionSpecs()
         {{QStringLiteral("again")}, nullptr, Command::Convert, nullptr, &CliArguments::again},
         {{QStringLiteral("layout")}, "LAYOUT", Command::Convert, &CliArguments::layout},
     };
-    return specs;
+    return table;
 }
 
-const OptionSpec *specNamed(const QString &name)
+const OptionRule *optionNamed(const QString &name)
 {
-    for (const OptionSpec &o : optionSpecs())
+    for (const OptionRule &o : optionTable())
         if (o.names.contains(name))
             return &o;
     return nullptr;
@@ -62,7 +62,7 @@ QString commandName(Command c)
 }
 
 // check takes the output folder too (optional there).
-bool optionFits(const OptionSpec &o, Command c)
+bool optionFits(const OptionRule &o, Command c)
 {
     if (o.only == Command::None || o.only == c)
         return true;
@@ -94,7 +94,7 @@ Words readWords(const QStringList &args)
             w.version = true;
         if (arg.startsWith(QLatin1String("--"))) {
             const QString name = arg.mid(2).section(QLatin1Char('='), 0, 0);
-            const OptionSpec *o = name.size() > 1 ? specNamed(name) : nullptr;
+            const OptionRule *o = name.size() > 1 ? optionNamed(name) : nullptr;
             if (!o) {
                 if (w.notAnOption.isEmpty())
                     w.notAnOption = arg;
@@ -106,7 +106,7 @@ Words readWords(const QStringList &args)
         }
         // Short options, several in one word; one with a value takes the rest of the word.
         for (qsizetype k = 1; k < arg.size(); ++k) {
-            const OptionSpec *o = specNamed(arg.mid(k, 1));
+            const OptionRule *o = optionNamed(arg.mid(k, 1));
             if (!o) {
                 if (w.notAnOption.isEmpty())
                     w.notAnOption = arg;
@@ -145,7 +145,7 @@ QString parseErrorText(const QCommandLineParser &parser, const QStringList &args
         if (!arg.startsWith(QLatin1String("--")) || !arg.contains(QLatin1Char('=')))
             continue;
         const QString name = arg.mid(2).section(QLatin1Char('='), 0, 0);
-        if (const OptionSpec *o = specNamed(name); o && !o->valueName)
+        if (const OptionRule *o = optionNamed(name); o && !o->valueName)
             return getLocalString("IDS_CLI_ERR_NO_VALUE").arg(QStringLiteral("--") + name);
     }
     const QString last = args.value(args.size() - 1);
@@ -161,7 +161,7 @@ CliArguments CliArguments::parse(const QStringList &args)
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    for (const OptionSpec &o : optionSpecs()) {
+    for (const OptionRule &o : optionTable()) {
         QCommandLineOption option(o.names);
         if (o.valueName)
             option.setValueName(QString::fromLatin1(o.valueName));
@@ -210,13 +210,13 @@ CliArguments CliArguments::parse(const QStringList &args)
         return a;
 
     for (const QString &name : parser.optionNames()) {
-        const OptionSpec *o = specNamed(name);
+        const OptionRule *o = optionNamed(name);
         if (!optionFits(*o, a.command)) {
             a.error = getLocalString("IDS_CLI_ERR_OPTION_NOT_FOR").arg(spelled(name), commandName(a.command));
             return a;
         }
     }
-    for (const OptionSpec &o : optionSpecs()) {
+    for (const OptionRule &o : optionTable()) {
         if (!parser.isSet(o.names.last()))
             continue;
         if (o.text)
@@ -243,13 +243,13 @@ CliArguments CliArguments::parse(const QStringList &args)
 
 namespace CliValues {
 
-std::optional<int> profileIndex(const QString &name, const QStringList &comboBoxItems)
+std::optional<int> profileIndex(const QString &name, const QStringList &profileNames)
 {
     static const char *const tags[] = {"Pro", "HQ", "Normal"};
     for (int i = 0; i < 3; ++i)
-        if (name.compare(QLatin1String(tags[i]), Qt::CaseInsensitive) == 0 && i < comboBoxItems.size())
+        if (name.compare(QLatin1String(tags[i]), Qt::CaseInsensitive) == 0 && i < profileNames.size())
             return i;
-    const qsizetype k = comboBoxItems.indexOf(name);
+    const qsizetype k = profileNames.indexOf(name);
     if (k >= 0)
         return int(k);
     return std::nullopt;

@@ -33,8 +33,8 @@ struct CliArguments {
 
 namespace CliValues {
 
-// "Pro", "HQ", "Normal" (any case) or an internal profile name: its index in comboBoxItems.
-std::optional<int> profileIndex(const QString &name, const QStringList &comboBoxItems);
+// "Pro", "HQ", "Normal" (any case) or an internal profile name: its index in profileNames.
+std::optional<int> profileIndex(const QString &name, const QStringList &profileNames);
 // WIDTHxHEIGHT, each an even number from 64 to 8192 (ResolutionText).
 bool isValidResolution(const QString &text);
 // Button codes of the name-conflict question: cancel 1000, duplicate 1001, skip 1002, replace 1003.

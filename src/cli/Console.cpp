@@ -2,10 +2,12 @@
 #include "Console.h"
 
 #include "LocalizedStrings.h"
+#include "platform/StandardStreams.h"
 
 #include <QByteArray>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -21,6 +23,13 @@ int firstOutputError = 0;
 
 void put(FILE *stream, const QString &text)
 {
+    // Standard output was closed at start (and now holds /dev/null): the
+    // results reach nobody, which is said as such at the end.
+    if (stream == stdout && StandardStreams::outputWasClosed()) {
+        if (firstOutputError == 0)
+            firstOutputError = EBADF;
+        return;
+    }
     const QByteArray bytes = text.toUtf8();
     errno = 0;
     const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
@@ -76,9 +85,32 @@ bool reportOutputError()
     const int number = outputError();
     if (number == 0)
         return false;
-    // As GNU tools word it; the reason in the C library's words.
-    error(getLocalString("IDS_CLI_ERR_WRITE").arg(QString::fromLocal8Bit(std::strerror(number))));
+    // The reader went away (| head): nothing to say, as with most tools.
+    if (number == EPIPE)
+        return true;
+    // As GNU tools word it; the reason in the C library's words, except for
+    // the closed descriptor, whose C-library words ("Bad file descriptor")
+    // do not say which one.
+    const QString reason = number == EBADF && StandardStreams::outputWasClosed()
+        ? getLocalString("IDS_CLI_ERR_STDOUT_CLOSED")
+        : QString::fromLocal8Bit(std::strerror(number));
+    error(getLocalString("IDS_CLI_ERR_WRITE").arg(reason));
     return true;
+}
+
+int finalStatus(int status, int outputFailure)
+{
+    if (!reportOutputError())
+        return status;
+    if (outputError() == EPIPE && status == 0) {
+        // The status of a writer whose reader left, as the shell reports it
+        // for every tool that keeps SIGPIPE's default: death by SIGPIPE (141).
+        std::fflush(nullptr);
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+        return 128 + SIGPIPE; // not reached
+    }
+    return status == 0 ? outputFailure : status;
 }
 
 int terminalInput()

@@ -33,8 +33,14 @@ void notice(const QString &text);
 // Checks the pending output too, so call it once everything is written.
 int outputError();
 // When standard output could not be written: the "write error" line on
-// standard error, and true. The caller then exits with a failure status.
+// standard error (none for a reader that went away, EPIPE), and true. The
+// caller then exits with a failure status.
 bool reportOutputError();
+// The exit status of a command that ended with status: unchanged when its
+// output was written; outputFailure when it could not be (a status already
+// telling a failure stays); and for a reader that went away from a command
+// that succeeded, the end by SIGPIPE that the shell reports as 141.
+int finalStatus(int status, int outputFailure = 1);
 
 // Where the questions can be read: standard input when it is a terminal, else -1.
 // (Encoders never see it: they are started with /dev/null as their input.)

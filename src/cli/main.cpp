@@ -10,6 +10,7 @@
 #include "JsonValues.h"
 #include "ListedFiles.h"
 #include "LocalizedStrings.h"
+#include "PreRunFailure.h"
 #include "ProbeCommand.h"
 #include "ProfileChoices.h"
 #include "intake/MovieFolders.h"
@@ -18,6 +19,7 @@
 #include "TerminalPrompter.h"
 #include "platform/EncoderLocator.h"
 #include "platform/ShutdownSignals.h"
+#include "platform/StandardStreams.h"
 #include "platform/VolumeInfo.h"
 
 #include <QCoreApplication>
@@ -29,11 +31,19 @@
 namespace {
 constexpr int kUsageError = 2;
 
-int usageError(const QString &text)
+int usageError(const CliArguments &args, const QString &text)
 {
     Console::error(text);
     Console::errLine(getLocalString("IDS_CLI_USAGE"));
-    return kUsageError;
+    return Console::finalStatus(
+        PreRunFailure::summary(args, int(args.files.size()), kUsageError, QStringLiteral("usage"), text), kUsageError);
+}
+
+// Any other error before the command begins: the line, and the summary with --json.
+int preRunError(const CliArguments &args, int fileCount, const QString &code, const QString &text)
+{
+    Console::error(text);
+    return Console::finalStatus(PreRunFailure::summary(args, fileCount, 1, code, text));
 }
 
 bool encoderRunnable(const QString &program)
@@ -45,6 +55,8 @@ bool encoderRunnable(const QString &program)
 
 int main(int argc, char *argv[])
 {
+    // Before anything opens a file: a closed standard stream gets /dev/null.
+    StandardStreams::guard();
     // A reader that goes away (| head) must not kill us in the middle of a
     // conversion: the run goes on to its orderly end, only the lines are lost.
     std::signal(SIGPIPE, SIG_IGN);
@@ -61,16 +73,16 @@ int main(int argc, char *argv[])
 
     CliArguments args = CliArguments::parse(QCoreApplication::arguments().mid(1));
     if (!args.error.isEmpty())
-        return usageError(args.error);
+        return usageError(args, args.error);
     // Standard output that cannot be written (a full disk, a closed pipe) is
     // an error as in GNU tools: said on standard error, and a failure status.
     if (args.command == CliArguments::Command::Help) {
         Console::out(getLocalString("IDS_CLI_HELP"));
-        return Console::reportOutputError() ? kUsageError : 0;
+        return Console::finalStatus(0, kUsageError);
     }
     if (args.command == CliArguments::Command::Version) {
         Console::outLine(QStringLiteral("reelvane-cli ") + QCoreApplication::applicationVersion());
-        return Console::reportOutputError() ? 1 : 0;
+        return Console::finalStatus(0);
     }
     Console::setQuiet(args.quiet);
 
@@ -82,24 +94,24 @@ int main(int argc, char *argv[])
         if (!args.profile.isEmpty()) {
             settings.profileIndex = CliValues::profileIndex(args.profile, choices.comboBoxItems);
             if (!settings.profileIndex)
-                return usageError(getLocalString("IDS_CLI_ERR_PROFILE")
+                return usageError(args, getLocalString("IDS_CLI_ERR_PROFILE")
                                       .arg(args.profile, choices.comboBoxItems.join(QStringLiteral("\", \""))));
         }
         if (!args.resolution.isEmpty() && !CliValues::isValidResolution(args.resolution))
-            return usageError(getLocalString("IDS_CLI_ERR_RESOLUTION").arg(args.resolution));
+            return usageError(args, getLocalString("IDS_CLI_ERR_RESOLUTION").arg(args.resolution));
         settings.resolution = args.resolution;
         settings.keepMetadata = !args.noMetadata && MetadataSetting::keep();
         if (!args.onConflict.isEmpty() && !(conflictAnswer = CliValues::conflictCode(args.onConflict)))
-            return usageError(getLocalString("IDS_CLI_ERR_ANSWER")
+            return usageError(args, getLocalString("IDS_CLI_ERR_ANSWER")
                                   .arg(QStringLiteral("--on-conflict"), args.onConflict,
                                        QStringLiteral("cancel, duplicate, skip, replace")));
         if (!args.onError.isEmpty() && !(errorAnswer = CliValues::errorCode(args.onError)))
-            return usageError(getLocalString("IDS_CLI_ERR_ANSWER")
+            return usageError(args, getLocalString("IDS_CLI_ERR_ANSWER")
                                   .arg(QStringLiteral("--on-error"), args.onError, QStringLiteral("stop, skip")));
         if (!args.damaged.isEmpty()) {
             const std::optional<DamagedSources> damaged = DamagedSourcesChoice::fromWord(args.damaged);
             if (!damaged)
-                return usageError(getLocalString("IDS_CLI_ERR_ANSWER")
+                return usageError(args, getLocalString("IDS_CLI_ERR_ANSWER")
                                       .arg(QStringLiteral("--damaged"), args.damaged,
                                            QStringLiteral("ask, salvage, skip, stop")));
             settings.damagedSources = *damaged;
@@ -107,31 +119,22 @@ int main(int argc, char *argv[])
         const QString problem = CliChecks::outputFolderProblem(
             args.output, [](const QString &path) { return VolumeInfo().query(path); });
         if (!problem.isEmpty()) {
-            Console::error(problem);
-            if (args.json) {
-                // A script reading only standard output learns it too: no file was reached.
-                ConvertCommand::Summary refused;
-                refused.files = int(args.files.size());
-                if (!args.filesFrom.isEmpty()) {
-                    QString listProblem;
-                    refused.files += int(ListedFiles::read(args.filesFrom, args.nullSeparated, &listProblem).size());
-                }
-                refused.notStarted = refused.files;
-                refused.exitStatus = 1;
-                refused.code = QStringLiteral("folder-refused");
-                refused.reason = problem;
-                Console::outLine(JsonValues::line(ConvertCommand::summaryObject(refused)));
+            // Every file named, those of the list too, is one not started.
+            int files = int(args.files.size());
+            if (!args.filesFrom.isEmpty()) {
+                QString listProblem;
+                files += int(ListedFiles::read(args.filesFrom, args.nullSeparated, &listProblem).size());
             }
-            return 1;
+            return preRunError(args, files, QStringLiteral("folder-refused"), problem);
         }
         if (!args.jobs.isEmpty()) {
             const std::optional<int> jobs = CliValues::jobsCount(args.jobs);
             if (!jobs)
-                return usageError(getLocalString("IDS_CLI_ERR_JOBS").arg(args.jobs).arg(CliValues::kMaxJobs));
+                return usageError(args, getLocalString("IDS_CLI_ERR_JOBS").arg(args.jobs).arg(CliValues::kMaxJobs));
             settings.jobs = *jobs;
         }
         if (!args.layout.isEmpty() && !CardNames::isLayoutWord(args.layout))
-            return usageError(getLocalString("IDS_CLI_ERR_ANSWER")
+            return usageError(args, getLocalString("IDS_CLI_ERR_ANSWER")
                                   .arg(QStringLiteral("--layout"), args.layout, QStringLiteral("flat, per-card, mirror")));
         settings.layout = args.layout.isEmpty() ? QStringLiteral("flat") : args.layout;
         settings.again = args.again;
@@ -142,10 +145,8 @@ int main(int argc, char *argv[])
     if (!args.filesFrom.isEmpty()) {
         QString problem;
         const QStringList listed = ListedFiles::read(args.filesFrom, args.nullSeparated, &problem);
-        if (!problem.isEmpty()) {
-            Console::error(problem);
-            return 1;
-        }
+        if (!problem.isEmpty())
+            return preRunError(args, int(args.files.size()), QStringLiteral("list-unreadable"), problem);
         args.files += listed;
     }
     // A card or folder stands for the movie files inside it.
@@ -169,8 +170,8 @@ int main(int argc, char *argv[])
     const QString encoder = EncoderLocator::encoderPath();
     if (!encoderRunnable(encoder)) {
         // One line, as every error of the command line.
-        Console::error(getLocalString("IDS_TXT_ENCODER_MISSING").replace(QLatin1Char('\n'), QLatin1Char(' ')).arg(encoder));
-        return 1;
+        return preRunError(args, int(args.files.size()), QStringLiteral("encoder-missing"),
+                           getLocalString("IDS_TXT_ENCODER_MISSING").replace(QLatin1Char('\n'), QLatin1Char(' ')).arg(encoder));
     }
 
     ShutdownSignals shutdownSignals;
@@ -184,10 +185,9 @@ int main(int argc, char *argv[])
         status = app.exec();
     } else if (args.command == CliArguments::Command::Check) {
         const QString folder = args.output.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(args.output).absoluteFilePath());
-        if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
-            Console::error(getLocalString("IDS_CLI_ERR_CHECK_FOLDER").arg(args.output));
-            return 1;
-        }
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+            return preRunError(args, int(args.files.size()), QStringLiteral("folder-refused"),
+                               getLocalString("IDS_CLI_ERR_CHECK_FOLDER").arg(args.output));
         CheckCommand check(args.files, folder, args.json);
         QObject::connect(&shutdownSignals, &ShutdownSignals::received, &check,
                          [&check](int number) { check.interrupt(number); });
@@ -213,7 +213,5 @@ int main(int argc, char *argv[])
     }
     // The run went to its end whatever became of its lines; that they were
     // lost is a failure of its own, unless the status already tells one.
-    if (Console::reportOutputError() && status == 0)
-        status = 1;
-    return status;
+    return Console::finalStatus(status);
 }

@@ -5,6 +5,7 @@
 #include "VideoGeometry.h"
 #include "intake/StreamInventory.h"
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -74,6 +75,8 @@ struct FileInfo {
     // Every stream of the source, when the probe found HEVC: what is mapped
     // to the output and what its check expects.
     StreamInventory tracks;
+    // When the recording began (the file's "creation_time"); invalid when not said.
+    QDateTime created;
     // A checked output of this source exists already (its path): the row is
     // left out of Convert unless convertAgain is set.
     QString convertedBefore;

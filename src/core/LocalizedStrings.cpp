@@ -14,6 +14,19 @@ QString getLocalString(const char *key)
     return QCoreApplication::translate("LocalizedStrings", key);
 }
 
+bool messagesInCLocale()
+{
+    // The C library's order: LC_ALL, then LC_MESSAGES, then LANG; unset or
+    // empty means C. Only then does it read LANGUAGE, Qt reads it always.
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QByteArray value = qgetenv(name);
+        if (value.isEmpty())
+            continue;
+        return value == "C" || value == "POSIX" || value.startsWith("C.");
+    }
+    return true;
+}
+
 void installLocalizedStrings(QCoreApplication &app)
 {
     // English is the base table; a language table installed later takes precedence.
@@ -23,7 +36,8 @@ void installLocalizedStrings(QCoreApplication &app)
     else
         qCWarning(lcTexts) << "English text table missing";
 
-    const QLocale locale;
+    // LC_ALL=C (scripts, the manual's promise) is English whatever LANGUAGE says.
+    const QLocale locale = messagesInCLocale() ? QLocale(QLocale::English) : QLocale();
     auto *local = new QTranslator(&app);
     if (locale.language() != QLocale::English
         && local->load(locale, QStringLiteral("reelvane"), QStringLiteral("_"), QStringLiteral(":/i18n"))) {

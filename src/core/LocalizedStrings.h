@@ -14,3 +14,8 @@ inline QString getLocalString(const QString &key) { return getLocalString(key.to
 // (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), and Qt's own table for that language
 // (dialogs, standard buttons). Call once before any text is looked up.
 void installLocalizedStrings(QCoreApplication &app);
+
+// Whether the environment asks for the C (or POSIX) locale's messages, in the
+// C library's order of LC_ALL, LC_MESSAGES and LANG. Then the texts are
+// English and LANGUAGE is not read, as in every program using gettext.
+bool messagesInCLocale();

@@ -15,6 +15,8 @@
 #include "engine/ConversionEngine.h"
 #include "ui_MainWindow.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -92,9 +95,58 @@ void AppDelegate::awakeFromNib()
     connect(m_window, &MainWindow::preferencesRequested, this, &AppDelegate::showPreferences);
     m_window->mayClose = [this] { return confirmClose(); };
     connect(m_window, &MainWindow::closing, this, &AppDelegate::shutdown);
+    // Before the engine's own handler of the button: the default folder exists when it looks.
+    connect(ui->btnConvertFile, &QPushButton::clicked, this, &AppDelegate::makeDefaultOutputFolder);
     setUpIntake();
     wireEngine();
     wireDesktop();
+    // Convert with nothing to convert, Stop with nothing running: both do
+    // nothing, so neither is offered. Every change of the rows or of the run
+    // (its start and end reload the rows) ends in one of these model signals.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AppDelegate::refreshRunButtons);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &AppDelegate::refreshRunButtons);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &AppDelegate::refreshRunButtons);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &AppDelegate::refreshRunButtons);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &AppDelegate::refreshRunButtons);
+    // The quality and size cells open their list with one click.
+    connect(table, &QAbstractItemView::pressed, this, &AppDelegate::openChoiceList);
+    refreshRunButtons();
+}
+
+void AppDelegate::refreshRunButtons()
+{
+    if (!m_window)
+        return;
+    Ui::MainWindow *ui = m_window->ui();
+    ui->btnConvertFile->setEnabled(!m_state.isConversionRunning && !m_jobs.isEmpty());
+    ui->btnStop->setEnabled(m_state.isConversionRunning);
+}
+
+void AppDelegate::makeDefaultOutputFolder()
+{
+    // A fresh account has no Documents folder yet: the default is made on its
+    // first use. A chosen folder that is gone is never made again (it may be
+    // the mount point of a disk that is not there).
+    const QString folder = m_window->ui()->outputFolderPath->text();
+    if (folder.isEmpty() || QFileInfo::exists(folder) || QDir::cleanPath(folder) != QDir::cleanPath(RememberedPaths::fallbackPath()))
+        return;
+    if (QDir().mkpath(folder))
+        qCInfo(lcApp) << "made the default output folder" << folder;
+    else
+        qCInfo(lcApp) << "cannot make the default output folder" << folder;
+}
+
+void AppDelegate::openChoiceList(const QModelIndex &index)
+{
+    if (index.column() != JobTableModel::ColCmb && index.column() != JobTableModel::ColRes)
+        return;
+    if (!(m_model->flags(index) & Qt::ItemIsEditable) || QApplication::mouseButtons() != Qt::LeftButton)
+        return;
+    QTableView *table = m_window->ui()->theTableNew;
+    if (!table->indexWidget(index))
+        table->edit(index);
+    if (auto *combo = qobject_cast<QComboBox *>(table->indexWidget(index)))
+        QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -129,7 +181,9 @@ void AppDelegate::applicationDidFinishLaunching()
     m_state.fileListStr = getLocalString("IDS_TXT_FILELIST");
     m_state.fileCountStr = QStringLiteral("%1  %2").arg(m_state.fileListStr, m_state.countstr);
     ui->fileList->setText(m_state.fileCountStr);
-    // 9. Headers 1 to 6; column 0 and the row-button column keep theirs.
+    // 9. Headers 0 to 6; the row-button column keeps its (none). The tick's
+    // header names what the tick is for (its tooltip says the rest).
+    m_model->setHeaderData(JobTableModel::ColCheck, Qt::Horizontal, getLocalString("IDS_TXT_TICK_HEADER"), Qt::DisplayRole);
     static const char *const headerKeys[] = {"IDS_TXT_FILENAME", "IDS_TXT_DURATION", "IDS_TXT_AUDIO",
                                              "IDS_TXTFLD_RESOLUTION", "IDS_TXTFLD_QUALITY", "IDS_TXT_STATUS"};
     for (int column = 1; column <= 6; ++column)
@@ -227,5 +281,8 @@ void AppDelegate::openFolder()
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         return;
     }
-    m_prompter.popUpMesg({getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"), getLocalString("IDS_BTN_POPUP_OK")});
+    // Which folder, and how to choose another.
+    m_prompter.popUpMesg({path.isEmpty() ? getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE")
+                                         : getLocalString("IDS_TXT_OUTFOLDER_MISSING").arg(path),
+                          getLocalString("IDS_BTN_POPUP_OK")});
 }

@@ -133,6 +133,12 @@ private:
     void rememberFolders();
     // The run's feedback beyond the rows (AppDelegateDesktop.cpp).
     void wireDesktop();
+    // Convert only with rows and no run; Stop only during a run.
+    void refreshRunButtons();
+    // The default output folder (~/Documents) is made when Convert first needs it.
+    void makeDefaultOutputFolder();
+    // A press on a quality or size cell opens its list at once.
+    void openChoiceList(const QModelIndex &index);
 
     Prompter &m_prompter;
     RememberedPaths m_paths;

@@ -3,7 +3,7 @@
 // row moves, select-all, and the profile combo box.
 #include "AppDelegate.h"
 
-#include "AddFilesFilter.h"
+#include "AddFilesDialog.h"
 #include "JobTableModel.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
@@ -36,11 +36,7 @@ void AppDelegate::setUpIntake()
         if (!m_offerOpen && !m_intake->isRunning() && !m_state.isConversionRunning)
             openPendingFiles();
     });
-    chooseFiles = [this](const QString &start) {
-        // The sixteen spellings of the extensions stay out of sight: the list shows "Movies".
-        return QFileDialog::getOpenFileNames(m_window, QString(), start, addFilesFilter(), nullptr,
-                                             QFileDialog::HideNameFilterDetails);
-    };
+    chooseFiles = [this](const QString &start) { return AddFilesDialog::choose(m_window, start); };
 
     chooseSourceFolder = [this](const QString &start) {
         return QFileDialog::getExistingDirectory(m_window, getLocalString("IDS_TXT_ADD_FOLDER_TITLE"), start);

@@ -64,6 +64,8 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
     case ColCheck:
         if (role == Qt::CheckStateRole)
             return row.check ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::ToolTipRole)
+            return getLocalString("IDS_TXT_TICK_TIP");
         break;
     case ColName:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
@@ -208,6 +210,9 @@ QVariant JobTableModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
         return m_headers.at(section);
+    // What a tick does, where the user looks for it: it is no "convert this".
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section == ColCheck)
+        return getLocalString("IDS_TXT_TICK_TIP");
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

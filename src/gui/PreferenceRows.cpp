@@ -21,6 +21,7 @@ void addPreferenceRows(PreferencesDialog &dialog)
     atOnce.append({getLocalString("IDS_PREFS_AT_ONCE_AUTO"), 0});
     dialog.addChoice(getLocalString("IDS_PREFS_AT_ONCE"), QLatin1String(ConversionsSetting::kKey), atOnce,
                      [] { return ConversionsSetting::atOnce(); });
+    dialog.addNote(getLocalString("IDS_PREFS_AT_ONCE_AUTO_NOTE"), QStringLiteral("autoNote"));
     // Flat first: the names as always. The others keep two cards' C0001.MP4 apart.
     dialog.addChoice(getLocalString("IDS_PREF_LAYOUT"), QLatin1String(LayoutSetting::kKey),
                      {{getLocalString("IDS_PREF_LAYOUT_FLAT"), QStringLiteral("flat")},

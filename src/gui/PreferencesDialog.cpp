@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -17,12 +18,34 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(getLocalString("IDS_PREFS_TITLE"));
     auto *layout = new QVBoxLayout(this);
     m_form = new QFormLayout;
-    m_form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    // Every combo as wide as the widest (one column, one edge), and a label
+    // never up against its field, whatever the language makes of its length.
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_form->setHorizontalSpacing(qMax(m_form->horizontalSpacing(), kLabelGap));
     layout->addLayout(m_form);
+    addPreferenceRows(*this);
+    // What every change here waits for.
+    auto *when = new QLabel(getLocalString("IDS_PREFS_APPLY_NEXT"), this);
+    when->setObjectName(QStringLiteral("preferencesApplyNote"));
+    when->setWordWrap(true);
+    layout->addWidget(when);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    addPreferenceRows(*this);
+}
+
+QLabel *PreferencesDialog::addNote(const QString &text, const QString &name)
+{
+    auto *note = new QLabel(text, this);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    // Under its field, in the field's column, smaller than the labels.
+    QFont font = note->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    note->setFont(font);
+    m_form->addRow(QString(), note);
+    return note;
 }
 
 QComboBox *PreferencesDialog::addChoice(const QString &label, const QString &settingsKey, const QList<Choice> &choices,

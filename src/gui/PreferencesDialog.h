@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QLabel;
 
 class PreferencesDialog : public QDialog {
     Q_OBJECT
@@ -30,6 +31,11 @@ public:
                          const std::function<QVariant()> &current);
     // A tick stored under settingsKey as true or false.
     QCheckBox *addCheck(const QString &label, const QString &settingsKey, const std::function<bool()> &current);
+    // A line that explains the row above it, under its field.
+    QLabel *addNote(const QString &text, const QString &name);
+
+    // The least room between a label and its field, in pixels.
+    static constexpr int kLabelGap = 12;
 
 signals:
     // A setting was changed and saved.

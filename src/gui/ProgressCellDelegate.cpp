@@ -5,6 +5,14 @@
 
 #include <QPainter>
 
+void ProgressCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // A status reads from its beginning: what is cut is its end, marked "…"
+    // (the whole text is the cell's tooltip).
+    option->textElideMode = Qt::ElideRight;
+}
+
 void ProgressCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyledItemDelegate::paint(painter, option, index); // the record's "progress" text
@@ -29,7 +37,8 @@ void ProgressCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         font.setPointSize(9);
         painter->setFont(font);
         painter->setPen(textColor);
-        painter->drawText(overlay, Qt::AlignCenter, barText);
+        painter->drawText(overlay, Qt::AlignCenter,
+                          painter->fontMetrics().elidedText(barText, Qt::ElideRight, overlay.width()));
         QRect bar = overlay;
         bar.setWidth(int(overlay.width() * fill)); // not clamped: the clip cuts it at the edge
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -41,7 +50,8 @@ void ProgressCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         }
     } else if (!status.isEmpty()) {
         painter->setPen(textColor);
-        painter->drawText(overlay, Qt::AlignLeft | Qt::AlignVCenter, status);
+        painter->drawText(overlay, Qt::AlignLeft | Qt::AlignVCenter,
+                          painter->fontMetrics().elidedText(status, Qt::ElideRight, overlay.width()));
     }
     painter->restore();
 }

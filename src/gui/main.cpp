@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppDelegate.h"
 #include "DeveloperLog.h"
+#include "DisplayCheck.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "PopUpBoxes.h"
 #include "WindowArguments.h"
 #include "WindowHandoff.h"
+#include "intake/IntakeBatch.h"
 #include "table/SavedTable.h"
 #include "platform/ShutdownSignals.h"
+#include "platform/StandardStreams.h"
+#if REELVANE_UPDATE_CHECK
 #include "update/UpdateSettings.h"
 #include "update/VersionCheck.h"
 #include "update/ZuDownloadController.h"
+#endif
 
 #include <QApplication>
 #include <QSessionManager>
@@ -40,11 +45,14 @@ bool print(FILE *stream, const QString &text)
 
 int main(int argc, char *argv[])
 {
+    // Before anything opens a file: a closed standard stream gets /dev/null.
+    StandardStreams::guard();
     // The line is judged before the GUI starts: --help, --version and a
     // wrong option answer without a display (QApplication aborts without one).
     // Debug lines are for developers: REELVANE_DEBUG=1 shows them. Set before
     // the text tables are loaded, which log the tables they found.
     DeveloperLog::hideUnlessAsked(DeveloperLog::Warnings::Shown);
+    QString noDisplay; // looked up while the early application's text tables are there
     {
         QCoreApplication early(argc, argv);
         setNames();
@@ -66,9 +74,18 @@ int main(int argc, char *argv[])
                               .arg(first.text, getLocalString("IDS_APP_USAGE"), getLocalString("IDS_APP_USAGE_HINT")));
             return kUsageError;
         }
+        // No display to open the window on (ssh, a console): one line, not Qt's abort.
+        noDisplay = QStringLiteral("reelvane: %1").arg(getLocalString("IDS_APP_NO_DISPLAY"));
+        if (DisplayCheck::displayMissing(DisplayCheck::requestedPlatform(argc, argv))) {
+            print(stderr, noDisplay + QLatin1Char('\n'));
+            return 1;
+        }
     }
 
+    // A display that is named but does not answer ends the same way.
+    DisplayCheck::beginGuardedStart(noDisplay);
     QApplication app(argc, argv);
+    DisplayCheck::endGuardedStart();
     setNames();
     QApplication::setDesktopFileName(QStringLiteral(REELVANE_APP_ID));
     installLocalizedStrings(app);
@@ -88,19 +105,24 @@ int main(int argc, char *argv[])
     if (role == WindowHandoff::Role::HandedOver)
         return 0;
 
-    // The version check hands a newer installer's address to this thread, which
-    // opens the download window; the windows end with the check object.
-    const UpdateSettings updateSettings = UpdateSettings::load();
-    UpdateCheck updateCheck(updateSettings, QCoreApplication::applicationVersion(),
-                            [&updateCheck, &updateSettings](const QString &installerUrl) {
-                                ZuDownloadController::offer(installerUrl,
-                                                            DownloadEnvironment::fromSettings(updateSettings),
-                                                            &updateCheck);
-                            });
-
     PopUpBoxes boxes;
     AppDelegate controller(boxes);
+#if REELVANE_UPDATE_CHECK
+    // The version check hands a verified offer to this thread, which opens the
+    // download window; the windows end with the check object. A finished
+    // download waits for a run (and any question) to end before it quits.
+    const UpdateSettings updateSettings = UpdateSettings::load();
+    DownloadEnvironment downloadEnvironment = DownloadEnvironment::fromSettings(updateSettings);
+    downloadEnvironment.busy = [&controller] {
+        return controller.state().isConversionRunning || controller.intake()->isRunning()
+            || QApplication::activeModalWidget() != nullptr;
+    };
+    UpdateCheck updateCheck(updateSettings, QCoreApplication::applicationVersion(),
+                            [&updateCheck, &downloadEnvironment](const UpdateOffer &offer) {
+                                ZuDownloadController::offer(offer, downloadEnvironment, &updateCheck);
+                            });
     controller.startUpdateCheck = [&updateCheck] { updateCheck.checkVintrelVersionThread(); };
+#endif
     controller.awakeFromNib();
     if (role == WindowHandoff::Role::First)
         controller.keepTable(tableFile);

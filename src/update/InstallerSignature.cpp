@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InstallerSignature.h"
 
+#include <QCryptographicHash>
+
 #include <QFile>
 #include <openssl/evp.h>
 
@@ -95,4 +97,24 @@ bool verifyInstallerSignature(QFileDevice &file, const QByteArray &signature, co
     const bool valid = verifyBytes(data, size_t(size), signature, publicKeys, why);
     file.unmap(const_cast<uchar *>(data));
     return valid;
+}
+
+bool fileHasSha256(QFileDevice &file, const QByteArray &sha256, QString *why)
+{
+    if (!file.seek(0)) {
+        *why = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) {
+        *why = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    const QByteArray found = hash.result();
+    if (found != sha256) {
+        *why = QStringLiteral("installer's SHA-256 %1 is not the signed %2")
+                   .arg(QString::fromLatin1(found.toHex()), QString::fromLatin1(sha256.toHex()));
+        return false;
+    }
+    return true;
 }

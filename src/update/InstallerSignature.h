@@ -9,6 +9,9 @@
 
 class QFileDevice;
 
+// A signature file is a few bytes; a larger answer is refused unread.
+inline constexpr qint64 kMaxSignatureBytes = 4096;
+
 // Where the signature of the installer at installerAddress is fetched: the whole
 // address (query included, fragment dropped, since it is never sent) plus ".sig".
 QUrl installerSignatureUrl(const QString &installerAddress);
@@ -31,3 +34,7 @@ bool verifyInstallerSignature(QFileDevice &file, const QByteArray &signature, co
 // The same check over bytes in memory.
 bool verifyEd25519(const QByteArray &data, const QByteArray &signature, const QList<QByteArray> &publicKeys,
                    QString *why);
+
+// True when the file's whole content has the SHA-256 sha256 (32 raw bytes);
+// why says what differs otherwise.
+bool fileHasSha256(QFileDevice &file, const QByteArray &sha256, QString *why);

@@ -26,10 +26,16 @@ bool readUpdateManifest(const QByteArray &xml, UpdateManifest *out, QString *err
             if (depth == 2 && reader.name() == QLatin1String("version")) {
                 out->version = reader.readElementText(QXmlStreamReader::IncludeChildElements);
                 --depth; // readElementText consumed the end tag
+            } else if (depth == 2 && reader.name() == QLatin1String("name")) {
+                out->name = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth;
             } else if (depth == 2 && reader.name() == QLatin1String("setupFile")) {
                 inSetupFile = true;
             } else if (depth == 3 && inSetupFile && reader.name() == QLatin1String("url")) {
                 out->installerUrl = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth;
+            } else if (depth == 3 && inSetupFile && reader.name() == QLatin1String("sha256")) {
+                out->installerSha256 = reader.readElementText(QXmlStreamReader::IncludeChildElements);
                 --depth;
             }
             break;

@@ -5,14 +5,17 @@
 #include <QByteArray>
 #include <QString>
 
-// The manifest's path on the update server.
-inline constexpr char kManifestPath[] = "/xmlcontainer/customer/data/reelvane/mac/server_version.xml";
+// The manifest's path on the update server; its Ed25519 signature is beside it,
+// at the same path with ".sig" appended.
+inline constexpr char kManifestPath[] = "/xmlcontainer/customer/data/reelvane/linux/server_version.xml";
 // A manifest is a few hundred bytes; anything above this is refused unread.
 inline constexpr qint64 kMaxManifestBytes = 64 * 1024;
 
 struct UpdateManifest {
-    QString version;      // text of the root's "version" child, untrimmed
-    QString installerUrl; // text of "setupFile"/"url", untrimmed
+    QString name;            // text of the root's "name" child: the product the release is of
+    QString version;         // text of the root's "version" child, untrimmed
+    QString installerUrl;    // text of "setupFile"/"url", untrimmed
+    QString installerSha256; // text of "setupFile"/"sha256": the installer's SHA-256 in hex
 };
 
 // Reads the manifest. The root's name is not examined; of repeated elements the

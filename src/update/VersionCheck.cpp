@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VersionCheck.h"
 
+#include "InstallerSignature.h"
 #include "UpdateLog.h"
 #include "UpdateManifest.h"
 #include "UpdateNetwork.h"
 #include "VersionCompare.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QThread>
 
@@ -13,7 +15,7 @@ namespace {
 constexpr int kManifestStallTimeoutMs = 30000;
 }
 
-QString installerToOffer(const QByteArray &manifestXml, const QString &ownVersion)
+UpdateOffer offerInManifest(const QByteArray &manifestXml, const QString &ownName, const QString &ownVersion)
 {
     UpdateManifest manifest;
     QString error;
@@ -22,30 +24,62 @@ QString installerToOffer(const QByteArray &manifestXml, const QString &ownVersio
         qCInfo(lcUpdate) << "update manifest:" << error;
         manifest = UpdateManifest();
     }
+    if (manifest.name.trimmed() != ownName) {
+        qCInfo(lcUpdate) << "manifest is for" << manifest.name << "not for" << ownName;
+        return {};
+    }
     QString undecided;
     const bool newer = isUpdateAvailable(ownVersion, manifest.version, &undecided);
     if (!undecided.isEmpty()) {
         qCInfo(lcUpdate) << "version comparison ended without an answer:" << undecided;
-        return QString();
+        return {};
     }
     if (!newer) {
         qCDebug(lcUpdate) << "no newer version: own" << ownVersion << "server" << manifest.version;
-        return QString();
+        return {};
     }
     if (manifest.installerUrl.isEmpty()) {
         qCInfo(lcUpdate) << "manifest offers version" << manifest.version << "but names no installer";
-        return QString();
+        return {};
     }
     QString why;
     if (!isAllowedUpdateUrl(QUrl(manifest.installerUrl, QUrl::TolerantMode), &why)) {
         qCInfo(lcUpdate) << "installer address refused:" << why;
-        return QString();
+        return {};
     }
-    return manifest.installerUrl;
+    const QByteArray hex = manifest.installerSha256.trimmed().toLatin1();
+    const QByteArray sha256 = QByteArray::fromHex(hex);
+    if (hex.size() != 64 || sha256.size() != 32 || sha256.toHex() != hex.toLower()) {
+        qCInfo(lcUpdate) << "manifest names no SHA-256 of its installer:" << manifest.installerSha256;
+        return {};
+    }
+    return UpdateOffer{manifest.version, manifest.installerUrl, sha256};
 }
 
-VersionCheck::VersionCheck(const QUrl &manifestUrl, const QString &ownVersion, QObject *parent)
-    : QObject(parent), m_manifestUrl(manifestUrl), m_ownVersion(ownVersion)
+UpdateOffer signedOffer(const QByteArray &manifestXml, const QByteArray &signatureBody,
+                        const QList<QByteArray> &publicKeys, const QString &ownName, const QString &ownVersion)
+{
+    if (publicKeys.isEmpty()) {
+        qCInfo(lcUpdate) << "no trusted release key is configured: no manifest can be verified";
+        return {};
+    }
+    const QByteArray signature = decodeInstallerSignature(signatureBody);
+    QString why;
+    if (signature.isEmpty()) {
+        qCInfo(lcUpdate) << "manifest signature of" << signatureBody.size() << "bytes is not an Ed25519 signature";
+        return {};
+    }
+    if (!verifyEd25519(manifestXml, signature, publicKeys, &why)) {
+        qCInfo(lcUpdate) << "manifest not verified:" << why;
+        return {};
+    }
+    return offerInManifest(manifestXml, ownName, ownVersion);
+}
+
+VersionCheck::VersionCheck(const QUrl &manifestUrl, QList<QByteArray> publicKeys, const QString &ownName,
+                           const QString &ownVersion, QObject *parent)
+    : QObject(parent), m_manifestUrl(manifestUrl), m_publicKeys(std::move(publicKeys)), m_ownName(ownName),
+      m_ownVersion(ownVersion)
 {
 }
 
@@ -58,18 +92,31 @@ void VersionCheck::checkVintrelVersion()
     connect(fetch, &SmallFetch::done, this, [this, fetch](bool ok, const QByteArray &body, const QString &error) {
         fetch->deleteLater();
         // Without a document there is neither a version nor an installer: no offer.
-        const QString installer = ok ? installerToOffer(body, m_ownVersion) : QString();
-        if (!ok)
+        if (!ok) {
             qCInfo(lcUpdate) << "update manifest" << m_manifestUrl.toDisplayString() << ":" << error;
-        if (!installer.isEmpty()) {
-            qCInfo(lcUpdate) << "newer version offered, installer" << installer;
-            emit updateOffered(installer);
+            emit finished();
+            return;
         }
-        emit finished();
+        // Its signature beside it: nothing of an unsigned manifest is believed.
+        const QUrl signatureUrl = installerSignatureUrl(m_manifestUrl.toString());
+        auto *sigFetch = new SmallFetch(m_network, signatureUrl, kMaxSignatureBytes, kManifestStallTimeoutMs, this);
+        connect(sigFetch, &SmallFetch::done, this,
+                [this, sigFetch, manifest = body](bool sigOk, const QByteArray &signature, const QString &sigError) {
+                    sigFetch->deleteLater();
+                    if (!sigOk)
+                        qCInfo(lcUpdate) << "manifest signature:" << sigError;
+                    const UpdateOffer offer = sigOk ? signedOffer(manifest, signature, m_publicKeys, m_ownName, m_ownVersion)
+                                                    : UpdateOffer();
+                    if (offer.isValid()) {
+                        qCInfo(lcUpdate) << "newer version" << offer.version << "offered, installer" << offer.installerUrl;
+                        emit updateOffered(offer);
+                    }
+                    emit finished();
+                });
     });
 }
 
-UpdateCheck::UpdateCheck(UpdateSettings settings, QString ownVersion, std::function<void(const QString &)> offer,
+UpdateCheck::UpdateCheck(UpdateSettings settings, QString ownVersion, std::function<void(const UpdateOffer &)> offer,
                          QObject *parent)
     : QObject(parent), m_settings(std::move(settings)), m_ownVersion(std::move(ownVersion)), m_offer(std::move(offer))
 {
@@ -106,13 +153,13 @@ void UpdateCheck::checkVintrelVersionThread()
     delete m_thread;
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("update check"));
-    auto *check = new VersionCheck(manifestUrl, m_ownVersion);
+    auto *check = new VersionCheck(manifestUrl, m_settings.publicKeys, QCoreApplication::applicationName(), m_ownVersion);
     check->moveToThread(m_thread);
     connect(m_thread, &QThread::started, check, &VersionCheck::checkVintrelVersion);
     // Queued to this (user-interface) thread: the window is made there.
-    connect(check, &VersionCheck::updateOffered, this, [this](const QString &installer) {
+    connect(check, &VersionCheck::updateOffered, this, [this](const UpdateOffer &offer) {
         if (m_offer)
-            m_offer(installer);
+            m_offer(offer);
     });
     // No operating-system rule keeps the thread alive here: it ends after the check.
     connect(check, &VersionCheck::finished, m_thread, &QThread::quit, Qt::DirectConnection);

@@ -5,6 +5,7 @@
 // thread when a newer version is offered. Nothing of it is ever shown; every
 // failure is a debug line.
 
+#include "UpdateOffer.h"
 #include "UpdateSettings.h"
 
 #include <QObject>
@@ -15,26 +16,25 @@
 class QNetworkAccessManager;
 class QThread;
 
-// What the manifest offers to a program of ownVersion: the installer's address
-// text, or empty (no newer version, no installer named, an unreadable document,
-// an address that is not HTTPS). The reason for an empty answer is logged.
-QString installerToOffer(const QByteArray &manifestXml, const QString &ownVersion);
-
 // Lives on the check thread: one fetch, one answer, then finished().
 class VersionCheck : public QObject {
     Q_OBJECT
 public:
-    VersionCheck(const QUrl &manifestUrl, const QString &ownVersion, QObject *parent = nullptr);
+    // The manifest at manifestUrl must be signed by one of publicKeys and name ownName.
+    VersionCheck(const QUrl &manifestUrl, QList<QByteArray> publicKeys, const QString &ownName,
+                 const QString &ownVersion, QObject *parent = nullptr);
 
     // Starts the fetch; the outcome arrives as updateOffered (maybe) and then finished.
     void checkVintrelVersion();
 
 signals:
-    void updateOffered(const QString &installerUrl);
+    void updateOffered(const UpdateOffer &offer);
     void finished();
 
 private:
     QUrl m_manifestUrl;
+    QList<QByteArray> m_publicKeys;
+    QString m_ownName;
     QString m_ownVersion;
     QNetworkAccessManager *m_network = nullptr;
 };
@@ -43,8 +43,8 @@ private:
 class UpdateCheck : public QObject {
     Q_OBJECT
 public:
-    // offer runs on the user-interface thread with the installer's address.
-    UpdateCheck(UpdateSettings settings, QString ownVersion, std::function<void(const QString &)> offer,
+    // offer runs on the user-interface thread with a verified offer.
+    UpdateCheck(UpdateSettings settings, QString ownVersion, std::function<void(const UpdateOffer &)> offer,
                 QObject *parent = nullptr);
     // Ends a check still running (its fetch is abandoned) before returning.
     ~UpdateCheck() override;
@@ -63,6 +63,6 @@ signals:
 private:
     UpdateSettings m_settings;
     QString m_ownVersion;
-    std::function<void(const QString &)> m_offer;
+    std::function<void(const UpdateOffer &)> m_offer;
     QThread *m_thread = nullptr;
 };

@@ -25,7 +25,8 @@
 namespace {
 constexpr int kBarSteps = 1000;                // the bar's 0.0 to 1.0 in thousandths
 constexpr int kDownloadStallTimeoutMs = 60000; // no data for this long ends the download
-constexpr qint64 kMaxSignatureBytes = 4096;
+// While a conversion runs, how often the finished installer looks whether it may quit.
+constexpr int kBusyPollMs = 1000;
 // What the network layer may hold unread; beyond it, it waits for the file to catch up.
 constexpr qint64 kReadBufferBytes = 1 << 20;
 constexpr char kAlertTitle[] = "Pontavo";
@@ -77,11 +78,16 @@ ZuDownloadController::~ZuDownloadController()
     delete m_ui;
 }
 
-ZuDownloadController *ZuDownloadController::offer(const QString &installerUrl, DownloadEnvironment environment,
+ZuDownloadController *ZuDownloadController::offer(const UpdateOffer &offer, DownloadEnvironment environment,
                                                   QObject *parent)
 {
     auto *controller = new ZuDownloadController(std::move(environment), parent);
-    controller->setDownloadURL(installerUrl);
+    controller->setDownloadURL(offer.installerUrl);
+    controller->m_expectedSha256 = offer.installerSha256;
+    // The question names the version it offers.
+    if (!offer.version.isEmpty())
+        controller->m_ui->downloadQuest->setText(getLocalString("IDS_TXT_NEWVERSION_NAMED")
+                                                     .arg(offer.version.trimmed(), QCoreApplication::applicationVersion()));
     controller->showWindow();
     return controller;
 }
@@ -90,8 +96,9 @@ void ZuDownloadController::awakeFromNib()
 {
     m_window->setWindowTitle(QCoreApplication::applicationName());
     m_ui->downloadQuest->setText(getLocalString("IDS_TXT_NEWVERSION"));
-    m_ui->okBtn->setText(getLocalString("IDS_BTN_POPUP_OK"));
-    m_ui->cancelBtn->setText(getLocalString("IDS_BTN_POPUP_CANCEL"));
+    // Buttons that say what they do.
+    m_ui->okBtn->setText(getLocalString("IDS_BTN_DOWNLOAD"));
+    m_ui->cancelBtn->setText(getLocalString("IDS_BTN_NOT_NOW"));
     m_ui->downloadText->setText(getLocalString("IDS_TXT_DOWNLOADING"));
     m_ui->downloadView->hide();
     m_filePath = QString();
@@ -345,7 +352,13 @@ void ZuDownloadController::onSignature(bool ok, const QByteArray &body, const QS
         refuseUnverified(why);
         return;
     }
-    qCInfo(lcUpdate) << "installer signature valid";
+    // And it is the installer of the release the signed manifest offered, not
+    // an older one that was signed once too.
+    if (!fileHasSha256(m_pending->file(), m_expectedSha256, &why)) {
+        refuseUnverified(why);
+        return;
+    }
+    qCInfo(lcUpdate) << "installer signature valid, SHA-256 as signed";
     // Only now does the installer get a name the user sees.
     QString published;
     if (!m_pending->publish(m_suggestedName, &published, &why)) {
@@ -364,6 +377,21 @@ void ZuDownloadController::onSignature(bool ok, const QByteArray &body, const QS
     m_filePath = published;
     didCreateDestination(m_filePath);
     qCInfo(lcUpdate) << "installer saved as" << m_filePath;
+    openWhenIdle();
+}
+
+void ZuDownloadController::openWhenIdle()
+{
+    // Quitting now would end a conversion the user is waiting for: the
+    // installer waits (saved under its name) until the window is idle.
+    if (m_env.busy && m_env.busy()) {
+        if (!m_waitingForIdle)
+            qCInfo(lcUpdate) << "a conversion is running: the installer is opened when it has ended";
+        m_waitingForIdle = true;
+        QTimer::singleShot(kBusyPollMs, this, &ZuDownloadController::openWhenIdle);
+        return;
+    }
+    m_waitingForIdle = false;
     openInstaller();
 }
 

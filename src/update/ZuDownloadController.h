@@ -4,6 +4,7 @@
 // Downloads folder under a temporary name, checks the installer's signature,
 // gives it a free name, opens it and quits.
 
+#include "UpdateOffer.h"
 #include "UpdateSettings.h"
 
 #include <QByteArray>
@@ -28,6 +29,9 @@ struct DownloadEnvironment {
     QList<QByteArray> publicKeys;                // trusted Ed25519 keys, 32 raw bytes each
     std::function<bool(const QUrl &)> openFile;  // empty: the desktop's application for the type
     std::function<void()> quitApplication;       // empty: QCoreApplication::quit
+    // True while quitting would cut work short (a conversion runs, a question
+    // is open); a verified installer then waits. Empty: never busy.
+    std::function<bool()> busy;
     qint64 maxInstallerBytes = UpdateSettings::kDefaultMaxInstallerBytes; // a larger download is stopped
 
     static DownloadEnvironment fromSettings(const UpdateSettings &settings);
@@ -46,9 +50,13 @@ public:
     explicit ZuDownloadController(DownloadEnvironment environment = {}, QObject *parent = nullptr);
     ~ZuDownloadController() override;
 
-    // The version check's hand-over: a controller for installerUrl with its window shown.
-    static ZuDownloadController *offer(const QString &installerUrl, DownloadEnvironment environment,
+    // The version check's hand-over: a controller for the offer's installer with
+    // its window shown. The installer is opened only when its signature is valid
+    // and its SHA-256 is the offer's (which the signed manifest named).
+    static ZuDownloadController *offer(const UpdateOffer &offer, DownloadEnvironment environment,
                                        QObject *parent = nullptr);
+    // True while a verified installer waits for the run to end.
+    bool isWaitingForIdle() const { return m_waitingForIdle; }
 
     void showWindow();
     QWidget *window() const { return m_window; }
@@ -95,6 +103,7 @@ private:
     // After the download.
     void onSignature(bool ok, const QByteArray &body, const QString &error);
     void refuseUnverified(const QString &why);
+    void openWhenIdle();
     void openInstaller();
 
     void showFailureAlert(const QString &message, const QString &informative);
@@ -109,6 +118,8 @@ private:
     QPointer<SmallFetch> m_signatureFetch;
     std::unique_ptr<PendingDownload> m_pending;
     QString m_suggestedName; // the name the installer gets once verified
+    QByteArray m_expectedSha256; // from the signed manifest
+    bool m_waitingForIdle = false;
 
     bool m_downloading = false;
     float m_downloadProgress = 0.0f;

@@ -37,6 +37,8 @@ public:
     void route(const QByteArray &path, const Response &response);
     void serve(const QByteArray &path, const QByteArray &body) { route(path, Response{200, "OK", body}); }
     void redirect(const QByteArray &path, const QByteArray &location, int status = 302);
+    // The body routed at path (empty when none is).
+    QByteArray bodyOf(const QByteArray &path) const { return m_routes.value(path).body; }
     // Lets every held response send the rest of its body.
     void release();
 

@@ -4,6 +4,7 @@
 #include "LocalizedStrings.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace TestSupport {
 QString cliPath()
@@ -43,6 +44,21 @@ void useScratchHome(const QString &home)
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toLocal8Bit());
     qunsetenv("REELVANE_INDEX");
     qunsetenv("XDG_DOCUMENTS_DIR");
+}
+
+bool catchesSignal(qint64 pid, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (!line.startsWith("SigCgt:"))
+            continue;
+        bool ok = false;
+        const quint64 mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+        return ok && signalNumber >= 1 && signalNumber <= 64 && (mask >> (signalNumber - 1)) & 1;
+    }
+    return false;
 }
 
 QProcessEnvironment cliEnvironment(const QString &home)

@@ -25,6 +25,9 @@ void installTexts();
 // Points HOME and the settings folder at a scratch folder, so remembered paths
 // and answers of the user's own session never reach a test.
 void useScratchHome(const QString &home);
+// Whether the process has a handler of its own for the signal (its SigCgt in
+// /proc): a program that installs its handlers last has come up by then.
+bool catchesSignal(qint64 pid, int signalNumber);
 // What reelvane-cli runs with in the tests: HOME and its settings in home,
 // English texts, the system's encoder.
 QProcessEnvironment cliEnvironment(const QString &home);

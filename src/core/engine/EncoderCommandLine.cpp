@@ -169,8 +169,6 @@ QStringList trackArguments(const StreamInventory &tracks)
         args << QStringLiteral("-c:s") << QStringLiteral("mov_text");
     if (!tracks.timecode.isEmpty())
         args << QStringLiteral("-timecode") << tracks.timecode;
-    if (main->variableRate())
-        args << QStringLiteral("-fps_mode") << QStringLiteral("passthrough");
     return args;
 }
 
@@ -185,6 +183,18 @@ const H264Level &outputLevel(const QString &resolution, const VideoGeometry &sou
         return H264Levels::forOutput(chosen->width(), chosen->height(), frameRate);
     const QSize upright = source.displaySize();
     return H264Levels::forOutput(upright.width(), upright.height(), frameRate);
+}
+
+QStringList frameTimingArguments()
+{
+    // The muxer's default would make the rate constant: a picture that starts
+    // after the sound got its first frame repeated back to zero, and a gap in
+    // the timestamps was filled with copies. Passed through, every recorded
+    // frame comes out once at its own time; in the source's time base the
+    // offset between picture and sound stays exact (the rate's 1/25 s grid
+    // moved a start of 0.022 s to 0.040 s).
+    return {QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
+            QStringLiteral("-enc_time_base:v"), QStringLiteral("-1")};
 }
 
 QStringList conversionArguments(const QString &sourcePath, const QString &videoFilter, const QString &crf,
@@ -203,6 +213,7 @@ QStringList conversionArguments(const QString &sourcePath, const QString &videoF
          << H264Levels::rateCapArguments(level)
          << QStringLiteral("-g") << QStringLiteral("15")
          << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+         << frameTimingArguments()
          << QStringLiteral("-acodec") << audioCodecFor(recordAudio)
          << outputOptions
          << outputPath;

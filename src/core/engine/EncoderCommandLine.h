@@ -62,9 +62,8 @@ QString deinterlaceFilter(const StreamInventory &tracks);
 //  - with several audio tracks, each track's own codec ("copy" for AAC,
 //    "aac" otherwise); a re-encoded track of more than two channels keeps
 //    its layout ("-channel_layout:a:N 5.1");
-//  - titles as mov_text; the timecode ("-timecode");
-//  - a variable frame rate: "-fps_mode passthrough" (the frames as recorded).
-// Nothing for one video and at most one audio track at a constant rate.
+//  - titles as mov_text; the timecode ("-timecode").
+// Nothing for one video and at most one audio track.
 QStringList trackArguments(const StreamInventory &tracks);
 // The layout the AAC encoder gets for a track of that layout; empty for mono,
 // stereo and an unknown layout (the encoder keeps those as they come).
@@ -78,9 +77,13 @@ QString audioCodecFor(const QString &recordAudio);
 // frame rate (0: unknown).
 const H264Level &outputLevel(const QString &resolution, const VideoGeometry &source, double frameRate);
 
-// The 24 arguments (25 with "-y" first when an existing file is to be replaced):
-// the level after "-level:v", its rate cap after the quality, and
-// outputOptions inserted just before the output path.
+// Every frame as recorded, once, at its own time (constant, variable rate or
+// with gaps), and the picture's start kept to the source's own time base.
+QStringList frameTimingArguments();
+
+// The 28 arguments (29 with "-y" first when an existing file is to be replaced):
+// the level after "-level:v", its rate cap after the quality, the frame
+// timing after the pixel format, and outputOptions inserted just before the output path.
 QStringList conversionArguments(const QString &sourcePath, const QString &videoFilter, const QString &crf,
                                 const H264Level &level, const QString &recordAudio, const QString &outputPath,
                                 bool replace, const QStringList &outputOptions = {});

@@ -10,6 +10,7 @@
 #include "intake/ProbeParser.h"
 #include "intake/StreamInventory.h"
 #include "platform/ChildProcess.h"
+#include "provenance/ProvenanceTags.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -69,10 +70,7 @@ void OutputVerifier::encoderLookFinished()
         return;
     }
     m_looked = v;
-    ChildProcess::prepare(m_streams, prober,
-                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
-                           QStringLiteral("-show_entries"),
-                           QStringLiteral("stream=index,codec_type,start_time,duration,channels,channel_layout"), m_path});
+    ChildProcess::prepare(m_streams, prober, timingProbeArguments(m_path));
     // The answer is read from standard output; the default channel setup would
     // forward it to ours.
     m_streams.setProcessChannelMode(QProcess::SeparateChannels);
@@ -80,10 +78,48 @@ void OutputVerifier::encoderLookFinished()
     m_timeout.watch(m_streams.processId());
 }
 
+QStringList OutputVerifier::timingProbeArguments(const QString &path)
+{
+    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
+            QStringLiteral("-show_entries"),
+            QStringLiteral("stream=index,codec_type,start_time,duration,channels,channel_layout,nb_frames,"
+                           "r_frame_rate,width,height:stream_disposition=attached_pic"),
+            path};
+}
+
+QString OutputVerifier::comparedSource() const
+{
+    QString path = m_expected.sourcePath;
+    if (path.isEmpty()) {
+        const Provenance p = ProvenanceTags::fromProbeText(m_looked.output);
+        if (!p.sourceName.isEmpty() && !p.sourceFolder.isEmpty())
+            path = p.sourceFolder + QLatin1Char('/') + p.sourceName;
+    }
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
 void OutputVerifier::timingsRead()
 {
     m_streamsJson += m_streams.readAllStandardOutput();
-    Verdict v = judgeTimings(m_streamsJson, m_expected);
+    if (m_done)
+        return;
+    if (m_outputStreamsJson.isEmpty() && m_streams.exitCode() == 0) {
+        // The output's times are in; the source's follow from the same prober.
+        if (const QString source = comparedSource(); !source.isEmpty()) {
+            m_outputStreamsJson = m_streamsJson;
+            m_streamsJson.clear();
+            ChildProcess::prepare(m_streams, m_streams.program(), timingProbeArguments(source));
+            m_streams.setProcessChannelMode(QProcess::SeparateChannels);
+            m_streams.start();
+            m_timeout.watch(m_streams.processId());
+            return;
+        }
+    }
+    const bool sourceRead = !m_outputStreamsJson.isEmpty();
+    if (!sourceRead)
+        qCInfo(lcVerify) << "no source to compare the frames of" << m_path << "with";
+    Verdict v = sourceRead ? judgeTimings(m_outputStreamsJson, m_expected, m_streamsJson)
+                           : judgeTimings(m_streamsJson, m_expected);
     v.output = m_looked.output;
     v.seconds = m_looked.seconds;
     if (v.ok())
@@ -112,21 +148,86 @@ OutputVerifier::TrackPlan OutputVerifier::planFor(const StreamInventory &tracks)
     return plan;
 }
 
-OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJson, const Expectation &expected)
+namespace {
+
+std::optional<double> streamNumber(const QJsonObject &s, const char *key)
+{
+    bool ok = false;
+    const double value = s.value(QLatin1String(key)).toString().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// "30000/1001" as a number; 0 when it is none.
+double rateOf(const QString &text)
+{
+    const double num = text.section(QLatin1Char('/'), 0, 0).toDouble();
+    const double den = text.contains(QLatin1Char('/')) ? text.section(QLatin1Char('/'), 1, 1).toDouble() : 1.0;
+    return num > 0 && den > 0 ? num / den : 0.0;
+}
+
+// What the output's frames and sound are compared with, from the source's streams.
+struct SourceTimes {
+    qint64 frames = 0;      // 0: not known, or not all of them are shown
+    double soundLead = 0;   // how long its first sound comes before its picture; 0 when it does not
+};
+
+SourceTimes sourceTimesOf(const QByteArray &json)
+{
+    SourceTimes t;
+    const QJsonArray streams = QJsonDocument::fromJson(json).object().value(QStringLiteral("streams")).toArray();
+    // The main picture: the largest video that is no cover picture.
+    QJsonObject main;
+    qint64 mainPixels = -1;
+    std::optional<double> firstSound;
+    for (const QJsonValue &value : streams) {
+        const QJsonObject s = value.toObject();
+        const QString type = s.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("audio")) {
+            if (const std::optional<double> start = streamNumber(s, "start_time"))
+                firstSound = firstSound ? std::min(*firstSound, *start) : *start;
+            continue;
+        }
+        if (type != QLatin1String("video")
+            || s.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt() != 0)
+            continue;
+        const qint64 pixels = qint64(s.value(QStringLiteral("width")).toInt()) * s.value(QStringLiteral("height")).toInt();
+        if (pixels > mainPixels) {
+            main = s;
+            mainPixels = pixels;
+        }
+    }
+    if (main.isEmpty())
+        return t;
+    const std::optional<double> start = streamNumber(main, "start_time");
+    if (start && firstSound && *firstSound < *start)
+        t.soundLead = *start - *firstSound;
+    const qint64 frames = main.value(QStringLiteral("nb_frames")).toString().toLongLong();
+    const double rate = rateOf(main.value(QStringLiteral("r_frame_rate")).toString());
+    const std::optional<double> shown = streamNumber(main, "duration");
+    // The index counts every frame it holds; frames an edit list hides (a
+    // trimmed clip) do not fit into the shown length and make the count unknown.
+    if (frames > 0 && rate > 0 && shown && double(frames) / rate <= *shown + 1.5 / rate)
+        t.frames = frames;
+    return t;
+}
+
+}
+
+OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJson, const Expectation &expected,
+                                                     const QByteArray &sourceStreamsJson)
 {
     Verdict v;
     const QJsonArray streams = QJsonDocument::fromJson(streamsJson).object().value(QStringLiteral("streams")).toArray();
-    const auto number = [](const QJsonObject &s, const char *key) {
-        bool ok = false;
-        const double value = s.value(QLatin1String(key)).toString().toDouble(&ok);
-        return ok ? std::optional<double>(value) : std::nullopt;
-    };
+    const auto number = streamNumber;
+    const SourceTimes source = sourceTimesOf(sourceStreamsJson);
     std::optional<double> videoStart, videoLength;
+    qint64 videoFrames = 0;
     for (const QJsonValue &value : streams) {
         const QJsonObject s = value.toObject();
         if (s.value(QStringLiteral("codec_type")).toString() == QLatin1String("video")) {
             videoStart = number(s, "start_time");
             videoLength = number(s, "duration");
+            videoFrames = s.value(QStringLiteral("nb_frames")).toString().toLongLong();
             break;
         }
     }
@@ -141,6 +242,16 @@ OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJs
         v.detail = QStringLiteral("video stream length %1 s, expected %2 s")
                        .arg(*videoLength, 0, 'f', 2)
                        .arg(expected.seconds, 0, 'f', 2);
+        return v;
+    }
+    if (source.frames > 0 && videoFrames > 0 && videoFrames != source.frames && !expected.shorterAllowed) {
+        const qint64 off = videoFrames - source.frames;
+        v.problem = Problem::FrameCount;
+        v.detail = QStringLiteral("%1 frames, the source has %2 (%3 %4)")
+                       .arg(videoFrames)
+                       .arg(source.frames)
+                       .arg(std::abs(off))
+                       .arg(off > 0 ? QStringLiteral("more") : QStringLiteral("fewer"));
         return v;
     }
     int audioNumber = 0;
@@ -159,7 +270,8 @@ OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJs
             return v;
         }
         const std::optional<double> start = number(s, "start_time");
-        if (start && *videoStart - *start > kEarlyAudioSeconds) {
+        // Sound recorded before the picture stays before it, by as much.
+        if (start && *videoStart - *start > kEarlyAudioSeconds + source.soundLead) {
             v.problem = Problem::EarlyAudio;
             v.detail = QStringLiteral("audio track %1 starts %2 s before the picture")
                            .arg(audioNumber)
@@ -168,6 +280,8 @@ OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJs
         }
     }
     v.detail = QStringLiteral("video stream %1 s").arg(*videoLength, 0, 'f', 2);
+    if (source.frames > 0 && videoFrames > 0)
+        v.detail += QStringLiteral(", %1 frames as in the source").arg(videoFrames);
     return v;
 }
 

@@ -14,8 +14,12 @@
 // mapped: as many audio tracks with their channel counts (a surround track
 // with its layout), the titles tracks; and, read by the ffprobe beside the
 // encoder from the streams' own times, a video stream as long as the source's
-// presented length and no audio that starts more than 50 ms before it. An
-// output salvaged from a damaged source may be shorter than its source.
+// presented length and no audio that starts more than 50 ms before it beyond
+// the lead the source's own sound has. Where the source's frame count is
+// known (read by the same ffprobe from the source's index; a source whose
+// index holds frames an edit list hides counts as unknown) the output must
+// hold exactly as many frames. An output salvaged from a damaged source may
+// be shorter than its source.
 
 #include <QObject>
 #include <QProcess>
@@ -30,7 +34,7 @@ struct StreamInventory;
 class OutputVerifier : public QObject {
     Q_OBJECT
 public:
-    enum class Problem { None, Unreadable, NotH264, WrongSize, WrongLength, TimedOut, MissingTracks, EarlyAudio };
+    enum class Problem { None, Unreadable, NotH264, WrongSize, WrongLength, TimedOut, MissingTracks, EarlyAudio, FrameCount };
 
     struct Verdict {
         Problem problem = Problem::None;
@@ -57,6 +61,9 @@ public:
         double seconds = 0.0;     // the source's (presented) length; 0 when unknown
         std::optional<TrackPlan> tracks; // none: the tracks are not checked
         bool shorterAllowed = false; // a damaged source converted as far as it decodes
+        // The source whose frame count and sound lead the output keeps; empty:
+        // the one the output's own provenance tags name, when it is there.
+        QString sourcePath;
     };
 
     // Audio is allowed to begin this much before the picture (an AAC frame and a bit).
@@ -85,8 +92,12 @@ public:
     static bool lengthAllowedShorter(double seconds, const Expectation &expected);
     // What a conversion of a source with these tracks puts into its output.
     static TrackPlan planFor(const StreamInventory &tracks);
-    // The verdict on the streams' own times ("ffprobe -of json -show_streams").
-    static Verdict judgeTimings(const QByteArray &streamsJson, const Expectation &expected);
+    // The verdict on the streams' own times ("ffprobe -of json -show_streams"),
+    // against the source's streams when they were read (empty: not compared).
+    static Verdict judgeTimings(const QByteArray &streamsJson, const Expectation &expected,
+                                const QByteArray &sourceStreamsJson = {});
+    // The ffprobe arguments that read what judgeTimings needs of a file.
+    static QStringList timingProbeArguments(const QString &path);
     // The ffprobe that belongs to the encoder (beside it); empty when there is none.
     static QString streamProberFor(const QString &encoder);
 
@@ -97,6 +108,8 @@ private:
     void done(Verdict verdict);
     void encoderLookFinished();
     void timingsRead();
+    // The source to compare the output's frames with; empty when there is none to read.
+    QString comparedSource() const;
     // Adds the level the file declares to a passed verdict, and logs it with the bit rate.
     void noteLevel(Verdict &verdict) const;
 
@@ -107,6 +120,7 @@ private:
     RunnableTimeout m_timeout;
     QByteArray m_output;
     QByteArray m_streamsJson;
+    QByteArray m_outputStreamsJson; // the output's, kept while the source's are read
     Verdict m_looked;         // the encoder's look, passed, while the times are read
     bool m_done = false;
     int m_timeoutMs = defaultTimeoutMs();

@@ -139,7 +139,7 @@ void IntakeBatch::examineHead(int index)
         qint64 code = m_state.resultStoredForSdCardDelay;
         if (!m_state.checkStatusForSdCardDelay) {
             emit questionOpening();
-            code = popUpforSdCardDelay(m_prompter, m_state);
+            code = popUpforSdCardDelay(m_prompter, m_state, path);
             emit questionClosed();
         }
         if (!m_running)

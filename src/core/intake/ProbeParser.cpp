@@ -287,6 +287,20 @@ ColourTags colourTags(const QString &text)
     return tags;
 }
 
+QDateTime creationTime(const QString &text)
+{
+    const qsizetype firstStream = text.indexOf(QLatin1String("Stream #"));
+    const QString head = firstStream >= 0 ? text.left(firstStream) : text;
+    static const QRegularExpression line(QStringLiteral("^\\s+creation_time\\s*: (\\S+)"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(head);
+    if (!m.hasMatch())
+        return {};
+    QDateTime t = QDateTime::fromString(m.captured(1), Qt::ISODateWithMs);
+    if (!t.isValid())
+        t = QDateTime::fromString(m.captured(1), Qt::ISODate);
+    return t;
+}
+
 Result parse(const QString &text, FileInfo &record, RunState &state)
 {
     Result result;
@@ -304,6 +318,7 @@ Result parse(const QString &text, FileInfo &record, RunState &state)
         record.colour = colourTags(videoText);
         record.frameRate = frameRate(videoText);
         record.tracks = tracks;
+        record.created = creationTime(text);
         if (!tracks.audio.isEmpty())
             record.audio = TrackWording::audioSummary(tracks);
     }

@@ -10,6 +10,7 @@
 
 #include "VideoGeometry.h"
 
+#include <QDateTime>
 #include <QString>
 
 struct ColourTags;
@@ -58,6 +59,10 @@ VideoGeometry geometry(const QString &text);
 // format: range, then "matrix/primaries/transfer" (or one name for all three).
 // Only plain names (letters, digits, dashes) are taken.
 ColourTags colourTags(const QString &text);
+
+// The file's "creation_time" among its own metadata (before the first
+// stream), with its fraction of a second; invalid when there is none.
+QDateTime creationTime(const QString &text);
 
 struct Result {
     bool hevc = false;

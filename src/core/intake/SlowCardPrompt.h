@@ -2,11 +2,12 @@
 #pragma once
 // The question asked before a file on a removable volume is read.
 
-#include <QtGlobal>
+#include <QString>
 
 class Prompter;
 struct RunState;
 
-// 1000 Cancel (stop adding), 1001 OK (add the file). A ticked box makes the
-// answer reused for the rest of the batch (and for later drops).
-qint64 popUpforSdCardDelay(Prompter &prompter, RunState &state);
+// About the file at path: 1000 Stop Adding (this file and the rest of the
+// batch are left out), 1001 Add. A ticked box makes the answer reused for the
+// rest of the batch (and for later drops).
+qint64 popUpforSdCardDelay(Prompter &prompter, RunState &state, const QString &path);

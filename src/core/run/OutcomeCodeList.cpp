@@ -21,7 +21,7 @@ const QStringList &all()
         // files not reached
         QStringLiteral("cancelled"), QStringLiteral("stopped"), QStringLiteral("not-reached"),
         // a run that could not begin
-        QStringLiteral("folder-refused"),
+        QStringLiteral("folder-refused"), QStringLiteral("list-unreadable"), QStringLiteral("usage"),
         QStringLiteral("other")};
     return codes;
 }
