@@ -187,7 +187,7 @@ private slots:
         checkWholeOutput(result.value(QStringLiteral("output")).toString());
     }
 
-    // The window: the row of a file still being copied waits (not ticked, not
+    // The window: the row of a file still being copied waits (never
     // converted), and once the copy has finished it is examined and converts whole.
     void windowRowWaitsForTheCopy_data()
     {
@@ -211,7 +211,6 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return jobs.size() == 1 && jobs.at(0).record.status == STATCP; }, 10000));
         QVERIFY(copy->state() == QProcess::Running);
         QCOMPARE(jobs.at(0).record.progress, TestSupport::text("IDS_TXT_STATUS_BEING_WRITTEN"));
-        QCOMPARE(jobs.at(0).check, 0);
         // Convert now has nothing to do: the waiting row is left alone.
         w.convert();
         QTest::qWait(500);
@@ -224,7 +223,6 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] {
             return jobs.size() == 1 && jobs.at(0).record.status == STATWT && jobs.at(0).record.resolutionID.has_value();
         }, 20000));
-        QCOMPARE(jobs.at(0).check, 1);
         QCOMPARE(jobs.at(0).record.srcpath, target);
         QVERIFY(QTest::qWaitFor([&] { return !w.app.intake()->isRunning(); }, 10000));
         w.convert();

@@ -161,16 +161,17 @@ void TestRunProgress::texts()
 
 void TestRunProgress::windowShowsTimeLeftWhileConverting()
 {
-    // Two seconds of movie every report, a report about every 0.4 s: the fake
+    // Two seconds of movie every report, a report about every 0.4 s, for six
+    // seconds (a row's estimate needs two seconds of converting): the fake
     // encoder stands in because the real one is too fast on small clips to be seen.
     QString script = QStringLiteral("banner\nwrite 100\n");
-    for (int s = 1; s <= 19; s += 2)
+    for (int s = 1; s <= 29; s += 2)
         script += QStringLiteral("status 00:00:%1.00\nsleep 400\n").arg(s, 2, 10, QLatin1Char('0'));
-    script += QStringLiteral("final 00:00:20.00\n");
+    script += QStringLiteral("final 00:00:30.00\n");
     useFakeEncoder(m_files.script("steady", script));
     WindowHarness w(m_home.path());
-    const qint32 first = w.addRow(m_files.source("a.MP4"), "00:00:20.00");
-    w.addRow(m_files.source("b.MP4"), "00:00:20.00");
+    const qint32 first = w.addRow(m_files.source("a.MP4"), "00:00:30.00");
+    w.addRow(m_files.source("b.MP4"), "00:00:30.00");
     QLabel *label = w.runProgress();
     QVERIFY(label);
     QVERIFY(!label->isVisible());

@@ -22,8 +22,8 @@
 
 class TimeLeftEstimate {
 public:
-    static constexpr double kWarmUpSeconds = 1.5;
-    static constexpr double kFirstEstimateSeconds = 1.5; // measured after the warm-up
+    static constexpr double kWarmUpSeconds = 1.0;
+    static constexpr double kFirstEstimateSeconds = 1.0; // measured after the warm-up
     static constexpr double kSettleSeconds = 60.0;       // converting time in which it may rise freely
     static constexpr double kRateWindowSeconds = 60.0;
     static constexpr double kFollowSeconds = 10.0;

@@ -5,8 +5,7 @@
 #include "LocalizedStrings.h"
 #include "ProfileChoices.h"
 #include "RunState.h"
-
-#include <QFileInfo>
+#include "intake/NewJobRow.h"
 
 CopyWatch::CopyWatch(JobList &jobs, RunState &state, const ProfileChoices &choices, QObject *parent)
     : QObject(parent), m_jobs(jobs), m_state(state), m_choices(choices)
@@ -20,24 +19,13 @@ void CopyWatch::watch(const QString &path)
     for (const Watched &w : m_files)
         if (w.path == path && m_jobs.indexOfId(w.id) >= 0)
             return; // already waiting in its row
-    JobRow row;
-    row.check = 0; // nothing to convert yet
-    row.cmb = m_choices.defaultDisplayName();
-    FileInfo &r = row.record;
-    r.id = qint32(++m_state.itemId);
-    r.name = QFileInfo(path).fileName();
-    r.srcpath = path;
-    r.path = m_state.outputFolder + QLatin1Char('/') + r.name;
-    r.check = 0;
-    r.profile = DEFAULT_PROFILE;
-    r.profileForCol = m_choices.defaultDisplayName();
-    r.cmb = m_choices.defaultDisplayName();
-    r.status = STATCP;
-    r.progress = getLocalString("IDS_TXT_STATUS_BEING_WRITTEN");
-    r.image = IMG_CLOSE;
-    r.conversionstat = CONRUNNING;
+    JobRow row = newJobRow(qint32(++m_state.itemId), path, m_state.outputFolder, m_choices);
+    row.check = 0;
+    row.record.check = 0;
+    row.record.status = STATCP; // never converted: the run takes waiting rows only
+    row.record.progress = getLocalString("IDS_TXT_STATUS_BEING_WRITTEN");
     m_jobs.append(row);
-    m_files.append({r.id, path, CopyInProgress::look(path), 0});
+    m_files.append({row.record.id, path, CopyInProgress::look(path), 0});
     emit rowsChanged();
     if (!m_timer.isActive())
         m_timer.start();

@@ -9,6 +9,7 @@
 #include "RunState.h"
 #include "intake/MediaProbe.h"
 #include "intake/MovieFolders.h"
+#include "intake/NewJobRow.h"
 #include "intake/ProbeParser.h"
 #include "intake/SlowCardPrompt.h"
 #include "intake/SourceDamage.h"
@@ -205,25 +206,9 @@ void IntakeBatch::addOneFile(int index)
 {
     const QString path = m_planned.at(index).path;
     const bool removable = m_planned.at(index).removable;
-    const QFileInfo info(path);
-    JobRow row;
-    row.check = 1;
-    row.cmb = m_choices.defaultDisplayName();
-    FileInfo &r = row.record;
-    r.id = qint32(m_state.itemId);
-    r.name = info.fileName();
-    r.srcpath = path;
-    r.path = m_state.outputFolder + QLatin1Char('/') + r.name;
-    r.check = 1;
-    r.profile = DEFAULT_PROFILE;
-    r.profileForCol = m_choices.defaultDisplayName();
-    r.cmb = m_choices.defaultDisplayName();
-    r.status = STATWT;
-    r.progress = getLocalString("IDS_TXT_STATUS_WAITING");
-    r.image = IMG_CLOSE;
-    r.conversionstat = CONRUNNING;
+    const JobRow row = newJobRow(qint32(m_state.itemId), path, m_state.outputFolder, m_choices);
     m_jobs.append(row);
-    m_currentId = r.id;
+    m_currentId = row.record.id;
     m_currentRemovable = removable;
     m_notedVideo.clear();
 
