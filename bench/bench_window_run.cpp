@@ -86,7 +86,6 @@ int main(int argc, char *argv[])
         loop.exec();
     const auto over = [&] { loop.quit(); };
     QObject::connect(app.windowRun(), &WindowRun::runEnded, &loop, over);
-    QObject::connect(app.engine(), &ConversionEngine::runEnded, &loop, over);
     app.window()->resize(1100, 420);
     app.window()->show();
     if (!shot.isEmpty())

@@ -5,7 +5,7 @@
 // real H.264 file. The memory gate of --jobs auto is checked as the pure function it is,
 // and one slot is driven directly where no run can be steered to the moment.
 
-#include "ConversionSlot.h"
+#include "Conversion.h"
 #include "EngineHarness.h"
 #include "LocalizedStrings.h"
 #include "MediaCheck.h"
@@ -696,8 +696,8 @@ void TestCliJobs::folderGoneEndsTheRun()
     QCOMPARE(processesNaming(out), QStringList{});
 }
 
-// A slot handed its next file after the folder went is the one that finds it
-// gone: that file fails of it and the slot stops the run, as an encoder's end would.
+// A conversion started after the folder went is the one that finds it gone:
+// its file fails of it and it stops the run, as an encoder's end would.
 void TestCliJobs::slotFindsTheFolderGone()
 {
     QTemporaryDir parent;
@@ -705,21 +705,27 @@ void TestCliJobs::slotFindsTheFolderGone()
     TerminalPrompter terminal(-1);
     SlotProgress progress(1, false);
     SharedPrompter shared(terminal, progress);
-    ConversionSlot slot(0, {folder, true}, shared);
-    QSignalSpy settled(&slot, &ConversionSlot::settled);
-    QSignalSpy stop(&slot, &ConversionSlot::runStopRequested);
-    QSignalSpy idle(&slot, &ConversionSlot::idle);
+    RunSettings settings;
+    settings.outputFolder = folder;
     const ProfileChoices choices;
-    slot.convert(4, makeJobRow(choices, 9, clips({"late.MP4"}).first(), folder, "00:00:02.00", "AAC", "640x480", 1));
-    QTRY_COMPARE(idle.size(), 1);
-    QCOMPARE(settled.size(), 1);
-    const QList<QVariant> result = settled.at(0);
-    QCOMPARE(result.at(1).toInt(), 4);
-    QCOMPARE(SlotOutcome(result.at(2).toInt()), SlotOutcome::Failed);
-    QCOMPARE(result.at(3).toString(), text("IDS_CLI_FAILED_DETAIL").arg(text("IDS_CLI_FAILED_FOLDER_GONE"), folder));
-    QCOMPARE(result.at(4).toString(), QStringLiteral("folder-gone"));
+    Conversion conversion(4, makeJobRow(choices, 9, clips({"late.MP4"}).first(), folder, "00:00:02.00", "AAC", "640x480", 1),
+                          settings, shared);
+    QSignalSpy finished(&conversion, &Conversion::finished);
+    QSignalSpy stop(&conversion, &Conversion::runStopRequested);
+    QSignalSpy ended(&conversion, &Conversion::ended);
+    conversion.start();
+    QTRY_COMPARE(ended.size(), 1);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 4);
+    const ConversionResult result = finished.at(0).at(1).value<ConversionResult>();
+    QCOMPARE(result.outcome, ConversionOutcome::Failed);
+    QCOMPARE(result.detail, text("IDS_CLI_FAILED_DETAIL").arg(text("IDS_CLI_FAILED_FOLDER_GONE"), folder));
+    QCOMPARE(result.code, QStringLiteral("folder-gone"));
     QCOMPARE(stop.size(), 1);
-    QCOMPARE(stop.at(0), (QList<QVariant>{text("IDS_CLI_NOT_CONVERTED_FOLDER_GONE"), QStringLiteral("folder-gone")}));
+    const RunStop why = stop.at(0).at(1).value<RunStop>();
+    QCOMPARE(why.reason, text("IDS_CLI_NOT_CONVERTED_FOLDER_GONE"));
+    QCOMPARE(why.code, QStringLiteral("folder-gone"));
+    QCOMPARE(conversion.state(), Conversion::State::Done);
 }
 
 void TestCliJobs::sourceRenamedMidRun_data()

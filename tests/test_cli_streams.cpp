@@ -92,6 +92,7 @@ private slots:
 
     void readerGoneEndsQuietly_data();
     void readerGoneEndsQuietly();
+    void readerGoneEndsAProbeEarly();
     void closedOutputIsNamed_data();
     void closedOutputIsNamed();
     void cLocaleIsEnglish_data();
@@ -164,6 +165,34 @@ void TestCliStreams::readerGoneEndsQuietly()
         QCOMPARE(facts.width, 640);
         QVERIFY2(std::abs(facts.duration - 2.0) < 0.2, qPrintable(QString::number(facts.duration)));
     }
+}
+
+void TestCliStreams::readerGoneEndsAProbeEarly()
+{
+    // Twenty files for a reader that is gone before the first answer: the
+    // probe stops after it instead of examining the other nineteen. The
+    // encoder is a wrapper that notes each start.
+    const QString folder = newFolder();
+    const QString log = folder + "/starts.log";
+    const QString wrapper = folder + "/ffmpeg";
+    {
+        QFile f(wrapper);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho start >> '%1'\nexec ffmpeg \"$@\"\n").arg(log).toUtf8());
+    }
+    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = m_env;
+    env.insert("REELVANE_FFMPEG", wrapper);
+    QStringList args{"probe"};
+    for (int i = 0; i < 20; ++i)
+        args << fixture("hevc_640x480.MP4");
+
+    const Run r = run(cliPath(), args, env, Stdout::ReaderGone);
+    QVERIFY2(r.bySignal && r.code == SIGPIPE, qPrintable(describe(r)));
+    QFile starts(log);
+    QVERIFY(starts.open(QIODevice::ReadOnly));
+    const int started = int(starts.readAll().count('\n'));
+    QVERIFY2(started >= 1 && started < 20, qPrintable(QString::number(started)));
 }
 
 // ---- >&- -------------------------------------------------------------------------------------

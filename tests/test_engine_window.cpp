@@ -378,7 +378,7 @@ void TestEngineWindow::closingTheWindowMidRun()
         w.ui->theTableNew->selectRow(0); // another row selected before the pause takes effect
         QVERIFY(waitFor([&] { return w.status(slow) == STATPS; }, 10000));
         // The converting job is paused, not the selection.
-        QCOMPARE(w.app.windowRun()->scheduler()->stateOf(slow), RunScheduler::JobState::Paused);
+        QCOMPARE(w.app.windowRun()->scheduler()->stateOf(slow), Conversion::State::Paused);
         QCOMPARE(w.status(done), STATCO);
         QTRY_COMPARE_WITH_TIMEOUT(processState(pid), 'T', 2000);
     }

@@ -5,7 +5,6 @@
 #include "MainWindow.h"
 #include "ProfileChoices.h"
 #include "RunProgress.h"
-#include "run/PromptKind.h"
 #include "run/RunSummaryText.h"
 #include "ScriptedPrompter.h"
 #include "ui_MainWindow.h"
@@ -38,11 +37,9 @@ private slots:
         QCOMPARE(RunProgress::runText(run), QStringLiteral("Datei 2 von 5, noch etwa 3 Min."));
         QCOMPARE(getLocalString("IDS_TXT_POPUP_RUN_COUNTS").arg(4).arg(0).arg(1),
                  QStringLiteral("Konvertiert: 4, übersprungen: 0, fehlgeschlagen: 1"));
-        // A run that ended early, in its box and notification; still known as the summary
-        // (the slots of a run of several at once answer it themselves).
+        // A run that ended early, in its box and notification.
         const QString stopped = RunSummaryText::message({3, 0, 1, 296});
         QCOMPARE(stopped, QStringLiteral("Angehalten. Konvertiert: 3, fehlgeschlagen: 1, nicht konvertiert: 296"));
-        QCOMPARE(PromptKinds::classify(stopped), PromptKind::Summary);
         QCOMPARE(getLocalString("IDS_PREFS_AT_ONCE"), QStringLiteral("Konvertierungen gleichzeitig:"));
         // The offer of the rows kept from last time.
         QCOMPARE(getLocalString("IDS_TXT_RESTORE_TABLE").arg(12), QStringLiteral("Die 12 Dateien vom letzten Mal wiederherstellen?"));

@@ -5,6 +5,7 @@
 // end in "…" where their cell cuts them.
 
 #include "AppDelegate.h"
+#include "EngineHarness.h"
 #include "JobTableModel.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
@@ -70,6 +71,7 @@ private slots:
     void qualityCellOpensWithOnePress();
     void longStatusEndsInAnEllipsis_data();
     void longStatusEndsInAnEllipsis();
+    void pausedRowKeepsItsBar();
 
 private:
     QTemporaryDir m_home;
@@ -216,6 +218,55 @@ void WindowFirstHourTest::longStatusEndsInAnEllipsis()
     // The record's own text under it ends the same way, not in the middle ("d…s").
     QVERIFY(!drawn.contains(utf16(QStringLiteral("Converted with decoding errors: 9.9 s of 20 s"))));
     QVERIFY(drawn.contains(utf16(QStringLiteral("Converted"))));
+}
+
+void WindowFirstHourTest::pausedRowKeepsItsBar()
+{
+    // An encoder that stays at 0.5 s of a 2 s file: 25 %.
+    FakeFiles files;
+    useFakeEncoder(files.script("keep", "banner\nwrite 10\nkeep 00:00:00.50\n"));
+    QTemporaryDir remembered, out;
+    Window w(remembered.path());
+    w.ui()->outputFolderPath->setText(out.path());
+    w.app._outputFolderPath = out.path();
+    const qint32 id = qint32(++w.app.state().itemId);
+    w.app.fileInfoArr().append(makeJobRow(w.app.choices(), id, files.source("a.MP4"), out.path(), "00:00:02.00", "AAC",
+                                          "640x480", 1));
+    QTest::mouseClick(w.ui()->btnConvertFile, Qt::LeftButton);
+    const QModelIndex cell = w.app.tableModel()->index(0, JobTableModel::ColProgress);
+    QVERIFY(QTest::qWaitFor([&] { return cell.data(JobTableModel::ProgressRole).toList().value(2).toString().startsWith("25 %"); },
+                            30000));
+
+    QTableView *table = w.ui()->theTableNew;
+    const QModelIndex button = w.app.tableModel()->index(0, JobTableModel::ColIm);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(button).center());
+    QVERIFY(QTest::qWaitFor([&] { return w.app.fileInfoArr().at(0).record.status == STATPS; }, 10000));
+    // Its bar and percentage stay, labelled as paused.
+    const QVariantList progress = cell.data(JobTableModel::ProgressRole).toList();
+    QVERIFY2(progress.value(3).toBool(), qPrintable(progress.value(2).toString()));
+    QCOMPARE(progress.value(1).toDouble(), 0.25);
+    QCOMPARE(progress.value(2).toString(), getLocalString("IDS_TXT_STATUS_PAUSED") + QStringLiteral(" \u00b7 25 %"));
+    // Painted as a bar with that label, not as the bare word.
+    ProgressCellDelegate delegate;
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.rect = QRect(0, 0, 200, 28);
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        delegate.paint(&painter, option, cell);
+    }
+    const QByteArray drawn(picture.data(), picture.size());
+    QVERIFY(drawn.contains(utf16(QStringLiteral("25 %"))));
+    QVERIFY(drawn.contains(utf16(getLocalString("IDS_TXT_STATUS_PAUSED"))));
+
+    // Resumed, it goes on from there; Stop ends the run.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(button).center());
+    QVERIFY(QTest::qWaitFor([&] { return w.app.fileInfoArr().at(0).record.status == STATPR; }, 10000));
+    w.prompter.push(1001); // stop: yes
+    QTest::mouseClick(w.ui()->btnStop, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !w.app.state().isConversionRunning; }, 30000));
+    useRealEncoder();
 }
 
 QTEST_MAIN(WindowFirstHourTest)

@@ -8,9 +8,11 @@
 #include "AppDelegate.h"
 #include "WindowRun.h"
 #include "JobTableModel.h"
+#include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "ScriptedPrompter.h"
 #include "engine/ConversionEngine.h"
+#include "engine/OutputClaim.h"
 #include "ui_MainWindow.h"
 #include "TestSupport.h"
 #include "WindowHarness.h"
@@ -184,6 +186,40 @@ private slots:
         QCOMPARE(next.prompter.asked.size(), 0);
     }
 
+    // A run killed with a file half converted left its partial: it goes at the
+    // start, with either answer, and nothing else in the folder does.
+    void startRemovesTheKilledRunsPartial_data()
+    {
+        QTest::addColumn<qint64>("answer");
+        QTest::newRow("Start Empty") << qint64(1001);
+        QTest::newRow("Restore") << qint64(1000);
+    }
+    void startRemovesTheKilledRunsPartial()
+    {
+        QFETCH(qint64, answer);
+        QVERIFY(SavedTable::write(m_table, {{clip("a.MP4"), {}, {}, true}}));
+        QTemporaryDir docs, out;
+        const QString partial = out.filePath("a_HQ_640x480.partial.mp4");
+        const QString converted = out.filePath("b_HQ_640x480.mp4");
+        {
+            // Claimed as a run claims it, and let go as a killed run lets go.
+            PartialClaim claim = PartialClaim::take(partial);
+            QVERIFY(claim.isHeld());
+            claim.release();
+        }
+        QVERIFY(QFileInfo::exists(partial));
+        QFile other(converted);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("a finished output");
+        other.close();
+        Start start(docs.path());
+        start.app._outputFolderPath = out.path();
+        start.prompter.push(answer);
+        QVERIFY(start.offer());
+        QVERIFY(!QFileInfo::exists(partial));
+        QVERIFY(QFileInfo::exists(converted));
+    }
+
     // Files named at start-up are opened whatever the answer about last time's.
     void startEmptyStillOpensTheFilesGiven()
     {
@@ -266,8 +302,13 @@ private slots:
         connect(&start.app.fileInfoArr(), &JobList::inserted, this,
                 [&] { addedDuringRun = addedDuringRun || start.app.state().isConversionRunning; });
         start.app.openFiles({clip("d.MP4")});
+        // Meanwhile the counter says it waits.
+        const QString waiting = getLocalString("IDS_TXT_FILES_WAITING").arg(1);
+        QVERIFY2(start.app.window()->ui()->fileList->text().endsWith(waiting),
+                 qPrintable(start.app.window()->ui()->fileList->text()));
         QVERIFY(QTest::qWaitFor([&] { return ended.count() > 0; }, 120000));
         QVERIFY(QTest::qWaitFor([&] { return start.paths().contains(clip("d.MP4")) && !start.app.intake()->isRunning(); }, 60000));
+        QVERIFY(!start.app.window()->ui()->fileList->text().contains(waiting));
         QCOMPARE(start.paths().count(clip("d.MP4")), 1);
         QVERIFY(!addedDuringRun);
         QCOMPARE(QDir(out.path()).entryList({"*.mp4"}).size(), 3); // the run itself was not disturbed

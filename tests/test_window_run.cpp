@@ -16,7 +16,6 @@
 #include "WindowRun.h"
 #include "engine/ConversionEngine.h"
 #include "run/ConversionsSetting.h"
-#include "run/PromptKind.h"
 #include "run/RunSummaryText.h"
 #include "provenance/OutputIndex.h"
 
@@ -128,7 +127,7 @@ void TestWindowRun::summaryWords_data()
         << 3 << 2 << 0 << 5 << "Stopped. Converted: 3, skipped: 2, failed: 0, not converted: 5";
 }
 
-// The summary's words, and every form of them is known as the summary (a slot answers its own).
+// The summary's words.
 void TestWindowRun::summaryWords()
 {
     QFETCH(int, converted);
@@ -138,11 +137,11 @@ void TestWindowRun::summaryWords()
     QFETCH(QString, message);
     const QString text = RunSummaryText::message({converted, skipped, failed, notConverted});
     QCOMPARE(text, message);
-    QCOMPARE(PromptKinds::classify(text), PromptKind::Summary);
 }
 
-// Two rows convert side by side; pausing one lets the other go on (and the
-// third start); Stop ends every row after one question, their partials gone.
+// Two rows convert side by side; pausing one lets the other go on, and the
+// paused row keeps its place: the third does not start, and resuming never
+// runs more encoders than two. Stop ends every row after one question, their partials gone.
 void TestWindowRun::twoAtOnce_pauseOneStopAll()
 {
     setAtOnce(2);
@@ -161,17 +160,24 @@ void TestWindowRun::twoAtOnce_pauseOneStopAll()
     QVERIFY(runLine);
     QTRY_COMPARE(runLine->text(), getLocalString("IDS_TXT_RUN_FILE_OF").arg(2).arg(3));
 
+    RunScheduler *scheduler = w.app.windowRun()->scheduler();
     w.clickRowButton(a);
     QVERIFY(waitFor([&] { return w.status(a) == STATPS; }, 10000));
     QCOMPARE(w.status(b), STATPR);
-    // The paused encoder holds no room: the third row starts while b goes on.
-    QVERIFY(waitFor([&] { return w.status(c) == STATPR; }, 10000));
-    QVERIFY(waitFor([&] { return w.encoders().size() == 3; }, 5000));
+    // The paused encoder keeps its place: the third row still waits once the pause has been told.
+    QCOMPARE(scheduler->stateOf(a), Conversion::State::Paused);
+    QCOMPARE(scheduler->stateOf(c), Conversion::State::Waiting);
     int stopped = 0;
     for (qint64 pid : w.encoders())
         stopped += processState(pid) == 'T';
     QCOMPARE(stopped, 1);
-    QTRY_COMPARE(runLine->text(), getLocalString("IDS_TXT_RUN_FILE_OF").arg(3).arg(3));
+    QCOMPARE(w.encoders().size(), 2);
+    // Resumed, it runs beside b: still two encoders, and the third still waits.
+    w.clickRowButton(a);
+    QVERIFY(waitFor([&] { return w.status(a) == STATPR; }, 10000));
+    QCOMPARE(scheduler->stateOf(c), Conversion::State::Waiting);
+    QCOMPARE(w.encoders().size(), 2);
+    QCOMPARE(w.status(c), STATWT);
 
     w.prompter.push(1001); // stop: OK
     w.prompter.push(1000); // summary: OK

@@ -526,7 +526,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_TXT_POPUP_STOPCONVERTING2</source>
-        <translation>Die gerade konvertierte Datei wird gelöscht.</translation>
+        <translation>Was von den laufenden Dateien schon konvertiert ist, wird gelöscht; die Quelldateien bleiben unberührt.</translation>
     </message>
     <message>
         <source>IDS_TXT_NEWVERSION</source>
@@ -1028,6 +1028,10 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_BTN_NOT_NOW</source>
         <translation>Nicht jetzt</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_FILES_WAITING</source>
+        <translation>(%1 weitere warten aufs Hinzufügen)</translation>
     </message>
 </context>
 </TS>

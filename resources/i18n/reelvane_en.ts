@@ -523,7 +523,7 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     </message>
     <message>
         <source>IDS_TXT_POPUP_STOPCONVERTING2</source>
-        <translation>The file being converted will be deleted.</translation>
+        <translation>What has been converted of the files in progress is deleted; the source files are not touched.</translation>
     </message>
     <message>
         <source>IDS_TXT_NEWVERSION</source>
@@ -1025,6 +1025,10 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_BTN_NOT_NOW</source>
         <translation>Not Now</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_FILES_WAITING</source>
+        <translation>(%1 more waiting to be added)</translation>
     </message>
 </context>
 </TS>

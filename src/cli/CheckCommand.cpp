@@ -111,7 +111,7 @@ void CheckCommand::report(const QString &path, State state, const QString &outpu
 QJsonObject CheckCommand::summaryObject(const Counts &counts, int exitStatus, const QString &code,
                                         const QString &reason)
 {
-    const auto textOrNull = [](const QString &text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); };
+    using JsonValues::textOrNull;
     QJsonObject o;
     o.insert(QStringLiteral("event"), QStringLiteral("summary"));
     o.insert(QStringLiteral("schema"), JsonValues::kSchema);

@@ -262,21 +262,22 @@ bool isValidResolution(const QString &text)
     return text == text.trimmed() && ResolutionText::parse(text).has_value();
 }
 
-std::optional<qint64> conflictCode(const QString &word)
+std::optional<Choice> conflictChoice(const QString &word)
 {
-    static const char *const words[] = {"cancel", "duplicate", "skip", "replace"};
-    for (int i = 0; i < 4; ++i)
-        if (word.compare(QLatin1String(words[i]), Qt::CaseInsensitive) == 0)
-            return 1000 + i;
+    const struct { const char *word; Choice choice; } words[] = {
+        {"cancel", Choice::Cancel}, {"duplicate", Choice::KeepBoth}, {"skip", Choice::Skip}, {"replace", Choice::Replace}};
+    for (const auto &w : words)
+        if (word.compare(QLatin1String(w.word), Qt::CaseInsensitive) == 0)
+            return w.choice;
     return std::nullopt;
 }
 
-std::optional<qint64> errorCode(const QString &word)
+std::optional<Choice> errorChoice(const QString &word)
 {
     if (word.compare(QLatin1String("stop"), Qt::CaseInsensitive) == 0)
-        return 1000;
+        return Choice::Stop;
     if (word.compare(QLatin1String("skip"), Qt::CaseInsensitive) == 0)
-        return 1001;
+        return Choice::Skip;
     return std::nullopt;
 }
 

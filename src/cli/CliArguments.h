@@ -3,6 +3,8 @@
 // The command line of reelvane-cli: the command, its options and files, and
 // the checks of the option values. A usage error is reported as one line.
 
+#include "Question.h"
+#include "run/RunSettings.h"
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -37,12 +39,12 @@ namespace CliValues {
 std::optional<int> profileIndex(const QString &name, const QStringList &profileNames);
 // WIDTHxHEIGHT, each an even number from 64 to 8192 (ResolutionText).
 bool isValidResolution(const QString &text);
-// Button codes of the name-conflict question: cancel 1000, duplicate 1001, skip 1002, replace 1003.
-std::optional<qint64> conflictCode(const QString &word);
-// Button codes of the encoder-error question: stop 1000, skip 1001.
-std::optional<qint64> errorCode(const QString &word);
+// The answers --on-conflict takes: cancel, duplicate (keep both), skip, replace.
+std::optional<Choice> conflictChoice(const QString &word);
+// The answers --on-error takes: stop, skip.
+std::optional<Choice> errorChoice(const QString &word);
 // --jobs: a number from 1 to kMaxJobs, or "auto" (any case), which is 0.
-constexpr int kMaxJobs = 16;
+constexpr int kMaxJobs = RunSettings::kMostAtOnce;
 std::optional<int> jobsCount(const QString &text);
 
 }

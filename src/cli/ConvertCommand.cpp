@@ -212,9 +212,12 @@ void ConvertCommand::start()
             const QString output = knownOutput(f.path);
             if (!output.isEmpty()) {
                 f.knownConverted = true;
-                m_heldResults.append({i, SlotOutcome::AlreadyConverted,
-                                      getLocalString("IDS_CLI_ALREADY_CONVERTED").arg(output),
-                                      QStringLiteral("already-converted"), output});
+                ConversionResult known;
+                known.outcome = ConversionOutcome::AlreadyConverted;
+                known.detail = getLocalString("IDS_CLI_ALREADY_CONVERTED").arg(output);
+                known.code = QStringLiteral("already-converted");
+                known.output = output;
+                m_heldResults.append({i, known});
                 continue;
             }
         }
@@ -229,8 +232,9 @@ void ConvertCommand::start()
     // Its questions wait for the slots' questions, and theirs for its own.
     m_intakePrompter = std::make_unique<SlotPrompter>(
         m_slots->sharedPrompter(),
-        [this](TerminalPrompter::Question q, qint64) {
-            if (q == TerminalPrompter::Question::EncoderMissing)
+        [this](const Question &q, Choice) {
+            const QString missing = getLocalString("IDS_TXT_ENCODER_MISSING").section(QLatin1Char('%'), 0, 0);
+            if (q.kind == QuestionKind::Notice && !missing.isEmpty() && q.message.startsWith(missing))
                 m_encoderMissing = true;
         },
         SlotPrompter::Waiting::RunningEvents);
@@ -356,17 +360,20 @@ void ConvertCommand::applyChosenProfile(JobRow &row) const
 
 void ConvertCommand::startSlots()
 {
-    m_slots = new TerminalRun({m_settings.jobs, m_settings.outputFolder, m_settings.keepMetadata, m_settings.layout,
-                               m_settings.damagedSources.value_or(DamagedSources::Ask)},
-                              m_prompter);
-    connect(m_slots, &TerminalRun::fileSettled, this,
-            [this](int index, SlotOutcome outcome, const QString &detail, const QString &code, const QString &output) {
-                const HeldResult r{index, outcome, detail, code, output};
-                if (m_intakeDone)
-                    settleFromSlot(r);
-                else
-                    m_heldResults.append(r); // after the intake's lines, which need the count of files
-            });
+    RunSettings run;
+    run.atOnce = m_settings.jobs;
+    run.outputFolder = m_settings.outputFolder;
+    run.keepMetadata = m_settings.keepMetadata;
+    run.layout = CardNames::layoutOf(m_settings.layout);
+    run.damagedSources = m_settings.damagedSources.value_or(DamagedSources::Ask);
+    m_slots = new TerminalRun(run, m_prompter);
+    connect(m_slots, &TerminalRun::fileSettled, this, [this](int index, const ConversionResult &result) {
+        const HeldResult r{index, result};
+        if (m_intakeDone)
+            settleFromSlot(r);
+        else
+            m_heldResults.append(r); // after the intake's lines, which need the count of files
+    });
     connect(m_slots, &TerminalRun::fileProgress, this, [this](int index, qint64 percent, double position, double total) {
         if (!m_settings.json)
             return; // the slots draw their own lines
@@ -376,10 +383,10 @@ void ConvertCommand::startSlots()
         else
             m_heldProgress.insert(index, p); // a file's events follow its "accepted" one
     });
-    connect(m_slots, &TerminalRun::finished, this, [this](const QString &reason, const QString &code) {
+    connect(m_slots, &TerminalRun::finished, this, [this](const RunStop &why) {
         if (m_endReason.isEmpty()) {
-            m_endReason = reason;
-            m_endCode = code;
+            m_endReason = why.reason;
+            m_endCode = why.code;
         }
         m_slotsDone = true;
         // A run stopped while files are still examined: they are told as not converted once it is over.
@@ -398,21 +405,33 @@ void ConvertCommand::reportProgress(const HeldProgress &p)
     print(JsonValues::line(o));
 }
 
+ConvertCommand::Outcome ConvertCommand::outcomeOf(ConversionOutcome outcome)
+{
+    switch (outcome) {
+    case ConversionOutcome::Converted: return Outcome::Converted;
+    case ConversionOutcome::Skipped: return Outcome::Skipped;
+    case ConversionOutcome::Failed: return Outcome::Failed;
+    case ConversionOutcome::Interrupted: return Outcome::Interrupted;
+    case ConversionOutcome::NotConverted: return Outcome::NotConverted;
+    case ConversionOutcome::AlreadyConverted: return Outcome::AlreadyConverted;
+    case ConversionOutcome::Salvaged: return Outcome::Salvaged;
+    }
+    return Outcome::NotConverted;
+}
+
 void ConvertCommand::settleFromSlot(const HeldResult &r)
 {
     // In the order the files were given: a file known converted before the
     // run is told when the files before it have been.
     m_orderedResults.insert(r.fileIndex, r);
-    static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
-                                       Outcome::Interrupted, Outcome::NotConverted, Outcome::AlreadyConverted, Outcome::Salvaged};
     while (m_nextResult < m_files.size()) {
         File &f = m_files[m_nextResult];
         if (f.outcome == Outcome::Pending) {
             auto it = m_orderedResults.find(m_nextResult);
             if (it == m_orderedResults.end())
                 break;
-            f.output = it->output;
-            settle(f, outcomes[int(it->outcome)], it->detail, it->code);
+            f.output = it->result.output;
+            settle(f, outcomeOf(it->result.outcome), it->result.detail, it->result.code);
             m_orderedResults.erase(it);
         }
         ++m_nextResult;
@@ -451,12 +470,9 @@ void ConvertCommand::finish()
     int converted = 0, skipped = 0, failed = 0, refused = 0, notStarted = 0, interrupted = 0, already = 0, salvaged = 0;
     for (File &f : m_files) {
         if (f.outcome == Outcome::Pending && m_orderedResults.contains(int(&f - m_files.data()))) {
-            static const Outcome outcomes[] = {Outcome::Converted, Outcome::Skipped, Outcome::Failed,
-                                               Outcome::Interrupted, Outcome::NotConverted, Outcome::AlreadyConverted,
-                                               Outcome::Salvaged};
             const HeldResult r = m_orderedResults.take(int(&f - m_files.data()));
-            f.output = r.output;
-            settle(f, outcomes[int(r.outcome)], r.detail, r.code);
+            f.output = r.result.output;
+            settle(f, outcomeOf(r.result.outcome), r.result.detail, r.result.code);
         }
         if (f.outcome == Outcome::Pending)
             settle(f, Outcome::NotConverted, m_endReason, m_endCode);

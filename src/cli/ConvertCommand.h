@@ -10,6 +10,7 @@
 #include "JobList.h"
 #include "ProfileChoices.h"
 #include "RunState.h"
+#include "run/Conversion.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -27,7 +28,6 @@ class TerminalRun;
 class IntakeBatch;
 class SlotPrompter;
 class TerminalPrompter;
-enum class SlotOutcome;
 struct VolumeQueryResult;
 
 class ConvertCommand : public QObject {
@@ -89,9 +89,9 @@ private:
     // A result of the slots that came before the intake's own lines were printed.
     struct HeldResult {
         int fileIndex = 0;
-        SlotOutcome outcome;
-        QString detail, code, output;
+        ConversionResult result;
     };
+    static Outcome outcomeOf(ConversionOutcome outcome);
 
     struct HeldProgress {
         int fileIndex = 0;

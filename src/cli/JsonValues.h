@@ -17,6 +17,9 @@ QJsonValue seconds(const QString &durationText);
 // Seconds to the millisecond: 2.37, never 2.3699999999999997.
 QJsonValue seconds(double value);
 
+// The text, or null for an empty one (a code or reason that does not apply).
+inline QJsonValue textOrNull(const QString &text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); }
+
 // The version of the event objects' layout, given in the summary event.
 // Raised whenever a field is removed or changes its meaning or unit.
 constexpr int kSchema = 1;

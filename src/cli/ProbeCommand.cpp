@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cerrno>
+
 ProbeCommand::ProbeCommand(QStringList files, bool json, QObject *parent)
     : QObject(parent), m_files(std::move(files)), m_json(json)
 {
@@ -191,6 +193,13 @@ void ProbeCommand::report()
     if (m_probe)
         m_probe->deleteLater();
     m_probe = nullptr;
+    // Nobody reads the answers any more (| head): the rest are not looked at.
+    if (Console::outputError() == EPIPE) {
+        m_done = true;
+        m_probes.clear();
+        emit finished(m_refused > 0 ? 1 : 0);
+        return;
+    }
     QTimer::singleShot(0, this, &ProbeCommand::next);
 }
 

@@ -3,7 +3,6 @@
 
 #include "Console.h"
 #include "LocalizedStrings.h"
-#include "run/PromptKind.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -27,20 +26,51 @@ TerminalPrompter::TerminalPrompter(int terminalFd, QObject *parent)
 {
 }
 
-TerminalPrompter::Question TerminalPrompter::classify(const QString &message)
+Answer TerminalPrompter::ask(const Question &question)
 {
-    return PromptKinds::classify(message);
+    Asked q{question.kind, question.message, question.labels(), question.choices, question.offersForAll};
+    for (QString &t : q.titles)
+        t = plainTitle(t);
+    m_extras = {question.note, question.details};
+    const Reply r = decide(q);
+    m_extras = {};
+    if (m_aborted)
+        return {question.safeAnswer(), false};
+    const Choice choice = question.choices.value(r.position, question.safeAnswer());
+    if (answered)
+        answered(question.kind, choice);
+    return {choice, r.all};
+}
+
+TerminalPrompter::Reply TerminalPrompter::boxRequest(const QStringList &request, bool withCheckBox)
+{
+    Asked q;
+    q.message = request.value(0);
+    q.titles = request.mid(1);
+    if (withCheckBox && !q.titles.isEmpty()) {
+        q.titles.removeLast();
+        q.forAll = true;
+    }
+    for (QString &t : q.titles)
+        t = plainTitle(t);
+    // The intake's questions that the terminal answers in its own way.
+    const QString head = q.message.section(QLatin1Char('\n'), 0, 0);
+    if (head == getLocalString("IDS_TXT_SDCARD_DELAY").section(QLatin1Char('\n'), 0, 0))
+        q.kind = QuestionKind::SlowCard;
+    else if (head == getLocalString("IDS_TXT_UNSUPPORTED").section(QLatin1Char('\n'), 0, 0))
+        q.kind = QuestionKind::Unsupported;
+    return decide(q);
 }
 
 qint64 TerminalPrompter::popUpMesg(const QStringList &request)
 {
-    return ask(request, false).code;
+    return 1000 + boxRequest(request, false).position;
 }
 
 QStringList TerminalPrompter::popUpMesgWithCheckBox(const QStringList &request)
 {
-    const Answer a = ask(request, true);
-    return {QString::number(a.code), a.all ? QStringLiteral("1") : QStringLiteral("0")};
+    const Reply r = boxRequest(request, true);
+    return {QString::number(1000 + r.position), r.all ? QStringLiteral("1") : QStringLiteral("0")};
 }
 
 QStringList TerminalPrompter::popUpMesgWithCheckBoxAndExtras(const QStringList &request, const Extras &extras)
@@ -59,22 +89,13 @@ void TerminalPrompter::abortQuestions()
         QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
-TerminalPrompter::Answer TerminalPrompter::ask(const QStringList &request, bool withCheckBox)
+TerminalPrompter::Reply TerminalPrompter::decide(const Asked &q)
 {
-    const QString message = request.value(0);
-    QStringList buttons = request.mid(1);
-    QString checkBoxLabel;
-    if (withCheckBox && !buttons.isEmpty())
-        checkBoxLabel = plainTitle(buttons.takeLast());
-    for (QString &b : buttons)
-        b = plainTitle(b);
-    const Question q = classify(message);
-    Answer a;
-    auto done = [&] {
-        if (answered)
-            answered(q, a.code);
-        return a;
-    };
+    using K = QuestionKind;
+    const QString &message = q.message;
+    const QStringList &buttons = q.titles;
+    // An answer given on the command line, at its choice's place.
+    const auto given = [&](Choice c) { return Reply{std::max(0, int(q.choices.indexOf(c))), false}; };
     // What nobody is asked (a notice, the default answer taken without a
     // terminal) is a notice: --quiet leaves it out; the result line still tells.
     auto print = [this](const QString &text) {
@@ -86,69 +107,68 @@ TerminalPrompter::Answer TerminalPrompter::ask(const QStringList &request, bool 
     };
 
     if (m_aborted)
-        return done();
-    switch (q) {
-    case Question::Summary:          // the summary line of the command says it
-    case Question::StopConfirmation: // a signal stops without asking
-    case Question::Unsupported:      // each refused file is named with its reason
-        return done();
-    case Question::NameConflict:
-        if (conflictAnswer) {
-            a.code = *conflictAnswer;
-            return done();
-        }
+        return {};
+    switch (q.kind) {
+    case K::Summary:          // the summary line of the command says it
+    case K::StopConfirmation: // a signal stops without asking
+    case K::Unsupported:      // each refused file is named with its reason
+        return {};
+    case K::NameConflict:
+        if (conflictAnswer)
+            return given(*conflictAnswer);
         break;
-    case Question::SlowCard:
-        if (m_slowCardAnswer) {
-            a.code = *m_slowCardAnswer;
-            return done();
-        }
+    case K::SlowCard:
+        if (m_slowCardAnswer)
+            return {*m_slowCardAnswer, false};
         break;
-    case Question::EncoderError:
-        if (errorAnswer) {
-            a.code = *errorAnswer;
-            return done();
-        }
+    case K::EncoderError:
+        if (errorAnswer)
+            return given(*errorAnswer);
         break;
     default:
         break;
     }
     if (buttons.size() <= 1) { // a notice: nothing to choose
         print(QStringLiteral("reelvane-cli: ") + QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-        return done();
+        return {};
     }
     if (m_terminal >= 0) {
-        a = askTerminal(message, buttons, checkBoxLabel);
-        // "Do this for all files" is kept here rather than in the run state, so
-        // every later occurrence still comes through and its file's outcome is known.
-        if (a.all) {
-            a.all = false;
-            if (q == Question::NameConflict)
-                conflictAnswer = a.code;
-            else if (q == Question::EncoderError)
-                errorAnswer = a.code;
-            else if (q == Question::SlowCard)
-                m_slowCardAnswer = a.code;
+        Reply r = askTerminal(message, buttons, q.forAll ? plainTitle(getLocalString("IDS_TXT_POPUP_DOFORERROR")) : QString());
+        // "Do this for all files" is kept here rather than in the run, so every
+        // later occurrence still comes through and its file's outcome is known.
+        if (r.all) {
+            r.all = false;
+            if (q.kind == K::NameConflict)
+                conflictAnswer = q.choices.value(r.position, Choice::Cancel);
+            else if (q.kind == K::EncoderError)
+                errorAnswer = q.choices.value(r.position, Choice::Stop);
+            else if (q.kind == K::SlowCard)
+                m_slowCardAnswer = r.position;
         }
-        return done();
+        return r;
     }
-    // Without a terminal a damaged source is skipped: nothing is lost, and the run goes on.
-    a.code = q == Question::SlowCard || q == Question::DamagedSource ? 1001 : 1000;
+    // Without a terminal the first choice is taken; a slow card's files are
+    // added (its second), and a damaged source is skipped: nothing is lost, and the run goes on.
+    Reply r;
+    if (q.kind == K::SlowCard)
+        r.position = 1;
+    else if (q.kind == K::DamagedSource)
+        r = given(Choice::Skip);
     QString hint;
-    if (q == Question::NameConflict)
+    if (q.kind == K::NameConflict)
         hint = QStringLiteral("--on-conflict");
-    else if (q == Question::EncoderError)
+    else if (q.kind == K::EncoderError)
         hint = QStringLiteral("--on-error");
-    else if (q == Question::DamagedSource)
+    else if (q.kind == K::DamagedSource)
         hint = QStringLiteral("--damaged");
     print(QStringLiteral("reelvane-cli: ") + QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     print(QStringLiteral("reelvane-cli: ")
-          + (hint.isEmpty() ? getLocalString("IDS_CLI_ANSWERED").arg(buttons.value(int(a.code - 1000)))
-                            : getLocalString("IDS_CLI_ANSWERED_HINT").arg(buttons.value(int(a.code - 1000)), hint)));
-    return done();
+          + (hint.isEmpty() ? getLocalString("IDS_CLI_ANSWERED").arg(buttons.value(r.position))
+                            : getLocalString("IDS_CLI_ANSWERED_HINT").arg(buttons.value(r.position), hint)));
+    return r;
 }
 
-TerminalPrompter::Answer TerminalPrompter::askTerminal(const QString &message, const QStringList &buttons,
+TerminalPrompter::Reply TerminalPrompter::askTerminal(const QString &message, const QStringList &buttons,
                                                        const QString &checkBoxLabel)
 {
     if (beforePrint)
@@ -173,7 +193,7 @@ TerminalPrompter::Answer TerminalPrompter::askTerminal(const QString &message, c
             return {};
         }
         QString text = line->trimmed();
-        Answer a;
+        Reply a;
         if (!checkBoxLabel.isEmpty() && text.endsWith(QLatin1Char('*'))) {
             a.all = true;
             text.chop(1);
@@ -184,7 +204,7 @@ TerminalPrompter::Answer TerminalPrompter::askTerminal(const QString &message, c
         bool ok = false;
         const int n = text.toInt(&ok);
         if (ok && n >= 1 && n <= buttons.size()) {
-            a.code = 999 + n;
+            a.position = n - 1;
             return a;
         }
     }

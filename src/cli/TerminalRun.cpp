@@ -6,12 +6,10 @@
 #include "ProgressLine.h"
 #include "TerminalPrompter.h"
 
-TerminalRun::TerminalRun(Setup setup, TerminalPrompter &prompter, QObject *parent) : QObject(parent)
+TerminalRun::TerminalRun(const RunSettings &settings, TerminalPrompter &prompter, QObject *parent) : QObject(parent)
 {
-    m_progress = std::make_unique<SlotProgress>(std::max(1, setup.jobs), ProgressLine::standardErrorRedraws());
-    m_scheduler = std::make_unique<RunScheduler>(
-        RunScheduler::Setup{setup.jobs, setup.outputFolder, setup.keepMetadata, true, setup.layout, setup.damagedSources},
-        prompter, *m_progress);
+    m_progress = std::make_unique<SlotProgress>(std::max(1, settings.atOnce), ProgressLine::standardErrorRedraws());
+    m_scheduler = std::make_unique<RunScheduler>(settings, prompter, *m_progress);
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::autoStarted, this, [this](int cores, qint64 available) {
         printNotice(getLocalString("IDS_CLI_JOBS_AUTO")
@@ -30,25 +28,22 @@ TerminalRun::TerminalRun(Setup setup, TerminalPrompter &prompter, QObject *paren
         l.slot = slot;
         m_progress->begin(slot, l.text, l.final);
     });
-    connect(s, &RunScheduler::jobPosition, this,
-            [this](int slot, int fileIndex, qint64 percent, double seconds, double total) {
-                m_progress->update(slot, percent, seconds, total);
-                Label &l = m_labels[fileIndex];
-                if (!l.sinceProgressEvent.isValid() || l.sinceProgressEvent.elapsed() >= 1000) {
-                    l.sinceProgressEvent.start();
-                    emit fileProgress(fileIndex, percent, seconds, total); // printed above the progress lines
-                }
-            });
+    connect(s, &RunScheduler::jobProgress, this, [this](int slot, int fileIndex, const ConversionProgress &p) {
+        m_progress->update(slot, p.percent, p.seconds, p.totalSeconds);
+        Label &l = m_labels[fileIndex];
+        if (!l.sinceProgressEvent.isValid() || l.sinceProgressEvent.elapsed() >= 1000) {
+            l.sinceProgressEvent.start();
+            emit fileProgress(fileIndex, p.percent, p.seconds, p.totalSeconds); // printed above the progress lines
+        }
+    });
     connect(s, &RunScheduler::jobChecking, this, [this](int, int fileIndex) { m_labels[fileIndex].slot = -1; });
     connect(s, &RunScheduler::jobSettled, this,
-            [this](int fileIndex, SlotOutcome, const QString &, const QString &, const QString &) {
-                m_labels[fileIndex].slot = -1;
-            });
-    connect(s, &RunScheduler::slotLineEnded, this, [this](int slot) { m_progress->end(slot); });
+            [this](int fileIndex, const ConversionResult &) { m_labels[fileIndex].slot = -1; });
+    connect(s, &RunScheduler::laneLineEnded, this, [this](int slot) { m_progress->end(slot); });
     connect(s, &RunScheduler::fileSettled, this, &TerminalRun::fileSettled);
-    connect(s, &RunScheduler::finished, this, [this](const QString &reason, const QString &code) {
+    connect(s, &RunScheduler::finished, this, [this](const RunStop &why) {
         m_progress->clear();
-        emit finished(reason, code);
+        emit finished(why);
     });
 }
 

@@ -23,15 +23,7 @@ public:
         JobRow row;
         bool labelFinal = true; // false while the count of files is not known (setLabel)
     };
-    struct Setup {
-        int jobs = 1;        // 0: auto
-        QString outputFolder;
-        bool keepMetadata = true;
-        QString layout = QStringLiteral("flat");
-        DamagedSources damagedSources = DamagedSources::Ask;
-    };
-
-    TerminalRun(Setup setup, TerminalPrompter &prompter, QObject *parent = nullptr);
+    TerminalRun(const RunSettings &settings, TerminalPrompter &prompter, QObject *parent = nullptr);
     ~TerminalRun() override;
 
     void addJob(Job job);
@@ -51,11 +43,10 @@ public:
 
 signals:
     // As RunScheduler::fileSettled. Whoever prints it holds it while a question is open (questionOpen).
-    void fileSettled(int fileIndex, SlotOutcome outcome, const QString &detail, const QString &code,
-                     const QString &output);
+    void fileSettled(int fileIndex, const ConversionResult &result);
     // A running file's progress, at most about once a second per file (for the JSON events).
     void fileProgress(int fileIndex, qint64 percent, double seconds, double totalSeconds);
-    void finished(const QString &reason, const QString &code);
+    void finished(const RunStop &why);
 
 private:
     struct Label {

@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
 
     ConvertCommand::Settings settings;
     settings.json = args.json;
-    std::optional<qint64> conflictAnswer, errorAnswer;
+    std::optional<Choice> conflictAnswer, errorAnswer;
     if (args.command == CliArguments::Command::Convert) {
         const ProfileChoices choices;
         if (!args.profile.isEmpty()) {
@@ -101,11 +101,11 @@ int main(int argc, char *argv[])
             return usageError(args, getLocalString("IDS_CLI_ERR_RESOLUTION").arg(args.resolution));
         settings.resolution = args.resolution;
         settings.keepMetadata = !args.noMetadata && MetadataSetting::keep();
-        if (!args.onConflict.isEmpty() && !(conflictAnswer = CliValues::conflictCode(args.onConflict)))
+        if (!args.onConflict.isEmpty() && !(conflictAnswer = CliValues::conflictChoice(args.onConflict)))
             return usageError(args, getLocalString("IDS_CLI_ERR_ANSWER")
                                   .arg(QStringLiteral("--on-conflict"), args.onConflict,
                                        QStringLiteral("cancel, duplicate, skip, replace")));
-        if (!args.onError.isEmpty() && !(errorAnswer = CliValues::errorCode(args.onError)))
+        if (!args.onError.isEmpty() && !(errorAnswer = CliValues::errorChoice(args.onError)))
             return usageError(args, getLocalString("IDS_CLI_ERR_ANSWER")
                                   .arg(QStringLiteral("--on-error"), args.onError, QStringLiteral("stop, skip")));
         if (!args.damaged.isEmpty()) {

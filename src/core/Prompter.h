@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The message-box calls as the engine and the intake see them. The window
+// The message boxes as the conversions and the intake see them. The window
 // wires real message boxes; tests wire scripted answers.
 //
-// A request is a list of strings: element 0 the message, then the button
-// titles in order (and, for the check-box form, the check box label last).
-// Button codes are 999 + position in the request: 1000 for the first button.
+// A conversion asks a typed Question and gets a typed Answer (ask). A
+// front-end that shows boxes by their buttons keeps the other form, a list of
+// strings: element 0 the message, then the button titles in order (and, for
+// the check-box form, the check box label last), answered by position (999 +
+// the button's position). ask() maps one onto the other in one place.
+
+#include "Question.h"
 
 #include <QStringList>
 
@@ -28,4 +32,20 @@ public:
         Q_UNUSED(extras);
         return popUpMesgWithCheckBox(request);
     }
+
+    // The typed question; by default shown as a box of its choices' buttons.
+    virtual Answer ask(const Question &question) { return askAsButtons(question); }
+
+protected:
+    // The choices as buttons in their order, the box's answer as the choice at that position.
+    Answer askAsButtons(const Question &question);
 };
+
+namespace Questions {
+// The box request of a question: message, button titles, and the check box label if it offers one.
+QStringList requestOf(const Question &question);
+// The choice at a box's answer code; the safe answer for a code of no button.
+Choice choiceAt(const Question &question, qint64 code);
+// The answer code of a choice's button (the terminal's --on-conflict words and the like).
+qint64 codeOf(const Question &question, Choice choice);
+}

@@ -3,6 +3,8 @@
 // The values every subsystem shares for the whole program run. One instance,
 // owned by the controller, touched on the user-interface thread only.
 
+#include "Question.h"
+
 #include <QList>
 #include <QPointer>
 #include <QProcess>
@@ -33,11 +35,11 @@ struct RunState {
     bool checkStatusForSdCardDelay = false;
     qint64 resultStoredForSdCardDelay = 0;
     bool checkStatusForFileConflict = false;
-    qint64 resultStoredForConflict = 0;
+    Choice resultStoredForConflict = Choice::Ok;
     bool checkStatusForConversionError = false;
-    qint64 resultStoredForConversionError = 0;
+    Choice resultStoredForConversionError = Choice::Ok;
     bool checkStatusForDamagedSource = false;
-    qint64 resultStoredForDamagedSource = 0;
+    Choice resultStoredForDamagedSource = Choice::Ok;
 
     bool isConversionRunning = false;
     bool stopped = false;

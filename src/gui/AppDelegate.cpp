@@ -12,7 +12,7 @@
 #include "TableKeeper.h"
 #include "WindowSettings.h"
 #include "JobTableColumns.h"
-#include "engine/ConversionEngine.h"
+#include "WindowRun.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>
@@ -44,10 +44,10 @@ AppDelegate::AppDelegate(Prompter &prompter, QString documentsFolder, QObject *p
 
 AppDelegate::~AppDelegate()
 {
-    // The engine's clean-up reads the job list, a member that ends before the
-    // engine (a QObject child) would: it runs here, while the list still exists.
-    if (m_engine)
-        m_engine->shutdown();
+    // The run's clean-up ends the encoders and deletes their partial outputs
+    // while the job list, a member that ends before the run would, still exists.
+    if (m_run)
+        m_run->shutdown();
     delete m_window;
 }
 
@@ -209,8 +209,12 @@ void AppDelegate::showPreferences()
 void AppDelegate::refreshFileCounter()
 {
     m_state.refreshCounter(m_jobs.size());
+    // Files handed over while the window is busy are not lost from sight.
+    const QString waiting = m_pendingFiles.isEmpty()
+        ? QString()
+        : QStringLiteral("  ") + getLocalString("IDS_TXT_FILES_WAITING").arg(m_pendingFiles.size());
     if (m_window)
-        m_window->ui()->fileList->setText(m_state.fileCountStr);
+        m_window->ui()->fileList->setText(m_state.fileCountStr + waiting);
 }
 
 void AppDelegate::shutdown()
@@ -218,10 +222,10 @@ void AppDelegate::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    // The rows as the user left them, before the engine tidies a stopped run.
+    // The rows as the user left them, before the run tidies a stopped run.
     if (m_tableKeeper)
         m_tableKeeper->finish();
-    emit shuttingDown(); // the engine ends its encoders and deletes partial outputs
+    emit shuttingDown(); // the run ends its encoders and deletes partial outputs
     rememberFolders();
     if (m_windowSettings)
         m_windowSettings->save();

@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <functional>
 
-class ConversionEngine;
 class WindowRun;
 class DesktopRunFeedback;
 class MainWindow;
@@ -89,9 +88,7 @@ public:
     RunState &state() { return m_state; }
     const ProfileChoices &choices() const { return m_choices; }
     Prompter &prompter() { return m_prompter; }
-    // The conversion engine (convert, stop, remove, the row button); exists from stage 2 on.
-    ConversionEngine *engine() const { return m_engine; }
-    // The run of several files at once ("Conversions at once" above 1); exists from stage 2 on.
+    // The conversion run (convert, stop, remove, the row button); exists from stage 2 on.
     WindowRun *windowRun() const { return m_run; }
     // Time left, overall progress and the desktop services of a run; exists from stage 2 on.
     DesktopRunFeedback *desktopFeedback() const { return m_desktop; }
@@ -164,7 +161,6 @@ private:
     int m_intakeCurrent = 0, m_intakeTotal = 0;
     bool m_intakeQuestionOpen = false; // a question of the batch is on screen
     bool m_intakeProgressDue = false;  // the progress dialog waits for it to be answered
-    ConversionEngine *m_engine = nullptr;
     WindowRun *m_run = nullptr;
     DesktopRunFeedback *m_desktop = nullptr;
 

@@ -16,6 +16,5 @@ void AppDelegate::wireDesktop()
     auto *runProgress = new QLabel(m_window);
     runProgress->setObjectName(QStringLiteral("runProgress"));
     ui->listRow->addWidget(runProgress);
-    m_desktop = new DesktopRunFeedback(*m_engine, m_jobs, m_state, m_window, runProgress, this);
-    m_desktop->follow(*m_run);
+    m_desktop = new DesktopRunFeedback(*m_run, m_jobs, m_state, m_window, runProgress, this);
 }

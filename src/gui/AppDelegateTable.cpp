@@ -11,6 +11,9 @@
 #include "intake/IntakeBatch.h"
 #include "ui_MainWindow.h"
 
+#include "engine/OutputClaim.h"
+
+#include <QFileInfo>
 #include <QSet>
 #include <QTimer>
 
@@ -37,6 +40,11 @@ void AppDelegate::offerSavedTable(const QStringList &alsoOpen)
     const qint64 code = m_prompter.popUpMesg(
         {question, getLocalString("IDS_BTN_POPUP_RESTORE"), getLocalString("IDS_BTN_POPUP_START_EMPTY")});
     m_offerOpen = false;
+    // Rows were left: the last run may have been killed with a file half
+    // converted. Its partial goes now, whatever the answer, not only at the
+    // next Convert into that folder (a live run's partials are locked and stay).
+    if (!_outputFolderPath.isEmpty() && QFileInfo(_outputFolderPath).isDir())
+        OutputClaim::removeStaleIn(_outputFolderPath);
     if (code != 1000) {
         m_tableKeeper->release();
         m_tableKeeper->discard();
@@ -110,6 +118,8 @@ void AppDelegate::openFiles(const QStringList &paths)
     // A question, a batch or a run in progress: the files wait for it to end.
     if (!m_offerOpen && !m_intake->isRunning() && !m_state.isConversionRunning)
         openPendingFiles();
+    else
+        refreshFileCounter(); // says how many wait
 }
 
 void AppDelegate::openPendingFiles()
@@ -122,5 +132,6 @@ void AppDelegate::openPendingFiles()
             || m_state.isConversionRunning)
             return;
         addDroppedFiles(std::exchange(m_pendingFiles, {}));
+        refreshFileCounter();
     });
 }

@@ -100,9 +100,15 @@ QVariant JobTableModel::data(const QModelIndex &index, int role) const
         // The whole text where the cell cuts it short ("Converted with decoding errors: ...").
         if (role == Qt::ToolTipRole && !r.progress.isEmpty())
             return r.progress;
-        if (role == ProgressRole)
+        if (role == ProgressRole) {
+            // A paused row keeps its bar where it stopped, labelled as paused.
+            if (r.status == STATPS && !row.progress.barText.isEmpty())
+                return QVariantList{row.progress.statusString, row.progress.progress,
+                                    QStringLiteral("%1 \u00b7 %2").arg(getLocalString("IDS_TXT_STATUS_PAUSED"), row.progress.barText),
+                                    true};
             return QVariantList{failedWithReason ? row.progress.failureText : row.progress.statusString,
-                                row.progress.progress, row.progress.barLabel()};
+                                row.progress.progress, row.progress.barLabel(), false};
+        }
         break;
     case ColIm:
         if (role == ImageNameRole)

@@ -11,6 +11,9 @@ void ProgressCellDelegate::initStyleOption(QStyleOptionViewItem *option, const Q
     // A status reads from its beginning: what is cut is its end, marked "…"
     // (the whole text is the cell's tooltip).
     option->textElideMode = Qt::ElideRight;
+    // A paused row's bar says "Paused" itself: the word is not drawn under it too.
+    if (index.data(JobTableModel::ProgressRole).toList().value(3).toBool())
+        option->text.clear();
 }
 
 void ProgressCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -18,9 +21,10 @@ void ProgressCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     QStyledItemDelegate::paint(painter, option, index); // the record's "progress" text
 
     const QVariantList progress = index.data(JobTableModel::ProgressRole).toList();
-    if (progress.size() != 3)
+    if (progress.size() < 3)
         return;
     const QString status = progress.at(0).toString();
+    const bool pausedBar = progress.value(3).toBool();
     const double fill = progress.at(1).toDouble();
     const QString barText = progress.at(2).toString();
     const QRect overlay = overlayRect(option.rect);
@@ -32,7 +36,7 @@ void ProgressCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
     painter->save();
     painter->setClipRect(option.rect);
-    if (status == QLatin1String("Converting")) {
+    if (status == QLatin1String("Converting") || pausedBar) {
         QFont font = option.font;
         font.setPointSize(9);
         painter->setFont(font);

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-WindowRun::WindowRun(JobList &jobs, RunState &state, Prompter &prompter, EngineHost host, QObject *parent)
+WindowRun::WindowRun(JobList &jobs, RunState &state, Prompter &prompter, Host host, QObject *parent)
     : QObject(parent), m_jobs(jobs), m_state(state), m_prompter(prompter), m_host(std::move(host)),
       m_prompts(prompter, state)
 {
@@ -31,7 +31,7 @@ double WindowRun::lengthOf(qint32 id) const
     return SecondsRule::secondsOf(m_jobs.at(row).record.duration);
 }
 
-void WindowRun::convert(int atOnce)
+void WindowRun::convert()
 {
     if (m_closed || m_scheduler || m_state.isConversionRunning)
         return;
@@ -40,8 +40,9 @@ void WindowRun::convert(int atOnce)
         m_prompts.outputFolderUnavailable();
         return;
     }
+    const RunSettings settings = m_host.runSettings();
     // Partials left by runs that crashed; those of live runs stay.
-    OutputClaim::removeStaleIn(m_host.outputFolderPath());
+    OutputClaim::removeStaleIn(settings.outputFolder);
     m_ids.clear();
     m_rowProgress.clear();
     m_position.clear();
@@ -57,23 +58,18 @@ void WindowRun::convert(int atOnce)
         return; // nothing waits: no run, and no summary of nothing (as one at a time)
 
     m_front = std::make_unique<MainThreadPrompter>(m_prompter, this);
-    RunScheduler::Setup setup{atOnce, m_host.outputFolderPath(), m_host.keepMetadata(), false};
-    setup.damagedSources = m_host.damagedSources();
-    setup.layout = m_host.outputLayout();
-    setup.pausedHoldsPlace = atOnce == 1; // one after another: a paused row is still the converting one
-    m_scheduler = std::make_unique<RunScheduler>(setup, *m_front, m_hold);
+    m_scheduler = std::make_unique<RunScheduler>(settings, *m_front, m_hold);
     RunScheduler *s = m_scheduler.get();
     connect(s, &RunScheduler::jobRowUpdated, this, &WindowRun::rowUpdated);
-    connect(s, &RunScheduler::jobPosition, this,
-            [this](int, int id, qint64, double seconds, double total) { position(id, seconds, total); });
+    connect(s, &RunScheduler::jobProgress, this,
+            [this](int, int id, const ConversionProgress &p) { position(id, p.seconds, p.totalSeconds); });
     connect(s, &RunScheduler::jobPausedChanged, this, [this](int id, bool paused) {
         if (paused)
             m_rowProgress[id].interrupt(); // the pause is no slowness
         emit rowsReloaded();
         showProgress();
     });
-    connect(s, &RunScheduler::jobSettled, this,
-            [this](int id, SlotOutcome outcome, const QString &, const QString &, const QString &) { settled(id, outcome); });
+    connect(s, &RunScheduler::jobSettled, this, &WindowRun::settled);
     connect(s, &RunScheduler::finished, this, &WindowRun::finished, Qt::QueuedConnection);
 
     emit controlsEnabledChanged(false);
@@ -126,17 +122,18 @@ void WindowRun::position(int id, double seconds, double total)
     showProgress();
 }
 
-void WindowRun::settled(int id, SlotOutcome outcome)
+void WindowRun::settled(int id, const ConversionResult &result)
 {
     if (m_ended.contains(id))
         return;
     m_ended.insert(id);
-    m_outcomes.insert(id, outcome);
+    m_outcomes.insert(id, result);
+    const ConversionOutcome outcome = result.outcome;
     m_endedSeconds += lengthOf(id);
     m_rowProgress.remove(id);
     m_position.remove(id);
     const int row = m_jobs.indexOfId(id);
-    if (row >= 0 && (outcome == SlotOutcome::NotConverted || outcome == SlotOutcome::Interrupted)) {
+    if (row >= 0 && (outcome == ConversionOutcome::NotConverted || outcome == ConversionOutcome::Interrupted)) {
         // Ended by the stop or its row's removal: waiting again, its partial gone.
         m_jobs.modify(row, [](JobRow &r) {
             r.record.status = STATWT;
@@ -160,54 +157,39 @@ void WindowRun::showProgress()
         return;
     // Every running row counts: the run's speed is theirs together.
     RunProgress::Snapshot snap;
-    double total = m_endedSeconds, done = m_endedSeconds, left = 0.0, speed = 0.0, slowestRow = 0.0;
+    double total = m_endedSeconds, done = m_endedSeconds;
     int queued = 0, running = 0;
-    bool estimated = !m_rowProgress.isEmpty();
     for (qint32 id : std::as_const(m_ids)) {
         if (m_ended.contains(id) || m_jobs.indexOfId(id) < 0)
             continue;
         ++queued;
-        const double length = lengthOf(id);
-        const double at = m_position.value(id, 0.0);
-        total += length;
-        done += at;
-        left += std::max(0.0, length - at);
-        const RunScheduler::JobState st = m_scheduler->stateOf(id);
-        if (st == RunScheduler::JobState::Encoding || st == RunScheduler::JobState::Paused
-            || st == RunScheduler::JobState::Checking)
+        total += lengthOf(id);
+        done += m_position.value(id, 0.0);
+        const Conversion::State st = m_scheduler->stateOf(id);
+        if (st != Conversion::State::Waiting && st != Conversion::State::Done)
             ++running;
-        const auto p = m_rowProgress.constFind(id);
-        if (p != m_rowProgress.constEnd() && st == RunScheduler::JobState::Encoding) {
-            if (const std::optional<double> v = p->speed()) {
-                speed += *v;
-                if (*v > 0.0)
-                    slowestRow = std::max(slowestRow, std::max(0.0, length - at) / *v);
-            } else {
-                estimated = false;
-            }
-        }
     }
     snap.fileCount = int(m_ended.size()) + queued;
     snap.fileNumber = std::min(snap.fileCount, int(m_ended.size()) + std::max(1, running));
     snap.fraction = total > 0.0 ? done / total : 0.0;
-    // The rows' speeds together carry the rest, but no sooner than the slowest running row ends.
-    if (estimated && speed > 0.0)
-        snap.runSecondsLeft = std::max(left / speed, slowestRow);
+    // The run's own speed, over all its encoders together, carries the rest.
+    snap.runSecondsLeft = m_scheduler->standing().secondsLeft;
     emit progressChanged(snap, queued);
 }
 
 void WindowRun::rowButtonClicked(int row)
 {
-    if (m_closed || !m_scheduler || row < 0 || row >= m_jobs.size())
+    if (m_closed || row < 0 || row >= m_jobs.size())
         return;
     const FileInfo &record = m_jobs.at(row).record;
     const qint32 id = record.id;
-    if (record.status == STATPR) {
+    if (m_scheduler && record.status == STATPR) {
         m_scheduler->pause(id);
-    } else if (record.status == STATPS) {
+    } else if (m_scheduler && record.status == STATPS) {
         m_scheduler->resume(id);
     } else if (record.status == STATWT || record.status == STATCO) {
-        m_scheduler->abandon(id);
+        if (m_scheduler)
+            m_scheduler->abandon(id);
         takeOutRow(row);
         if (m_jobs.isEmpty()) {
             emit removeButtonEnabledChanged(false);
@@ -219,15 +201,19 @@ void WindowRun::rowButtonClicked(int row)
     }
 }
 
+bool WindowRun::confirmStop()
+{
+    return m_prompts.stopConfirmation() == Choice::Ok;
+}
+
 void WindowRun::stop()
 {
     if (m_closed || !m_scheduler || m_state.stopped)
         return;
-    const qint64 code = m_prompts.stopConfirmation();
-    if (code != 1001 || m_closed || !m_scheduler)
+    if (!confirmStop() || m_closed || !m_scheduler)
         return;
     m_state.stopped = true;
-    m_scheduler->stop(getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped"));
+    m_scheduler->stop({getLocalString("IDS_CLI_NOT_CONVERTED_STOP"), QStringLiteral("stopped")});
 }
 
 void WindowRun::remove()
@@ -272,29 +258,34 @@ void WindowRun::finished()
     QSet<qint32> done;
     for (qint32 id : std::as_const(m_ids)) {
         const auto it = m_outcomes.constFind(id);
-        const SlotOutcome outcome = it == m_outcomes.constEnd() ? SlotOutcome::NotConverted : *it;
+        const ConversionOutcome outcome = it == m_outcomes.constEnd() ? ConversionOutcome::NotConverted : it->outcome;
         if (!m_removed.contains(id))
             kept.append(id);
+        // A damaged source the user chose to skip is skipped, as any other skip.
+        if (it != m_outcomes.constEnd() && it->skippedByChoice) {
+            ++counts.skipped;
+            continue;
+        }
         switch (outcome) {
-        case SlotOutcome::AlreadyConverted:
+        case ConversionOutcome::AlreadyConverted:
             ++counts.alreadyConverted;
             done.insert(id);
             break;
-        case SlotOutcome::Converted:
-        case SlotOutcome::Salvaged:
+        case ConversionOutcome::Converted:
+        case ConversionOutcome::Salvaged:
             ++counts.converted;
             done.insert(id);
             break;
-        case SlotOutcome::Skipped: ++counts.skipped; break;
-        case SlotOutcome::Failed: ++counts.failed; break;
-        case SlotOutcome::Interrupted:
-        case SlotOutcome::NotConverted:
+        case ConversionOutcome::Skipped: ++counts.skipped; break;
+        case ConversionOutcome::Failed: ++counts.failed; break;
+        case ConversionOutcome::Interrupted:
+        case ConversionOutcome::NotConverted:
             if (!m_removed.contains(id))
                 ++counts.notConverted;
             break;
         }
     }
-    counts.cardLine = CardSummary::line(m_jobs, kept, done, m_host.outputFolderPath());
+    counts.cardLine = CardSummary::line(m_jobs, kept, done, m_scheduler->settings().outputFolder);
     // The slots' threads are idle now: ending them costs no wait.
     std::unique_ptr<RunScheduler> ended = std::move(m_scheduler);
     ended.reset();
@@ -303,12 +294,12 @@ void WindowRun::finished()
     emit controlsEnabledChanged(true);
     emit rowsReloaded();
     emit runSummaryReady(counts.converted, counts.skipped, counts.failed, counts.notConverted);
-    const qint64 code = m_prompts.runSummary(counts);
+    const Choice answer = m_prompts.runSummary(counts);
     if (m_closed)
         return;
     m_state.stopped = true;
     const QString folder = m_host.outputFolderFieldText();
-    if (code == 1001) {
+    if (answer == Choice::OpenFolder) {
         emit openFolderCheckOff();
         emit openFolderRequested(folder);
     } else if (counts.converted > 0 && m_host.openFolderWhenFinished()) {
@@ -317,7 +308,7 @@ void WindowRun::finished()
     for (int i = m_jobs.size() - 1; i >= 0; --i) {
         // A salvaged row stays, where it says how much of its source was converted.
         if (m_jobs.at(i).record.status != STATCO
-            || m_outcomes.value(m_jobs.at(i).record.id, SlotOutcome::Converted) == SlotOutcome::Salvaged)
+            || m_outcomes.value(m_jobs.at(i).record.id).outcome == ConversionOutcome::Salvaged)
             continue;
         m_jobs.modify(i, [](JobRow &row) { row.progress.changestat(QString()); });
         takeOutRow(i);

@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's conversion run: the rows of the job table driven by the core's
-// RunScheduler with "Conversions at once" encoders (Auto, or 1 for one file
-// after another, where a paused row keeps its place), each converting row with
-// its own bar, time left and pause/resume; Stop ends them all after one
-// question; the summary counts this run's files.
+// RunScheduler with "Conversions at once" encoders (Auto, or a number; a paused
+// row keeps its place), each converting row with its own bar, time left and
+// pause/resume; Stop ends them all after one question; the summary counts this
+// run's files. Between runs it takes rows out (their button, the remove button).
 
-#include "engine/EngineHost.h"
 #include "RunProgress.h"
 #include "engine/EnginePrompts.h"
 #include "run/MainThreadPrompter.h"
 #include "run/RunScheduler.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
-#include <QElapsedTimer>
 #include <QSet>
+#include <functional>
 #include <memory>
 
 class JobList;
@@ -26,16 +25,28 @@ struct RunState;
 class WindowRun : public QObject {
     Q_OBJECT
 public:
-    WindowRun(JobList &jobs, RunState &state, Prompter &prompter, EngineHost host, QObject *parent = nullptr);
+    // What the run needs of the window.
+    struct Host {
+        // The text of the output-folder field: checked when a run starts, opened by the summary.
+        std::function<QString()> outputFolderFieldText = [] { return QString(); };
+        // The "open the output folder when finished" check box.
+        std::function<bool()> openFolderWhenFinished = [] { return false; };
+        // The settings of a run that starts now (the chosen folder, metadata, layout, ...).
+        std::function<RunSettings()> runSettings = [] { return RunSettings{}; };
+    };
+
+    WindowRun(JobList &jobs, RunState &state, Prompter &prompter, Host host, QObject *parent = nullptr);
     ~WindowRun() override;
 
     bool isRunning() const { return m_scheduler != nullptr; }
-    // Starts every waiting row; atOnce 0 is auto, else the encoders at once.
-    void convert(int atOnce);
+    // Starts every waiting row, with the host's settings.
+    void convert();
     // The row's button: pauses a converting row, resumes a paused one, removes a waiting or converted one.
     void rowButtonClicked(int row);
     // The stop button: asks once, then every converting and paused row ends (partials deleted).
     void stop();
+    // The stop button's question (also asked when the window closes mid-run): true for OK.
+    bool confirmStop();
     // Takes out every ticked row; a converting or paused one ends first (asked by the caller).
     void remove();
     // The application ends: every encoder ends and its partial output goes, now.
@@ -59,10 +70,11 @@ signals:
 
 private:
     void rowUpdated(int id, const JobRow &row);
-    void settled(int id, SlotOutcome outcome);
+    void settled(int id, const ConversionResult &result);
     void position(int id, double seconds, double total);
     void finished();
     void takeOutRow(int row);
+    void rowsTakenOut();
     void refreshCounter();
     void showProgress();
     double lengthOf(qint32 id) const;
@@ -70,7 +82,7 @@ private:
     JobList &m_jobs;
     RunState &m_state;
     Prompter &m_prompter;
-    EngineHost m_host;
+    Host m_host;
     EnginePrompts m_prompts;
     std::unique_ptr<MainThreadPrompter> m_front;
     NoQuestionHold m_hold;
@@ -79,7 +91,7 @@ private:
     QHash<qint32, RunProgress> m_rowProgress; // per running job: its speed and time left
     QHash<qint32, double> m_position;     // movie seconds done of each running job
     QSet<qint32> m_ended;                 // jobs of the run that are over
-    QHash<qint32, SlotOutcome> m_outcomes;
+    QHash<qint32, ConversionResult> m_outcomes;
     QSet<qint32> m_removed;               // rows taken out during the run
     double m_endedSeconds = 0.0;
     QElapsedTimer m_clock;

@@ -109,8 +109,12 @@ signals:
     void runEnded();
     // A run began: the queue holds its jobs.
     void runStarted();
-    // The converting job reached seconds of its totalSeconds of movie.
-    void jobPosition(qint32 id, double seconds, double totalSeconds);
+    // The job's encoder is being launched (again, after Try again).
+    void encoderStarted(qint32 id);
+    // The job's encoder was suspended (paused) or continued.
+    void encoderPausedChanged(qint32 id, bool paused);
+    // The converting job reached seconds of its totalSeconds of movie, frames of video (-1: not said).
+    void jobPosition(qint32 id, double seconds, double totalSeconds, qint64 frames);
     // A converted output did not get its source's modification time (the
     // source went meanwhile, ...): problem names the file and why.
     void outputTimeNotKept(qint32 id, const QString &outputPath, const QString &problem);

@@ -489,7 +489,7 @@ void ConversionMonitor::handleChunk(const QString &text)
         return;
     }
     if (position >= 0.0)
-        emit m_engine.jobPosition(m_launch.jobId, position, m_launch.totalSeconds);
+        emit m_engine.jobPosition(m_launch.jobId, position, m_launch.totalSeconds, markers.frames);
     progressStep(percentage, percentageText, markers);
 }
 
@@ -580,6 +580,7 @@ void ConversionMonitor::pauseStep()
         && ::kill(pid_t(pid), SIGSTOP) == 0) {
         moveTo(State::Suspended);
         m_engine.setConvertingIndexForPause();
+        emit m_engine.encoderPausedChanged(m_launch.jobId, true);
         m_engine.jobs().modify(row, [](JobRow &r) {
             r.record.image = IMG_PLAY;
             r.record.status = STATPS;
@@ -604,6 +605,7 @@ void ConversionMonitor::resume()
     moveTo(State::Running);
     if (isLive())
         ::kill(pid_t(m_process->processId()), SIGCONT);
+    emit m_engine.encoderPausedChanged(m_launch.jobId, false);
     stepDone();
 }
 
@@ -795,21 +797,21 @@ void ConversionMonitor::failureStep(JobFailure failure)
         engine.recordFailure(id, failure);
         if (m_log)
             m_log->note(QStringLiteral("verdict: not converted: the source file is gone"));
-        const qint64 code = engine.prompts().unexpectedRemove();
+        const Choice code = engine.prompts().unexpectedRemove(m_launch.sourcePath);
         if (abandoned())
             return;
         ConversionEngine::deleteFile(m_launch.partialPath);
         engine.resetToWaiting(id);
-        if (code != 1001)
+        if (code != Choice::TryAgain)
             engine.markFailed(id);
-        if (code != 1001)
+        if (code != Choice::TryAgain)
             engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
         endEncoder();
         stepDone();
         engine.afterWait([&engine, code, serial] {
             if (engine.serial() != serial)
                 return;
-            if (code == 1001)
+            if (code == Choice::TryAgain)
                 engine.startConverting(); // the same file, still at the head, starts over
             else
                 engine.endRunFromMonitor();
@@ -826,7 +828,7 @@ void ConversionMonitor::failureStep(JobFailure failure)
     extras.details = failure.detailsText();
     if (!failure.logFile.isEmpty())
         extras.note = getLocalString("IDS_TXT_POPUP_LOGFILE").arg(failure.logFile);
-    const qint64 code = s.checkStatusForConversionError
+    const Choice code = s.checkStatusForConversionError
         ? s.resultStoredForConversionError
         : engine.prompts().popUpforConversionError(m_launch.sourcePath.section(QLatin1Char('/'), -1), extras);
     if (abandoned())
@@ -835,7 +837,7 @@ void ConversionMonitor::failureStep(JobFailure failure)
     engine.resetToWaiting(id);
     engine.markFailed(id);
     engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
-    if (code == 1001) {
+    if (code == Choice::Skip) {
         engine.removeHead(id);
         endEncoder();
         stepDone();
@@ -860,7 +862,7 @@ void ConversionMonitor::diskFullStep()
     m_engine.recordFailure(id, failureOf(FailureKind::DiskFull));
     if (m_log)
         m_log->note(QStringLiteral("verdict: not converted: the output drive is full"));
-    m_engine.prompts().memoryFull();
+    m_engine.prompts().memoryFull(m_launch.sourcePath);
     if (abandoned())
         return;
     endEncoder(); // nothing more is written and the message is not repeated
@@ -922,11 +924,11 @@ bool ConversionMonitor::damagedStep()
     const QString where = damagedWhere();
     if (m_log)
         m_log->note(QStringLiteral("the source does not decode in full: ") + where);
-    qint64 code = DamagedSourcesChoice::kStopCode;
+    Choice code = Choice::Stop;
     switch (engine.host().damagedSources()) {
-    case DamagedSources::Salvage: code = DamagedSourcesChoice::kSalvageCode; break;
-    case DamagedSources::Skip: code = DamagedSourcesChoice::kSkipCode; break;
-    case DamagedSources::Stop: code = DamagedSourcesChoice::kStopCode; break;
+    case DamagedSources::Salvage: code = Choice::Salvage; break;
+    case DamagedSources::Skip: code = Choice::Skip; break;
+    case DamagedSources::Stop: code = Choice::Stop; break;
     case DamagedSources::Ask:
         code = s.checkStatusForDamagedSource
             ? s.resultStoredForDamagedSource
@@ -937,7 +939,7 @@ bool ConversionMonitor::damagedStep()
             return false;
         break;
     }
-    if (code == DamagedSourcesChoice::kSalvageCode) {
+    if (code == Choice::Salvage) {
         m_damage = Damage::Salvaging;
         if (m_log)
             m_log->note(QStringLiteral("converting as far as the source decodes"));
@@ -952,7 +954,7 @@ bool ConversionMonitor::damagedStep()
     engine.resetToWaiting(id);
     engine.markFailed(id);
     engine.noteOutcome(id, ConversionEngine::JobOutcome::Failed);
-    if (code == DamagedSourcesChoice::kSkipCode) {
+    if (code == Choice::Skip) {
         engine.removeHead(id);
         endEncoder();
         stepDone();

@@ -119,12 +119,12 @@ void ConversionEngine::showSummary(const RunCounts &counts)
     const RunState &s = m_state;
     const bool convertedAny = s.noOfConvertedFile > 0 || !s.convertedFileList.isEmpty() || counts.converted > 0;
     emit runSummaryReady(counts.converted, counts.skipped, counts.failed, counts.notConverted);
-    const qint64 code = m_prompts.runSummary({counts.converted, counts.skipped, counts.failed, counts.notConverted,
+    const Choice code = m_prompts.runSummary({counts.converted, counts.skipped, counts.failed, counts.notConverted,
                                               counts.alreadyConverted, cardSummaryLine()});
     if (m_closed)
         return;
     const QString folder = m_host.outputFolderFieldText();
-    if (code == 1001) {
+    if (code == Choice::OpenFolder) {
         emit openFolderCheckOff();
         emit openFolderRequested(folder);
     } else if (convertedAny && m_host.openFolderWhenFinished()) {

@@ -77,11 +77,11 @@ void ConversionEngine::bgConvertWork(qint32 id, quint64 serial)
             row.record.status = STATWT;
             row.record.progress = getLocalString("IDS_TXT_STATUS_WAITING");
         });
-        const qint64 code = m_prompts.sourceUnavailable();
+        const Choice code = m_prompts.sourceUnavailable(sourcePath);
         finish();
         if (m_closed || serial != m_serial)
             return;
-        if (code == 1001) {
+        if (code == Choice::TryAgain) {
             startConverting(); // still at the head: the next worker looks again
             return;
         }
@@ -187,7 +187,7 @@ void ConversionEngine::nameAndLaunch(qint32 id, quint64 serial, const Provenance
         failure.kind = FailureKind::DiskFull;
         failure.finding = getLocalString("IDS_TXT_REASON_TOO_LITTLE_SPACE").arg(folder);
         recordFailure(id, failure);
-        m_prompts.memoryFull();
+        m_prompts.memoryFull(sourcePath);
         finish();
         if (m_closed || serial != m_serial)
             return;
@@ -212,27 +212,27 @@ void ConversionEngine::nameAndLaunch(qint32 id, quint64 serial, const Provenance
     }
     bool replace = false;
     if (OutputNaming::isTaken(outputPath)) {
-        const qint64 code = s.checkStatusForFileConflict ? s.resultStoredForConflict
+        const Choice code = s.checkStatusForFileConflict ? s.resultStoredForConflict
                                                          : m_prompts.popUpforReplaceSkipDuplicateCancel(outputPath);
         if (m_closed || serial != m_serial) {
             finish();
             return;
         }
         switch (code) {
-        case 1001:
+        case Choice::KeepBoth:
             outputPath = OutputNaming::firstFreeDuplicate(base, profile.tag, record.resolution);
             break;
-        case 1002:
+        case Choice::Skip:
             m_jobs.modify(m_jobs.indexOfId(id), [](JobRow &row) { row.progress.changestat(QString()); });
             removeHead(id);
             noteOutcome(id, JobOutcome::Skipped);
             finish();
             startConverting();
             return;
-        case 1003:
+        case Choice::Replace:
             replace = true;
             break;
-        default: // Cancel, the first button
+        default: // Cancel
             finish();
             stopConversion();
             return;
@@ -292,11 +292,6 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
 
     m_failures.remove(id);
     m_salvaged.remove(id);
-    m_jobs.modify(i, [](JobRow &row) {
-        row.record.status = STATPR;
-        row.record.image = IMG_PAUSE;
-        row.progress.changestat(QString()); // a reason of an earlier attempt goes
-    });
     ConversionMonitor::Launch l;
     l.jobId = id;
     l.totalSeconds = SecondsRule::secondsOf(record.duration);
@@ -352,6 +347,13 @@ void ConversionEngine::launch(qint32 id, QString finalPath, bool replace, const 
     m_monitors.append(monitor);
     m_runningTask = monitor;
     monitor->start();
+    // Said before the row shows it: whoever sees the row converting may pause it.
+    emit encoderStarted(id);
+    m_jobs.modify(m_jobs.indexOfId(id), [](JobRow &row) {
+        row.record.status = STATPR;
+        row.record.image = IMG_PAUSE;
+        row.progress.changestat(QString()); // a reason of an earlier attempt goes
+    });
 }
 
 void ConversionEngine::encoderMissing(const QString &encoderPath, qint32 id)
@@ -408,5 +410,5 @@ void ConversionEngine::waitForOwnEncoder(ConversionMonitor *monitor, std::functi
 QString ConversionEngine::outputFolderFor(const FileInfo &record) const
 {
     return CardNames::outputFolderFor(m_host.outputFolderPath(), record.srcpath,
-                                      CardNames::layoutOf(m_host.outputLayout()));
+                                      m_host.outputLayout());
 }

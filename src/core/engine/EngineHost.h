@@ -4,6 +4,7 @@
 // runs it. Everything the engine tells it goes through the engine's signals.
 
 #include "DamagedSources.h"
+#include "provenance/CardNames.h"
 
 #include <QString>
 #include <functional>
@@ -17,9 +18,8 @@ struct EngineHost {
     std::function<bool()> openFolderWhenFinished = [] { return false; };
     // Keep the source's metadata and file time in the output.
     std::function<bool()> keepMetadata = [] { return true; };
-    // Where outputs go below the output folder: "flat" (all in it), "per-card"
-    // (a folder per card), "mirror" (the card's folders again).
-    std::function<QString()> outputLayout = [] { return QStringLiteral("flat"); };
+    // Where outputs go below the output folder: all in it, a folder per card, the card's folders again.
+    std::function<CardNames::Layout()> outputLayout = [] { return CardNames::Layout::Flat; };
     // What to do with a source that does not decode in full.
     std::function<DamagedSources()> damagedSources = [] { return DamagedSources::Ask; };
 };

@@ -2,108 +2,118 @@
 #include "EnginePrompts.h"
 
 #include "LocalizedStrings.h"
-#include "Prompter.h"
 #include "RunState.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcPrompts, "reelvane.engine.prompts")
 
 namespace {
 QString lines(std::initializer_list<QString> parts)
 {
     return QStringList(parts).join(QLatin1Char('\n'));
 }
+
+Question question(QuestionKind kind, const QString &file, const QString &message, QList<Choice> choices)
+{
+    Question q;
+    q.kind = kind;
+    q.file = file;
+    q.message = message;
+    q.choices = std::move(choices);
+    return q;
+}
 }
 
-qint64 EnginePrompts::askWithCheckBox(const QString &message, const QStringList &buttons, bool &flag, qint64 &stored,
-                                      const Prompter::Extras &extras)
+Choice EnginePrompts::askForAll(Question q, bool &flag, Choice &stored)
 {
-    QStringList request{message};
-    request << buttons << getLocalString("IDS_TXT_POPUP_DOFORERROR");
-    const QStringList answer = extras.note.isEmpty() && extras.details.isEmpty()
-        ? m_prompter.popUpMesgWithCheckBox(request)
-        : m_prompter.popUpMesgWithCheckBoxAndExtras(request, extras);
-    const qint64 code = answer.value(0).toLongLong();
-    if (answer.value(1) == QLatin1String("1")) {
-        flag = true;
-        stored = code;
-    } else {
-        flag = false;
-    }
-    return code;
+    q.offersForAll = true;
+    const Answer answer = m_prompter.ask(q);
+    flag = answer.forAll;
+    if (answer.forAll)
+        stored = answer.choice;
+    return answer.choice;
 }
 
-qint64 EnginePrompts::popUpforReplaceSkipDuplicateCancel(const QString &outputPath)
+Choice EnginePrompts::popUpforReplaceSkipDuplicateCancel(const QString &outputPath)
 {
-    return askWithCheckBox(lines({getLocalString("IDS_TXT_POPUP_SAMENAME"), outputPath}),
-                           {getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_DUPLICATE"),
-                            getLocalString("IDS_BTN_POPUP_SKIP"), getLocalString("IDS_BTN_POPUP_REPLACE")},
-                           m_state.checkStatusForFileConflict, m_state.resultStoredForConflict);
+    return askForAll(question(QuestionKind::NameConflict, outputPath,
+                              lines({getLocalString("IDS_TXT_POPUP_SAMENAME"), outputPath}),
+                              {Choice::Cancel, Choice::KeepBoth, Choice::Skip, Choice::Replace}),
+                     m_state.checkStatusForFileConflict, m_state.resultStoredForConflict);
 }
 
-qint64 EnginePrompts::popUpforConversionError(const QString &fileName, const Prompter::Extras &extras)
+Choice EnginePrompts::popUpforConversionError(const QString &fileName, const Prompter::Extras &extras)
 {
-    return askWithCheckBox(lines({getLocalString("IDS_TXT_POPUP_ERROR"), getLocalString("IDS_TXT_POPUP_WANTTOSKIP"),
-                                  fileName}),
-                           {getLocalString("IDS_BTN_STOP"), getLocalString("IDS_BTN_POPUP_SKIP")},
-                           m_state.checkStatusForConversionError, m_state.resultStoredForConversionError, extras);
+    Question q = question(QuestionKind::EncoderError, fileName,
+                          lines({getLocalString("IDS_TXT_POPUP_ERROR"), getLocalString("IDS_TXT_POPUP_WANTTOSKIP"),
+                                 fileName}),
+                          {Choice::Stop, Choice::Skip});
+    q.note = extras.note;
+    q.details = extras.details;
+    return askForAll(q, m_state.checkStatusForConversionError, m_state.resultStoredForConversionError);
 }
 
-qint64 EnginePrompts::popUpforDamagedSource(const QString &fileName, const QString &where)
+Choice EnginePrompts::popUpforDamagedSource(const QString &fileName, const QString &where)
 {
-    return askWithCheckBox(lines({getLocalString("IDS_TXT_POPUP_DAMAGED"), fileName, where}),
-                           {getLocalString("IDS_BTN_POPUP_SALVAGE"), getLocalString("IDS_BTN_POPUP_SKIP"),
-                            getLocalString("IDS_BTN_STOP")},
-                           m_state.checkStatusForDamagedSource, m_state.resultStoredForDamagedSource);
+    return askForAll(question(QuestionKind::DamagedSource, fileName,
+                              lines({getLocalString("IDS_TXT_POPUP_DAMAGED"), fileName, where}),
+                              {Choice::Salvage, Choice::Skip, Choice::Stop}),
+                     m_state.checkStatusForDamagedSource, m_state.resultStoredForDamagedSource);
 }
 
-qint64 EnginePrompts::sourceUnavailable()
+Choice EnginePrompts::sourceUnavailable(const QString &sourcePath)
 {
-    return m_prompter.popUpMesg({getLocalString("IDS_TXT_POPUP_SOURCE_UNAVAILABLE"),
-                                 getLocalString("IDS_BTN_POPUP_SKIP"), getLocalString("IDS_TXT_POPUP_TRYAGAIN")});
+    return m_prompter
+        .ask(question(QuestionKind::SourceUnavailable, sourcePath, getLocalString("IDS_TXT_POPUP_SOURCE_UNAVAILABLE"),
+                      {Choice::Skip, Choice::TryAgain}))
+        .choice;
 }
 
-qint64 EnginePrompts::unexpectedRemove()
+Choice EnginePrompts::unexpectedRemove(const QString &sourcePath)
 {
-    return m_prompter.popUpMesg({getLocalString("IDS_TXT_POPUP_UNEXPECTEDREMOVE"),
-                                 getLocalString("IDS_BTN_POPUP_OK"), getLocalString("IDS_TXT_POPUP_TRYAGAIN")});
+    return m_prompter
+        .ask(question(QuestionKind::UnexpectedRemove, sourcePath, getLocalString("IDS_TXT_POPUP_UNEXPECTEDREMOVE"),
+                      {Choice::Ok, Choice::TryAgain}))
+        .choice;
 }
 
-qint64 EnginePrompts::runSummary(const RunSummaryCounts &counts)
+Choice EnginePrompts::runSummary(const RunSummaryCounts &counts)
 {
-    return m_prompter.popUpMesg({RunSummaryText::message(counts), getLocalString("IDS_BTN_POPUP_OK"),
-                                 getLocalString("IDS_BTN_OPEN_FOLDER")});
+    return m_prompter
+        .ask(question(QuestionKind::Summary, QString(), RunSummaryText::message(counts), {Choice::Ok, Choice::OpenFolder}))
+        .choice;
 }
 
-qint64 EnginePrompts::stopConfirmation()
+Choice EnginePrompts::stopConfirmation()
 {
-    return m_prompter.popUpMesg({lines({getLocalString("IDS_TXT_POPUP_STOPCONVERTING"),
-                                        getLocalString("IDS_TXT_POPUP_STOPCONVERTING2")}),
-                                 getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK")});
+    return m_prompter
+        .ask(question(QuestionKind::StopConfirmation, QString(),
+                      lines({getLocalString("IDS_TXT_POPUP_STOPCONVERTING"),
+                             getLocalString("IDS_TXT_POPUP_STOPCONVERTING2")}),
+                      {Choice::Cancel, Choice::Ok}))
+        .choice;
 }
 
-void EnginePrompts::memoryFull()
+void EnginePrompts::memoryFull(const QString &sourcePath)
 {
-    const qint64 code = m_prompter.popUpMesg(
-        {lines({getLocalString("IDS_TXT_POPUP_MEMORYFULL"), getLocalString("IDS_TXT_DATA_NOTCONVERTED")}),
-         getLocalString("IDS_BTN_POPUP_OK")});
-    qCDebug(lcPrompts) << "disk full answered" << code;
+    m_prompter.ask(question(QuestionKind::DiskFull, sourcePath,
+                            lines({getLocalString("IDS_TXT_POPUP_MEMORYFULL"), getLocalString("IDS_TXT_DATA_NOTCONVERTED")}),
+                            {Choice::Ok}));
 }
 
 void EnginePrompts::outputFolderGone(const QString &folder)
 {
-    m_prompter.popUpMesg({lines({getLocalString("IDS_TXT_POPUP_OUTFOLDER_GONE"), folder,
-                                 getLocalString("IDS_TXT_DATA_NOTCONVERTED")}),
-                          getLocalString("IDS_BTN_POPUP_OK")});
+    m_prompter.ask(question(QuestionKind::FolderGone, folder,
+                            lines({getLocalString("IDS_TXT_POPUP_OUTFOLDER_GONE"), folder,
+                                   getLocalString("IDS_TXT_DATA_NOTCONVERTED")}),
+                            {Choice::Ok}));
 }
 
 void EnginePrompts::outputFolderUnavailable()
 {
-    m_prompter.popUpMesg({getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"), getLocalString("IDS_BTN_POPUP_OK")});
+    m_prompter.ask(question(QuestionKind::FolderUnavailable, QString(),
+                            getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"), {Choice::Ok}));
 }
 
 void EnginePrompts::encoderMissing(const QString &encoderPath)
 {
-    m_prompter.popUpMesg({getLocalString("IDS_TXT_ENCODER_MISSING").arg(encoderPath), getLocalString("IDS_BTN_POPUP_OK")});
+    m_prompter.ask(question(QuestionKind::EncoderMissing, encoderPath,
+                            getLocalString("IDS_TXT_ENCODER_MISSING").arg(encoderPath), {Choice::Ok}));
 }

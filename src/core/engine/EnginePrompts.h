@@ -1,48 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The engine's message boxes: each builds its request from IDS_ keys, asks the
-// prompter and returns the button code (1000 for the first button). The two
-// apply-to-all questions remember a ticked answer in the run state.
+// The conversion's questions: each builds its typed Question from IDS_ keys,
+// asks the prompter and returns the choice. The questions that offer "for all
+// files" remember a ticked answer in the run state.
 
 #include "Prompter.h"
 #include "run/RunSummaryText.h"
 
 #include <QString>
 
-class Prompter;
 struct RunState;
 
 class EnginePrompts {
 public:
     EnginePrompts(Prompter &prompter, RunState &state) : m_prompter(prompter), m_state(state) {}
 
-    // Cancel 1000, Duplicate 1001, Skip 1002, Replace 1003; with the apply-to-all box.
-    qint64 popUpforReplaceSkipDuplicateCancel(const QString &outputPath);
-    // Stop 1000, Skip 1001; with the apply-to-all box. The extras carry the
-    // encoder's error lines (details) and name the job's log (note).
-    qint64 popUpforConversionError(const QString &fileName, const Prompter::Extras &extras = {});
-
-    // Convert what can be read 1000, Skip 1001, Stop 1002; with the apply-to-all box.
+    // Cancel, KeepBoth (Duplicate), Skip, Replace; offers "for all files".
+    Choice popUpforReplaceSkipDuplicateCancel(const QString &outputPath);
+    // Stop, Skip; offers "for all files". The extras carry the encoder's error
+    // lines (details) and name the job's log (note).
+    Choice popUpforConversionError(const QString &fileName, const Prompter::Extras &extras = {});
+    // Salvage (convert what can be read), Skip, Stop; offers "for all files".
     // where: "decoding errors at 0:04".
-    qint64 popUpforDamagedSource(const QString &fileName, const QString &where);
+    Choice popUpforDamagedSource(const QString &fileName, const QString &where);
 
-    // Skip 1000, Try again 1001.
-    qint64 sourceUnavailable();
-    // OK 1000, Try again 1001.
-    qint64 unexpectedRemove();
-    // OK 1000, Open folder 1001; the message carries the run's counts (and says a run that ended early).
-    qint64 runSummary(const RunSummaryCounts &counts);
-    // Cancel 1000, OK 1001.
-    qint64 stopConfirmation();
-    // Notices with the single button OK.
-    void memoryFull();
+    // Skip, TryAgain.
+    Choice sourceUnavailable(const QString &sourcePath = QString());
+    // Ok, TryAgain.
+    Choice unexpectedRemove(const QString &sourcePath = QString());
+    // Ok, OpenFolder; the message carries the run's counts (and says a run that ended early).
+    Choice runSummary(const RunSummaryCounts &counts);
+    // Cancel, Ok.
+    Choice stopConfirmation();
+    // Notices with the single choice Ok.
+    void memoryFull(const QString &sourcePath = QString());
     void outputFolderGone(const QString &folder);
     void outputFolderUnavailable();
     void encoderMissing(const QString &encoderPath);
 
 private:
-    qint64 askWithCheckBox(const QString &message, const QStringList &buttons, bool &flag, qint64 &stored,
-                           const Prompter::Extras &extras = {});
+    Choice askForAll(Question question, bool &flag, Choice &stored);
     Prompter &m_prompter;
     RunState &m_state;
 };

@@ -112,11 +112,32 @@ QString positionAfter(const QString &text, qsizetype from, bool *found, bool *cu
     return text.mid(start, kPositionLength);
 }
 
+namespace {
+// "frame=  123 fps=..." of a status line.
+qint64 framesOf(const QString &text)
+{
+    static const QString mark = QStringLiteral("frame=");
+    const qsizetype at = text.indexOf(mark);
+    if (at < 0)
+        return -1;
+    qsizetype i = at + mark.size();
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    qsizetype end = i;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    bool ok = false;
+    const qint64 n = text.mid(i, end - i).toLongLong(&ok);
+    return ok ? n : -1;
+}
+}
+
 ChunkMarkers scan(const QString &chunk, const QStringList &echoedPaths)
 {
     const QString text = ownLines(maskEchoedPaths(chunk, echoedPaths));
     ChunkMarkers m;
     m.positionText = positionAfter(text, 0, &m.hasTime, &m.positionCut);
+    m.frames = framesOf(text);
     // The failure markers count on every own line except those about a damaged source.
     QString failureText;
     failureText.reserve(text.size());

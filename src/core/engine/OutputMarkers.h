@@ -24,6 +24,7 @@ inline const QStringList MARKS_DISK_FULL{QStringLiteral("No space left on device
 struct ChunkMarkers {
     bool hasTime = false;
     QString positionText;      // the 11 characters 5 after the first "time="
+    qint64 frames = -1;        // the number after the first "frame=" of a status line; -1: none
     bool positionCut = false;  // fewer than 11 characters followed "time="
     bool error = false;        // "error"
     bool invalid = false;      // "Invalid"

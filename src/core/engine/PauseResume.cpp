@@ -58,10 +58,10 @@ void ConversionEngine::resumeRow(int row)
     }
     // The source went away during the pause: the paused encoder ends, then the user decides.
     stopPausedTask([this, id] {
-        const qint64 code = m_prompts.sourceUnavailable();
+        const Choice code = m_prompts.sourceUnavailable();
         if (m_closed)
             return;
-        if (code != 1001) {
+        if (code != Choice::TryAgain) {
             removeHead(id);
             noteOutcome(id, JobOutcome::Skipped);
         }

@@ -25,10 +25,10 @@ void ConversionEngine::stop()
 {
     if (m_closed || m_stopping || m_state.conversionTaskList.isEmpty())
         return;
-    const qint64 code = m_prompts.stopConfirmation();
+    const Choice code = m_prompts.stopConfirmation();
     if (m_closed)
         return;
-    if (code == 1001)
+    if (code == Choice::Ok)
         stopConversion();
 }
 

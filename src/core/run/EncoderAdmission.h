@@ -14,6 +14,7 @@
 // as it is at that moment. Times are the caller's monotonic milliseconds.
 
 #include "IdleCpu.h"
+#include "RunSettings.h"
 
 #include <QList>
 
@@ -22,7 +23,7 @@ public:
     struct Settings {
         double idleCoresToAdd = 1.5; // idle cores above which another encoder is added
         qint64 sustainMs = 2000;     // over at least this long, all after the last one added
-        int maxEncoders = 16;
+        int maxEncoders = RunSettings::kMostAtOnce;
     };
     static constexpr int kPollMs = 500;
 

@@ -5,43 +5,52 @@
 #include <QThread>
 #include <memory>
 
-QStringList MainThreadPrompter::onMainThread(const std::function<QStringList()> &ask)
+namespace {
+const QStringList kFirstButton{QStringLiteral("1000"), QStringLiteral("0")};
+}
+
+template <typename T> T MainThreadPrompter::onMainThread(const std::function<T()> &ask, T unanswered)
 {
     if (m_aborted)
-        return {QStringLiteral("1000"), QStringLiteral("0")};
+        return unanswered;
     if (QThread::currentThread() == m_anchor->thread())
         return ask();
     struct Pending {
         QSemaphore done;
-        QStringList answer{QStringLiteral("1000"), QStringLiteral("0")};
+        T answer;
     };
     auto pending = std::make_shared<Pending>();
+    pending->answer = unanswered;
     std::atomic_bool *aborted = &m_aborted;
     QMetaObject::invokeMethod(m_anchor, [pending, ask, aborted] {
         if (!*aborted)
             pending->answer = ask();
         pending->done.release();
     }, Qt::QueuedConnection);
-    // The answer, or the first button once the run is aborted (the box may still be open then).
     while (!pending->done.tryAcquire(1, 50))
         if (m_aborted)
-            return {QStringLiteral("1000"), QStringLiteral("0")};
+            return unanswered;
     return pending->answer;
+}
+
+Answer MainThreadPrompter::ask(const Question &question)
+{
+    return onMainThread<Answer>([this, question] { return m_prompter.ask(question); },
+                                Answer{question.safeAnswer(), false});
 }
 
 qint64 MainThreadPrompter::popUpMesg(const QStringList &request)
 {
-    return onMainThread([this, request] { return QStringList{QString::number(m_prompter.popUpMesg(request))}; })
-        .value(0)
-        .toLongLong();
+    return onMainThread<qint64>([this, request] { return m_prompter.popUpMesg(request); }, 1000);
 }
 
 QStringList MainThreadPrompter::popUpMesgWithCheckBox(const QStringList &request)
 {
-    return onMainThread([this, request] { return m_prompter.popUpMesgWithCheckBox(request); });
+    return onMainThread<QStringList>([this, request] { return m_prompter.popUpMesgWithCheckBox(request); }, kFirstButton);
 }
 
 QStringList MainThreadPrompter::popUpMesgWithCheckBoxAndExtras(const QStringList &request, const Extras &extras)
 {
-    return onMainThread([this, request, extras] { return m_prompter.popUpMesgWithCheckBoxAndExtras(request, extras); });
+    return onMainThread<QStringList>(
+        [this, request, extras] { return m_prompter.popUpMesgWithCheckBoxAndExtras(request, extras); }, kFirstButton);
 }

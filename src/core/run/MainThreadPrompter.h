@@ -4,7 +4,8 @@
 // slots of a run, which ask from their own threads: a question from another
 // thread is asked on the main thread while the slot's thread waits for its
 // answer. Once aborted (stop, close), open and later questions get their first
-// button, so no slot's thread waits on a window that is going away.
+// button (a typed question its safe answer), so no conversion's thread waits
+// on a window that is going away.
 
 #include "AbortablePrompter.h"
 
@@ -17,6 +18,7 @@ public:
     // prompter and anchor live on the main thread.
     MainThreadPrompter(Prompter &prompter, QObject *anchor) : m_prompter(prompter), m_anchor(anchor) {}
 
+    Answer ask(const Question &question) override;
     qint64 popUpMesg(const QStringList &request) override;
     QStringList popUpMesgWithCheckBox(const QStringList &request) override;
     QStringList popUpMesgWithCheckBoxAndExtras(const QStringList &request, const Extras &extras) override;
@@ -24,7 +26,8 @@ public:
     bool isAborted() const override { return m_aborted; }
 
 private:
-    QStringList onMainThread(const std::function<QStringList()> &ask);
+    // What ask gives on the main thread; unanswered once aborted (the box may still be open then).
+    template <typename T> T onMainThread(const std::function<T()> &ask, T unanswered);
 
     Prompter &m_prompter;
     QObject *m_anchor;

@@ -2,8 +2,9 @@
 #include "RunScheduler.h"
 
 #include "LocalizedStrings.h"
-#include "provenance/CardNames.h"
 #include "engine/OutputNaming.h"
+#include "engine/SecondsRule.h"
+#include "provenance/CardNames.h"
 #include "platform/ShutdownSignals.h"
 
 #include <QThread>
@@ -17,6 +18,10 @@
 namespace {
 // How long a signal waits for the output checks under way (each is one short look at a file).
 constexpr int kCheckGraceMs = 2000;
+// The shortest stretch over which the run's speed is measured.
+constexpr double kSpeedSampleSeconds = 1.0;
+
+using State = Conversion::State;
 
 SlotCount::Encode encodeOf(const JobRow &row)
 {
@@ -28,18 +33,26 @@ SlotCount::Encode encodeOf(const JobRow &row)
         e.outputPixels = e.sourcePixels;
     return e;
 }
+
+bool isConverted(ConversionOutcome o)
+{
+    return o == ConversionOutcome::Converted || o == ConversionOutcome::Salvaged;
+}
 }
 
-RunScheduler::RunScheduler(Setup setup, AbortablePrompter &front, QuestionHold &hold, QObject *parent)
-    : QObject(parent), m_setup(std::move(setup))
+RunScheduler::RunScheduler(RunSettings settings, AbortablePrompter &front, QuestionHold &hold, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings))
 {
     qRegisterMetaType<JobRow>();
-    m_limit = std::max(1, m_setup.jobs);
+    qRegisterMetaType<ConversionProgress>();
+    qRegisterMetaType<ConversionResult>();
+    qRegisterMetaType<RunStop>();
+    qRegisterMetaType<Conversion::State>();
+    m_limit = m_settings.mostAtOnce();
     m_shared = std::make_unique<SharedPrompter>(front, hold);
-    if (m_setup.jobs <= 0) {
-        m_limit = SlotCount::kMaxSlots; // the admission decides each start below that
+    m_clock.start();
+    if (m_settings.atOnce <= 0) {
         m_admission = std::make_unique<EncoderAdmission>(IdleCpu::procReading());
-        m_clock.start();
         m_admissionPoll.setInterval(EncoderAdmission::kPollMs);
         connect(&m_admissionPoll, &QTimer::timeout, this, &RunScheduler::startMore);
     }
@@ -47,31 +60,36 @@ RunScheduler::RunScheduler(Setup setup, AbortablePrompter &front, QuestionHold &
 
 RunScheduler::~RunScheduler()
 {
-    for (int i = 0; i < m_threads.size(); ++i) {
-        m_threads[i]->quit();
-        m_threads[i]->wait();
-        delete m_slots[i]; // its thread has ended: nothing of it runs any more
-        delete m_threads[i];
+    for (Lane &lane : m_lanes) {
+        lane.thread->quit();
+        lane.thread->wait();
+        // Its thread has ended: nothing of it runs any more. Its engine ends the
+        // encoder and deletes the partial output.
+        delete lane.conversion;
+        delete lane.thread;
     }
 }
 
-bool RunScheduler::slotAvailable() const
+bool RunScheduler::holdsPlace(const Entry &e) const
 {
-    if (m_busy.contains(false))
-        return true;
-    // Each encoder may leave a file behind whose output is still checked, and a paused file keeps its slot.
-    const int paused = int(std::count_if(m_entries.begin(), m_entries.end(),
-                                         [](const Entry &e) { return e.state == JobState::Paused; }));
-    return m_slots.size() < 2 * m_limit + paused;
+    return e.state == State::Preparing || e.state == State::Encoding || e.state == State::Paused;
 }
 
-int RunScheduler::freeSlot()
+bool RunScheduler::laneAvailable() const
 {
-    if (const int idle = int(m_busy.indexOf(false)); idle >= 0)
-        return idle;
-    if (!slotAvailable())
+    if (std::any_of(m_lanes.begin(), m_lanes.end(), [](const Lane &l) { return !l.conversion; }))
+        return true;
+    // Each encoder may leave a file behind whose output is still checked.
+    return m_lanes.size() < 2 * m_limit;
+}
+
+int RunScheduler::freeLane()
+{
+    for (int i = 0; i < m_lanes.size(); ++i)
+        if (!m_lanes[i].conversion)
+            return i;
+    if (!laneAvailable())
         return -1;
-    const int i = int(m_slots.size());
     auto *thread = new QThread;
     // Shutdown signals go to the main thread only, so their handler has run
     // before the main thread hears of an encoder that the same Ctrl+C ended.
@@ -82,39 +100,21 @@ int RunScheduler::freeSlot()
             sigaddset(&set, number);
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
     }, Qt::DirectConnection);
-    thread->setObjectName(QStringLiteral("slot %1").arg(i + 1));
-    auto *slot = new ConversionSlot(i, {m_setup.outputFolder, m_setup.keepMetadata, m_setup.noticeTimeNotKept, m_setup.layout,
-                                        m_setup.damagedSources},
-                                    *m_shared);
-    slot->moveToThread(thread);
-    connect(slot, &ConversionSlot::started, this, &RunScheduler::onStarted);
-    connect(slot, &ConversionSlot::position, this, &RunScheduler::onPosition);
-    connect(slot, &ConversionSlot::pausedChanged, this, &RunScheduler::onPausedChanged);
-    connect(slot, &ConversionSlot::rowUpdated, this, [this](int, int fileIndex, const JobRow &row) {
-        if (entryOf(fileIndex))
-            emit jobRowUpdated(fileIndex, row);
-    });
-    connect(slot, &ConversionSlot::encoderDone, this, &RunScheduler::onEncoderDone);
-    connect(slot, &ConversionSlot::settled, this, &RunScheduler::onSettled);
-    connect(slot, &ConversionSlot::runStopRequested, this, &RunScheduler::onStop);
-    connect(slot, &ConversionSlot::idle, this, &RunScheduler::onIdle);
-    connect(slot, &ConversionSlot::shutDown, this, &RunScheduler::onShutDown);
-    m_slots.append(slot);
-    m_threads.append(thread);
-    m_busy.append(false);
-    m_shutRequested.append(false);
+    thread->setObjectName(QStringLiteral("lane %1").arg(m_lanes.size() + 1));
     thread->start();
-    return i;
+    m_lanes.append(Lane{thread, nullptr, -1});
+    return int(m_lanes.size()) - 1;
 }
 
-void RunScheduler::addJob(int fileIndex, const JobRow &row)
+void RunScheduler::addJob(int id, const JobRow &row)
 {
     Entry e;
-    e.fileIndex = fileIndex;
+    e.id = id;
     e.row = row;
     e.encode = encodeOf(row);
-    e.nameKey = OutputNaming::basePath(CardNames::outputFolderFor(m_setup.outputFolder, row.record.srcpath,
-                                                                  CardNames::layoutOf(m_setup.layout)),
+    e.totalSeconds = row.record.duration == NONE_TEXT ? 0.0 : SecondsRule::secondsOf(row.record.duration);
+    e.nameKey = OutputNaming::basePath(CardNames::outputFolderFor(m_settings.outputFolder, row.record.srcpath,
+                                                                  m_settings.layout),
                                        row.record.srcpath);
     m_entries.append(std::move(e));
     startMore();
@@ -128,104 +128,150 @@ void RunScheduler::endOfJobs()
     startMore();
 }
 
-RunScheduler::Entry *RunScheduler::entryOf(int fileIndex)
+RunScheduler::Entry *RunScheduler::entryOf(int id)
 {
     for (Entry &e : m_entries)
-        if (e.fileIndex == fileIndex)
+        if (e.id == id)
             return &e;
     return nullptr;
 }
 
-const RunScheduler::Entry *RunScheduler::entryOf(int fileIndex) const
+const RunScheduler::Entry *RunScheduler::entryOf(int id) const
 {
     for (const Entry &e : m_entries)
-        if (e.fileIndex == fileIndex)
+        if (e.id == id)
             return &e;
     return nullptr;
 }
 
-RunScheduler::JobState RunScheduler::stateOf(int fileIndex) const
+Conversion::State RunScheduler::stateOf(int id) const
 {
-    const Entry *e = entryOf(fileIndex);
-    return e ? e->state : JobState::Done;
+    const Entry *e = entryOf(id);
+    return e ? e->state : State::Done;
 }
 
 RunScheduler::Counts RunScheduler::counts() const
 {
     Counts c;
     for (const Entry &e : m_entries) {
-        if (e.state != JobState::Done) {
+        if (e.state != State::Done) {
             ++c.notConverted;
             continue;
         }
-        switch (e.outcome) {
-        case SlotOutcome::Converted: ++c.converted; break;
-        case SlotOutcome::Skipped: ++c.skipped; break;
-        case SlotOutcome::Failed: ++c.failed; break;
-        case SlotOutcome::Interrupted: ++c.interrupted; break;
-        case SlotOutcome::AlreadyConverted: ++c.alreadyConverted; break;
-        case SlotOutcome::NotConverted: ++c.notConverted; break;
-        case SlotOutcome::Salvaged: ++c.salvaged; break;
+        switch (e.result.outcome) {
+        case ConversionOutcome::Converted: ++c.converted; break;
+        case ConversionOutcome::Skipped: ++c.skipped; break;
+        case ConversionOutcome::Failed: ++c.failed; break;
+        case ConversionOutcome::Interrupted: ++c.interrupted; break;
+        case ConversionOutcome::AlreadyConverted: ++c.alreadyConverted; break;
+        case ConversionOutcome::NotConverted: ++c.notConverted; break;
+        case ConversionOutcome::Salvaged: ++c.salvaged; break;
         }
     }
     return c;
 }
 
-void RunScheduler::pause(int fileIndex)
+RunScheduler::Standing RunScheduler::standing() const
 {
-    const Entry *e = entryOf(fileIndex);
-    if (!e || e->state != JobState::Encoding || !e->started || e->slot < 0)
-        return;
-    ConversionSlot *s = m_slots[e->slot];
-    QMetaObject::invokeMethod(s, [s] { s->pause(); }, Qt::QueuedConnection);
+    Standing s;
+    double left = 0;
+    bool encoding = false;
+    for (const Entry &e : m_entries) {
+        // A file that left the run unconverted (its row removed, the run stopped) is no part of it.
+        if (e.state == State::Done
+            && (e.result.outcome == ConversionOutcome::NotConverted || e.result.outcome == ConversionOutcome::Interrupted))
+            continue;
+        ++s.files;
+        s.totalSeconds += e.totalSeconds;
+        if (e.state == State::Done) {
+            ++s.filesEnded;
+            s.doneSeconds += e.totalSeconds;
+            continue;
+        }
+        const double at = std::min(e.seconds, e.totalSeconds);
+        s.doneSeconds += at;
+        left += e.totalSeconds - at;
+        if (e.state != State::Waiting)
+            ++s.filesRunning;
+        encoding = encoding || e.state == State::Encoding;
+    }
+    if (const std::optional<double> speed = m_speed.speed(); speed && encoding)
+        s.secondsLeft = left / *speed;
+    return s;
 }
 
-void RunScheduler::resume(int fileIndex)
+void RunScheduler::sampleSpeed()
 {
-    const Entry *e = entryOf(fileIndex);
-    if (!e || e->state != JobState::Paused || e->slot < 0)
+    // The encoders report one after another, a moment apart: a sample taken at
+    // each report would measure one encoder's step over another's moment. The
+    // run's speed is measured over a second or more of all of them.
+    const double now = double(m_clock.nsecsElapsed()) / 1e9;
+    if (m_speedSampled && now - m_lastSpeedSample < kSpeedSampleSeconds)
         return;
-    ConversionSlot *s = m_slots[e->slot];
-    QMetaObject::invokeMethod(s, [s] { s->resume(); }, Qt::QueuedConnection);
+    m_speedSampled = true;
+    m_lastSpeedSample = now;
+    // The movie seconds encoded by every encoder of the run together.
+    double encoded = 0;
+    for (const Entry &e : std::as_const(m_entries))
+        encoded += e.state == State::Done && isConverted(e.result.outcome) ? e.totalSeconds : e.seconds;
+    m_speed.position(1, encoded, 0, now);
 }
 
-void RunScheduler::abandon(int fileIndex)
+void RunScheduler::pause(int id)
 {
-    Entry *e = entryOf(fileIndex);
-    if (!e || e->state == JobState::Done)
+    const Entry *e = entryOf(id);
+    if (!e || e->state != State::Encoding || !e->started || e->lane < 0)
         return;
-    if (e->state == JobState::Waiting) {
-        e->state = JobState::Done;
-        e->outcome = SlotOutcome::NotConverted;
-        emit jobSettled(e->fileIndex, e->outcome, e->detail, e->code, e->output);
+    Conversion *c = m_lanes[e->lane].conversion;
+    QMetaObject::invokeMethod(c, [c] { c->pause(); }, Qt::QueuedConnection);
+}
+
+void RunScheduler::resume(int id)
+{
+    const Entry *e = entryOf(id);
+    if (!e || e->state != State::Paused || e->lane < 0)
+        return;
+    Conversion *c = m_lanes[e->lane].conversion;
+    QMetaObject::invokeMethod(c, [c] { c->resume(); }, Qt::QueuedConnection);
+}
+
+void RunScheduler::abandon(int id)
+{
+    Entry *e = entryOf(id);
+    if (!e || e->state == State::Done)
+        return;
+    if (e->state == State::Waiting) {
+        e->state = State::Done;
+        e->result = ConversionResult{};
+        emit jobSettled(e->id, e->result);
         reportInOrder(false);
         QTimer::singleShot(0, this, &RunScheduler::startMore);
         return;
     }
-    if (e->slot < 0)
+    if (e->lane < 0)
         return;
-    ConversionSlot *s = m_slots[e->slot];
-    QMetaObject::invokeMethod(s, [s] { s->abandon(); }, Qt::QueuedConnection);
+    Conversion *c = m_lanes[e->lane].conversion;
+    QMetaObject::invokeMethod(c, [c] { c->abandon(); }, Qt::QueuedConnection);
 }
 
-void RunScheduler::stop(const QString &reason, const QString &code)
+void RunScheduler::stop(const RunStop &why)
 {
-    onStop(reason, code);
+    onStop(why);
     startMore(); // nothing running: the run ends now
 }
 
 bool RunScheduler::memoryAllows(const Entry &entry) const
 {
-    if (m_setup.jobs > 0)
+    if (m_settings.atOnce > 0)
         return true; // a number given: the user's choice
     // What the running encoders will still grow by, beyond what they hold now
     // (MemAvailable already counts that out).
     qint64 committed = 0;
     int running = 0;
     for (const Entry &e : m_entries) {
-        if (e.state != JobState::Encoding && e.state != JobState::Paused)
+        if (!holdsPlace(e))
             continue;
-        running += e.state == JobState::Encoding;
+        running += e.state != State::Paused;
         committed += std::max<qint64>(0, SlotCount::memoryEstimate(e.encode) - SlotCount::residentBytesOf(e.pid));
     }
     return SlotCount::mayStart(SlotCount::memAvailableNow(), committed, entry.encode, running);
@@ -249,30 +295,29 @@ bool RunScheduler::admits(bool memory)
 
 int RunScheduler::encodingCount() const
 {
-    return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry &e) { return e.state == JobState::Encoding; }));
+    return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry &e) {
+        return e.state == State::Preparing || e.state == State::Encoding;
+    }));
 }
 
 bool RunScheduler::nameInFlight(const Entry &entry) const
 {
     return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry &e) {
-        return (e.state == JobState::Encoding || e.state == JobState::Checking) && e.nameKey == entry.nameKey;
+        return e.state != State::Waiting && e.state != State::Done && e.nameKey == entry.nameKey;
     });
 }
 
 void RunScheduler::startMore()
 {
     // Files start in the order given. With several encoders, a file that waits
-    // for another of its name lets the files after it go first.
+    // for another of its name lets the files after it go first. A paused file
+    // keeps its place.
     const auto placesTaken = [this] {
-        if (!m_setup.pausedHoldsPlace)
-            return encodingCount();
-        return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry &e) {
-            return e.state == JobState::Encoding || e.state == JobState::Paused;
-        }));
+        return int(std::count_if(m_entries.begin(), m_entries.end(), [this](const Entry &e) { return holdsPlace(e); }));
     };
     for (int i = m_next; !m_stopping && !m_ending && i < m_entries.size() && placesTaken() < m_limit; ++i) {
         Entry &e = m_entries[i];
-        if (e.state != JobState::Waiting)
+        if (e.state != State::Waiting)
             continue;
         if (nameInFlight(e)) {
             if (m_limit == 1)
@@ -282,21 +327,14 @@ void RunScheduler::startMore()
         const bool memory = memoryAllows(e);
         if (!memory && !m_waitingForMemory && encodingCount() > 0) {
             m_waitingForMemory = true;
-            emit waitingForMemory(e.fileIndex);
+            emit waitingForMemory(e.id);
         }
-        if (!slotAvailable() || !admits(memory))
-            break; // tried again when a slot ends (with auto, also on the admission's timer)
-        const int slot = freeSlot();
+        if (!laneAvailable() || !admits(memory))
+            break; // tried again when a conversion ends (with auto, also on the admission's timer)
         m_waitingForMemory = false;
-        e.state = JobState::Encoding;
-        e.slot = slot;
-        m_busy[slot] = true;
-        ConversionSlot *s = m_slots[slot];
-        const int fileIndex = e.fileIndex;
-        const JobRow row = e.row;
-        QMetaObject::invokeMethod(s, [s, fileIndex, row] { s->convert(fileIndex, row); }, Qt::QueuedConnection);
+        launch(e, freeLane());
     }
-    while (m_next < m_entries.size() && m_entries[m_next].state != JobState::Waiting)
+    while (m_next < m_entries.size() && m_entries[m_next].state != State::Waiting)
         ++m_next;
     if (m_admission) {
         // The machine is looked at again while files wait for room.
@@ -306,82 +344,104 @@ void RunScheduler::startMore()
         else if (!waiting)
             m_admissionPoll.stop();
     }
-    if (!m_busy.contains(true) && (m_stopping || (m_jobsEnded && m_next >= m_entries.size())))
-        endSlots();
+    const bool busy = std::any_of(m_lanes.begin(), m_lanes.end(), [](const Lane &l) { return l.conversion; });
+    if (!busy && (m_stopping || (m_jobsEnded && m_next >= m_entries.size())))
+        endLanes();
 }
 
-void RunScheduler::onStarted(int slot, int fileIndex)
+void RunScheduler::launch(Entry &e, int lane)
 {
-    if (Entry *e = entryOf(fileIndex)) {
-        e->started = true;
-        emit jobStarted(slot, fileIndex);
+    e.state = State::Preparing;
+    e.lane = lane;
+    auto *c = new Conversion(e.id, e.row, m_settings, *m_shared);
+    m_lanes[lane].conversion = c;
+    m_lanes[lane].entry = int(&e - m_entries.data());
+    c->moveToThread(m_lanes[lane].thread);
+    connect(c, &Conversion::stateChanged, this, &RunScheduler::onStateChanged);
+    connect(c, &Conversion::progressed, this, &RunScheduler::onProgress);
+    connect(c, &Conversion::rowChanged, this, [this](int id, const JobRow &row) {
+        if (entryOf(id))
+            emit jobRowUpdated(id, row);
+    });
+    connect(c, &Conversion::finished, this, &RunScheduler::onFinished);
+    connect(c, &Conversion::runStopRequested, this, [this](int, const RunStop &why) { onStop(why); });
+    connect(c, &Conversion::ended, this, &RunScheduler::onEnded);
+    QMetaObject::invokeMethod(c, [c] { c->start(); }, Qt::QueuedConnection);
+}
+
+void RunScheduler::onStateChanged(int id, Conversion::State state)
+{
+    Entry *e = entryOf(id);
+    if (!e || e->state == State::Done || state == State::Done || state == State::Waiting)
+        return;
+    const State before = e->state;
+    e->state = state;
+    switch (state) {
+    case State::Encoding:
+        if (!e->started) {
+            e->started = true;
+            emit jobStarted(e->lane, id);
+        } else if (before == State::Paused) {
+            emit jobPausedChanged(id, false);
+        }
+        break;
+    case State::Paused:
+        m_speed.interrupt(); // the pause is no slowness
+        m_speedSampled = false;
+        emit jobPausedChanged(id, true);
+        break;
+    case State::Checking:
+        emit laneLineEnded(e->lane);
+        emit jobChecking(e->lane, id);
+        startMore();
+        break;
+    default:
+        break;
     }
 }
 
-void RunScheduler::onPosition(int slot, int fileIndex, qint64 percent, double seconds, double total, qint64 pid)
+void RunScheduler::onProgress(int id, const ConversionProgress &progress)
 {
-    if (Entry *e = entryOf(fileIndex)) {
-        e->pid = pid;
-        emit jobPosition(slot, fileIndex, percent, seconds, total);
-    }
+    Entry *e = entryOf(id);
+    if (!e || e->state == State::Done)
+        return;
+    if (progress.encoderPid > 0)
+        e->pid = progress.encoderPid;
+    e->seconds = progress.seconds;
+    sampleSpeed();
+    emit jobProgress(e->lane, id, progress);
 }
 
-void RunScheduler::onPausedChanged(int, int fileIndex, bool paused)
+void RunScheduler::onFinished(int id, const ConversionResult &result)
 {
-    Entry *e = entryOf(fileIndex);
-    if (!e || (e->state != JobState::Encoding && e->state != JobState::Paused))
+    Entry *e = entryOf(id);
+    if (!e || e->state == State::Done)
         return;
-    e->state = paused ? JobState::Paused : JobState::Encoding;
-    emit jobPausedChanged(fileIndex, paused);
-    startMore(); // a paused encoder leaves its room to the next file (unless it holds its place)
-}
-
-void RunScheduler::onEncoderDone(int slot, int fileIndex)
-{
-    Entry *e = entryOf(fileIndex);
-    if (!e || e->state != JobState::Encoding)
-        return;
-    e->state = JobState::Checking;
-    emit slotLineEnded(slot);
-    emit jobChecking(slot, fileIndex);
-    startMore();
-}
-
-void RunScheduler::onSettled(int slot, int fileIndex, int outcome, const QString &detail, const QString &code,
-                                const QString &output)
-{
-    Entry *e = entryOf(fileIndex);
-    if (!e || e->state == JobState::Done)
-        return;
-    e->state = JobState::Done;
-    e->outcome = SlotOutcome(outcome);
-    e->detail = detail;
-    e->code = code;
-    e->output = output;
+    e->state = State::Done;
+    e->result = result;
     // An encoder ended by the Ctrl+C that also reached us did not fail: it was interrupted.
-    if (ShutdownSignals::pending() && e->outcome != SlotOutcome::Converted && e->outcome != SlotOutcome::Skipped
-        && e->outcome != SlotOutcome::AlreadyConverted
-        && e->outcome != SlotOutcome::Salvaged) {
-        e->outcome = e->started ? SlotOutcome::Interrupted : SlotOutcome::NotConverted;
-        e->detail = e->started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
-        e->code = e->started ? QStringLiteral("interrupted") : QString();
+    const ConversionOutcome o = e->result.outcome;
+    if (ShutdownSignals::pending() && !isConverted(o) && o != ConversionOutcome::Skipped
+        && o != ConversionOutcome::AlreadyConverted) {
+        e->result.outcome = e->started ? ConversionOutcome::Interrupted : ConversionOutcome::NotConverted;
+        e->result.detail = e->started ? getLocalString("IDS_CLI_INTERRUPTED_FILE") : QString();
+        e->result.code = e->started ? QStringLiteral("interrupted") : QString();
     }
-    emit slotLineEnded(slot);
-    emit jobSettled(fileIndex, e->outcome, e->detail, e->code, e->output);
+    sampleSpeed();
+    emit laneLineEnded(e->lane);
+    emit jobSettled(id, e->result);
     reportInOrder(false);
     // A file of the same name may go now; but first comes the stop that the
     // same answer may have asked for (queued right behind this result).
     QTimer::singleShot(0, this, &RunScheduler::startMore);
 }
 
-void RunScheduler::onStop(const QString &reason, const QString &code)
+void RunScheduler::onStop(const RunStop &why)
 {
     if (ShutdownSignals::pending())
         return; // the signal's own end is under way
-    if (m_reason.isEmpty()) {
-        m_reason = reason;
-        m_reasonCode = code;
-    }
+    if (m_why.reason.isEmpty())
+        m_why = why;
     if (m_stopping)
         return;
     m_stopping = true;
@@ -389,18 +449,29 @@ void RunScheduler::onStop(const QString &reason, const QString &code)
     m_shared->abort();
     // A file whose output is being checked was encoded before the stop: it ends as it would have.
     for (const Entry &e : std::as_const(m_entries)) {
-        if ((e.state != JobState::Encoding && e.state != JobState::Paused) || e.slot < 0)
+        if (!holdsPlace(e) || e.lane < 0)
             continue;
-        ConversionSlot *s = m_slots[e.slot];
-        QMetaObject::invokeMethod(s, [s] { s->abandon(); }, Qt::QueuedConnection);
+        Conversion *c = m_lanes[e.lane].conversion;
+        QMetaObject::invokeMethod(c, [c] { c->abandon(); }, Qt::QueuedConnection);
     }
 }
 
-void RunScheduler::onIdle(int slot)
+void RunScheduler::onEnded(int id)
 {
-    m_busy[slot] = false;
-    emit slotLineEnded(slot);
-    startMore();
+    for (int i = 0; i < m_lanes.size(); ++i) {
+        Lane &lane = m_lanes[i];
+        if (!lane.conversion || lane.conversion->id() != id)
+            continue;
+        lane.conversion->deleteLater(); // on its own thread, after its last step
+        lane.conversion = nullptr;
+        lane.entry = -1;
+        emit laneLineEnded(i);
+        break;
+    }
+    if (m_ending)
+        finishWhenIdle();
+    else
+        startMore();
 }
 
 void RunScheduler::interrupt()
@@ -409,83 +480,74 @@ void RunScheduler::interrupt()
         return;
     m_bySignal = true;
     m_stopping = true;
-    m_reason = getLocalString("IDS_CLI_NOT_CONVERTED_SIGNAL");
-    m_reasonCode = QStringLiteral("interrupted");
+    m_why = {getLocalString("IDS_CLI_NOT_CONVERTED_SIGNAL"), QStringLiteral("interrupted")};
     m_shared->abort();
     if (m_ending)
-        return; // the slots are already ending: all of them were idle, no encoder runs
+        return; // the run is already ending: no encoder runs
     // Every encoder ends now. A file whose encode is complete and whose output is
     // being checked keeps its short check, and its name if the check passes.
     bool checking = false;
-    for (int i = 0; i < m_slots.size(); ++i) {
-        const bool checksOutput = std::any_of(m_entries.begin(), m_entries.end(), [i](const Entry &e) {
-            return e.slot == i && e.state == JobState::Checking;
-        });
+    for (int i = 0; i < m_lanes.size(); ++i) {
+        const int entry = m_lanes[i].entry;
+        const bool checksOutput = entry >= 0 && m_entries[entry].state == State::Checking;
         checking = checking || checksOutput;
         if (!checksOutput)
-            shutdownSlot(i);
+            shutdownLane(i);
     }
     if (!checking) {
-        endSlots();
+        endLanes();
         return;
     }
-    // It ends when that slot goes idle (onIdle), or at the latest after a grace.
-    QTimer::singleShot(kCheckGraceMs, this, &RunScheduler::endSlots);
+    // It ends when that conversion has ended (onEnded), or at the latest after a grace.
+    QTimer::singleShot(kCheckGraceMs, this, &RunScheduler::endLanes);
 }
 
-void RunScheduler::shutdownSlot(int slot)
+void RunScheduler::shutdownLane(int lane)
 {
-    if (m_shutRequested[slot])
+    Conversion *c = m_lanes[lane].conversion;
+    if (!c)
         return;
-    m_shutRequested[slot] = true;
-    m_busy[slot] = false; // it is ending: nothing more is handed to it
-    ConversionSlot *s = m_slots[slot];
     const bool bySignal = m_bySignal;
-    QMetaObject::invokeMethod(s, [s, bySignal] { s->shutdown(bySignal); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(c, [c, bySignal] { c->shutdown(bySignal); }, Qt::QueuedConnection);
 }
 
-void RunScheduler::endSlots()
+void RunScheduler::endLanes()
 {
     if (m_ending)
         return;
     m_ending = true;
-    if (m_slots.isEmpty()) { // no file was started
-        QTimer::singleShot(0, this, [this] {
-            reportInOrder(true);
-            m_finished = true;
-            emit finished(m_reason, m_reasonCode);
-        });
-        return;
-    }
-    for (int i = 0; i < m_slots.size(); ++i)
-        shutdownSlot(i);
+    for (int i = 0; i < m_lanes.size(); ++i)
+        shutdownLane(i);
+    finishWhenIdle();
 }
 
-void RunScheduler::onShutDown(int)
+void RunScheduler::finishWhenIdle()
 {
-    // Each slot's results were sent before its shutDown: all are in once every slot has ended.
-    if (++m_shutDown < m_slots.size())
+    // Each conversion's result was sent before its end: all are in once every lane is idle.
+    if (m_finishQueued || std::any_of(m_lanes.begin(), m_lanes.end(), [](const Lane &l) { return l.conversion; }))
         return;
-    reportInOrder(true);
-    m_finished = true;
-    emit finished(m_reason, m_reasonCode);
+    m_finishQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        reportInOrder(true);
+        m_finished = true;
+        emit finished(m_why);
+    });
 }
 
 void RunScheduler::reportInOrder(bool final)
 {
     while (m_reported < m_entries.size()) {
         Entry &e = m_entries[m_reported];
-        if (e.state != JobState::Done && !final)
+        if (e.state != State::Done && !final)
             break;
         // At the end a file never started is not converted, for the run's reason
         // (a later one may have gone ahead of it and been converted).
         ++m_reported;
-        QString detail = e.detail;
-        QString code = e.code;
-        if (e.outcome == SlotOutcome::NotConverted && detail.isEmpty()) {
-            detail = m_reason.isEmpty() ? getLocalString("IDS_CLI_NOT_CONVERTED") : m_reason;
-            code = m_reasonCode.isEmpty() ? QStringLiteral("not-reached") : m_reasonCode;
+        ConversionResult result = e.state == State::Done ? e.result : ConversionResult{};
+        if (result.outcome == ConversionOutcome::NotConverted && result.detail.isEmpty()) {
+            result.detail = m_why.reason.isEmpty() ? getLocalString("IDS_CLI_NOT_CONVERTED") : m_why.reason;
+            result.code = m_why.code.isEmpty() ? QStringLiteral("not-reached") : m_why.code;
         }
-        emit fileSettled(e.fileIndex, e.outcome, detail, code, e.output);
+        emit fileSettled(e.id, result);
     }
 }

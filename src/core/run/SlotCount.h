@@ -16,8 +16,6 @@ struct Encode {
     qint64 outputPixels = 0;
 };
 
-constexpr int kMaxSlots = 16;
-
 // The peak resident memory of one encoder, in bytes (measured, see the table).
 qint64 memoryEstimate(const Encode &encode);
 // What stays free for the rest of the machine when encoders are started.
