@@ -57,7 +57,7 @@ void TestRunProgress::estimates_data()
     QTest::addColumn<QList<Step>>("steps");
     QTest::addColumn<QList<RunProgress::QueuedJob>>("queue");
     QTest::addColumn<double>("speed");       // kNone: no estimate yet
-    QTest::addColumn<double>("jobLeft");     // the row's own estimate (TimeLeftEstimate): none this early
+    QTest::addColumn<double>("jobLeft");     // the row's own estimate (TimeLeftEstimate): after its first second
     QTest::addColumn<double>("runLeft");
     QTest::addColumn<double>("fraction");
     QTest::addColumn<int>("fileNumber");
@@ -65,19 +65,20 @@ void TestRunProgress::estimates_data()
 
     const QList<RunProgress::QueuedJob> two{{1, 20.0}, {2, 10.0}};
     QTest::newRow("steady, twice real time")
-        << QList<Step>{report(1, 0, 0), report(1, 2, 1), report(1, 4, 2)} << two << 2.0 << kNone << 13.0 << 4.0 / 30 << 1 << 2;
+        << QList<Step>{report(1, 0, 0), report(1, 2, 1), report(1, 4, 2)} << two << 2.0 << 8.0 << 13.0 << 4.0 / 30 << 1 << 2;
     QTest::newRow("one second measured: no estimate yet")
         << QList<Step>{report(1, 0, 0), report(1, 1, 1)} << two << kNone << kNone << kNone << 1.0 / 30 << 1 << 2;
     // After the pause the next report starts a new interval: the 98 s wait is no slowness.
     QTest::newRow("a pause does not count")
         << QList<Step>{report(1, 0, 0), report(1, 2, 1), report(1, 4, 2), pause(), report(1, 4, 100), report(1, 6, 101)}
-        << two << 2.0 << kNone << 12.0 << 6.0 / 30 << 1 << 2;
+        << two << 2.0 << 7.0 << 12.0 << 6.0 / 30 << 1 << 2;
     // A slow second weighs 1 - exp(-1/15) against the fast start: smoothed, not the last value.
+    // The row's own estimate leaves the first second out (the encoder's start): 9.5 s at 0.5x.
     const double w = 1.0 - std::exp(-1.0 / RunProgress::kSmoothingSeconds);
     const double smoothed = 10.0 + w * (0.5 - 10.0);
     QTest::newRow("smoothed")
         << QList<Step>{report(1, 0, 0), report(1, 10, 1), report(1, 10.5, 2)} << two << smoothed
-        << kNone << 19.5 / smoothed << 10.5 / 30 << 1 << 2;
+        << 19.0 << 19.5 / smoothed << 10.5 / 30 << 1 << 2;
     // The first job ended (whatever its outcome); the second is measured from its own first report.
     QTest::newRow("second job")
         << QList<Step>{report(1, 0, 0), report(1, 2, 1), report(1, 4, 2), ended(1, 20), report(2, 0, 5), report(2, 2, 6)}
@@ -88,10 +89,10 @@ void TestRunProgress::estimates_data()
         << 2.0 << kNone << 5.0 << 0.0 << 1 << 1;
     QTest::newRow("position beyond the length")
         << QList<Step>{report(1, 0, 0), report(1, 2, 1), report(1, 24, 2)} << QList<RunProgress::QueuedJob>{{1, 20.0}}
-        << 2.0 + w * (22.0 - 2.0) << kNone << 0.0 << 1.0 << 1 << 1;
+        << 2.0 + w * (22.0 - 2.0) << 0.0 << 0.0 << 1.0 << 1 << 1;
     QTest::newRow("lengths unknown")
         << QList<Step>{report(1, 0, 0), report(1, 2, 1), report(1, 4, 2)} << QList<RunProgress::QueuedJob>{{1, 0.0}}
-        << 2.0 << kNone << 0.0 << 0.0 << 1 << 1;
+        << 2.0 << 0.0 << 0.0 << 0.0 << 1 << 1;
 }
 
 void TestRunProgress::estimates()

@@ -58,14 +58,17 @@ QString ProgressLine::fitted(const QString &counter, const QString &name, const 
     return counter + QLatin1Char(' ') + name.left(head) + QChar(0x2026) + name.right(end) + tail;
 }
 
-QString ProgressLine::tailText(qint64 percent, const TimeLeftEstimate &estimate)
+QString ProgressLine::tailText(qint64 percent, double positionSeconds, double elapsedSeconds,
+                              const TimeLeftEstimate &estimate)
 {
     QString tail = QStringLiteral("  %1 %").arg(percent);
-    if (const std::optional<double> rate = estimate.rate()) {
-        tail += QStringLiteral("  %1x").arg(*rate, 0, 'f', 2); // seconds of movie per second
-        if (const std::optional<double> left = estimate.secondsLeft(); left && *left > 0.0)
-            tail += QStringLiteral("  ") + getLocalString("IDS_CLI_TIME_LEFT").arg(clockText(*left));
-    }
+    std::optional<double> rate = estimate.rate(); // seconds of movie per second of wall time
+    if (!rate && positionSeconds > 0 && elapsedSeconds > 0.2)
+        rate = positionSeconds / elapsedSeconds;
+    if (rate)
+        tail += QStringLiteral("  %1x").arg(*rate, 0, 'f', 2);
+    if (const std::optional<double> left = estimate.secondsLeft(); left && *left > 0.0)
+        tail += QStringLiteral("  ") + getLocalString("IDS_CLI_TIME_LEFT").arg(clockText(*left));
     return tail;
 }
 
@@ -87,7 +90,7 @@ void ProgressLine::update(qint64 percent, double positionSeconds, double totalSe
     if (m_name.isEmpty())
         return;
     m_estimate.position(positionSeconds, totalSeconds, m_clock.elapsed() / 1000.0);
-    const QString tail = tailText(percent, m_estimate);
+    const QString tail = tailText(percent, positionSeconds, m_clock.elapsed() / 1000.0, m_estimate);
     if (m_terminal) {
         const QString text = fitted(m_counter, m_name, tail, terminalWidth());
         if (m_drawn && text == m_lastText)

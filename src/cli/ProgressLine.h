@@ -28,9 +28,11 @@ public:
     // next update draws it again.
     void clear();
 
-    // "  43 %  1.20x  0:05 left": the speed and the file's time left
-    // (TimeLeftEstimate) once the encoder has been at it for a moment.
-    static QString tailText(qint64 percent, const TimeLeftEstimate &estimate);
+    // "  43 %  1.20x  0:05 left": the speed once the encoder has been at it for
+    // a moment (its average so far, then the estimate's own), and the file's
+    // time left once the estimate (TimeLeftEstimate) has one.
+    static QString tailText(qint64 percent, double positionSeconds, double elapsedSeconds,
+                            const TimeLeftEstimate &estimate);
     // "1:05", "1:02:03".
     static QString clockText(double seconds);
     // "counter name tail" in fewer than width columns, the name shortened in

@@ -44,8 +44,9 @@ void SlotProgress::update(int slot, qint64 percent, double positionSeconds, doub
     Line &line = m_lines[slot];
     if (line.label.isEmpty())
         return;
-    line.estimate.position(positionSeconds, totalSeconds, line.clock.elapsed() / 1000.0);
-    line.tail = ProgressLine::tailText(percent, line.estimate);
+    const double elapsed = line.clock.elapsed() / 1000.0;
+    line.estimate.position(positionSeconds, totalSeconds, elapsed);
+    line.tail = ProgressLine::tailText(percent, positionSeconds, elapsed, line.estimate);
     line.percent = percent;
     if (m_terminal) {
         drawLocked();

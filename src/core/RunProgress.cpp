@@ -76,8 +76,8 @@ RunProgress::Snapshot RunProgress::snapshot(const QList<QueuedJob> &queue) const
     s.fraction = whole > 0.0 ? (m_doneSeconds + headDone) / whole : 0.0;
     if (const std::optional<double> v = speed())
         s.runSecondsLeft = (queued - headDone) / *v;
-    if (headReported)
-        s.jobSecondsLeft = m_job.secondsLeft();
+    if (headReported && m_job.secondsLeft())
+        s.jobSecondsLeft = queue.first().totalSeconds > 0.0 ? *m_job.secondsLeft() : 0.0; // length unknown: nothing to count
     return s;
 }
 
