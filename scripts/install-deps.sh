@@ -14,6 +14,6 @@ apt-get install -y -q --no-install-recommends \
   ffmpeg libssl-dev openssl xdg-utils ca-certificates fonts-dejavu-core \
   librsvg2-bin go-md2man \
   dpkg-dev lintian appstream desktop-file-utils file man-db bash-completion \
-  dbus-daemon parallel xvfb xauth x11-utils libqt6sql6-sqlite \
+  dbus-daemon parallel xvfb xauth x11-utils libqt6sql6-sqlite libxxhash-dev sqlite3 \
   openssh-server openssh-client rsync jq iproute2 \
   fuse fusefat exfat-fuse dosfstools exfatprogs mount pv

@@ -317,7 +317,7 @@ private slots:
                        "  Stream #0:5[0x6]: Data: none (gpmd / 0x646D7067), 36 kb/s\n"
                        "  Stream #0:6[0x7]: Data: none (gpmd / 0x646D7067), 36 kb/s\n"
             << "2 tracks -> AAC" << "0:1920x1080" << "bt" << true << "/6 stereo/2" << 0
-            << "left out: 1 titles track (dvd_subtitle), 2 data tracks (gpmd)" << "";
+            << "left out: 1 titles track (dvd_subtitle), 2 data tracks (gpmd), the cover art" << "";
     }
     void inventory()
     {

@@ -7,7 +7,7 @@
         <source>IDS_CLI_USAGE</source>
         <translation>Aufruf: reelvane-cli probe [--json] DATEI...
         reelvane-cli convert --output ORDNER [OPTIONEN] DATEI|ORDNER...
-        reelvane-cli check [--output ORDNER] [--json] KARTE|ORDNER|DATEI...
+        reelvane-cli check [--output ORDNER] [--thorough] [--json] KARTE|ORDNER|DATEI...
         reelvane-cli probe|convert|check ... --files-from LISTE [--null]
 'reelvane-cli --help' zeigt mehr.</translation>
     </message>
@@ -15,7 +15,7 @@
         <source>IDS_CLI_HELP</source>
         <translation>Aufruf: reelvane-cli probe [--json] DATEI...
         reelvane-cli convert --output ORDNER [OPTIONEN] DATEI|ORDNER...
-        reelvane-cli check [--output ORDNER] [--json] KARTE|ORDNER|DATEI...
+        reelvane-cli check [--output ORDNER] [--thorough] [--json] KARTE|ORDNER|DATEI...
         reelvane-cli probe|convert|check ... --files-from LISTE [--null]
 
 Wandelt HEVC-Filme (H.265) mit dem Werk des Reelvane-Fensters in H.264-MP4-Dateien
@@ -30,9 +30,15 @@ Befehle:
                          Karte steht für ihre MP4- und MOV-Dateien, nach Namen
                          geordnet. Eine Datei mit schon geprüfter Ausgabe wird
                          nicht noch einmal umgewandelt: "bereits umgewandelt: AUSGABE".
-  check KARTE...         Für jeden Clip: "umgewandelt: AUSGABE", "nicht umgewandelt",
-                         "Ausgabe fehlt: AUSGABE" oder "Ausgabe verändert: AUSGABE";
-                         Rückgabewert 0 nur, wenn jeder Clip umgewandelt ist.
+  check KARTE...         Für jeden Clip, jetzt gelesen: "umgewandelt: AUSGABE",
+                         "nicht umgewandelt", "Ausgabe fehlt: AUSGABE", "Ausgabe
+                         verändert: AUSGABE", "gerettet: AUSGABE", "Quelle
+                         verändert: AUSGABE" oder warum er nicht lesbar ist;
+                         Rückgabewert 0 nur, wenn jeder Clip umgewandelt ist. Eine
+                         Ausgabe zählt nach ihrem Inhalt: ihre Tags nennen den
+                         Clip, sie enthält jeden behaltenen Datenstrom in der
+                         Länge des Clips und dekodiert fehlerfrei (einmal;
+                         unveränderte Dateien werden nicht gelesen).
 
 Optionen:
       --json             Ein JSON-Objekt pro Zeile auf der Standardausgabe:
@@ -50,6 +56,9 @@ Optionen:
                          FAT-Laufwerk liegen. check: der Ordner, in dem die
                          Ausgaben gesucht werden (Standard: wo dieser Rechner
                          sie umgewandelt hat).
+      --thorough         check: dekodiert jede Ausgabe erneut ganz (eine je
+                         Kern) und liest jeden Clip ganz gegen die beim Umwandeln
+                         festgehaltene Prüfsumme.
       --again            convert: wandelt auch schon umgewandelte Dateien um.
       --layout ANORDNUNG convert: flat (alle Ausgaben im Ordner, Standard),
                          per-card (ein Ordner je Karte) oder mirror (ein Ordner
@@ -846,6 +855,22 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>Jeder Clip hat eine geprüfte Ausgabe.</translation>
     </message>
     <message>
+        <source>IDS_CLI_CHECK_SALVAGED</source>
+        <translation>gerettet: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_SOURCE_CHANGED</source>
+        <translation>Quelle verändert: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_SUMMARY_MORE</source>
+        <translation>%1 gerettet, %2 Quelle verändert</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_SAFE_THOROUGH</source>
+        <translation>Jeder Clip hat eine geprüfte Ausgabe, ganz und fehlerfrei dekodiert.</translation>
+    </message>
+    <message>
         <source>IDS_BTN_ADD_FOLDER</source>
         <translation>Ordner hinzufügen…</translation>
     </message>
@@ -932,6 +957,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_TXT_DATA_TRACKS</source>
         <translation>%1 Datenspuren (%2)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_COVER_ART</source>
+        <translation>das Titelbild</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_COVER_ARTS</source>
+        <translation>%1 Titelbilder</translation>
     </message>
     <message>
         <source>IDS_TXT_TITLES_TRACK</source>

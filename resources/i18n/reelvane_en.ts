@@ -7,7 +7,7 @@
         <source>IDS_CLI_USAGE</source>
         <translation>Usage: reelvane-cli probe [--json] FILE...
        reelvane-cli convert --output DIR [OPTIONS] FILE|FOLDER...
-       reelvane-cli check [--output DIR] [--json] CARD|FOLDER|FILE...
+       reelvane-cli check [--output DIR] [--thorough] [--json] CARD|FOLDER|FILE...
        reelvane-cli probe|convert|check ... --files-from LIST [--null]
 Try 'reelvane-cli --help' for more information.</translation>
     </message>
@@ -30,9 +30,14 @@ Commands:
                          stands for its MP4 and MOV files, in name order. A
                          file with a checked output already is not converted
                          again: "already converted: OUTPUT".
-  check CARD...          For every clip: "converted: OUTPUT", "not converted",
-                         "output missing: OUTPUT" or "output changed: OUTPUT";
-                         exit status 0 only when every clip is converted.
+  check CARD...          For every clip, read now: "converted: OUTPUT", "not
+                         converted", "output missing: OUTPUT", "output changed:
+                         OUTPUT", "salvaged: OUTPUT", "source changed: OUTPUT"
+                         or why it cannot be read; exit status 0 only when every
+                         clip is converted. An output counts by its content:
+                         its tags name the clip, it holds every stream kept from
+                         the clip, each as long as the clip's, and it decodes
+                         without an error (once; unchanged files are not read).
 
 Options:
       --json             Print one JSON object per line on standard output:
@@ -49,6 +54,9 @@ Options:
                          and lie neither on a memory card nor on a FAT drive.
                          check: the folder the outputs are looked for in
                          (default: wherever this machine converted them).
+      --thorough         check: decode every output again in full (one per
+                         core) and read every clip whole against the hash
+                         recorded when it was converted.
       --again            convert: convert also files converted before.
       --layout LAYOUT    convert: flat (every output in the folder, default),
                          per-card (a folder per card) or mirror (a folder per
@@ -843,6 +851,22 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>Every clip has a checked output.</translation>
     </message>
     <message>
+        <source>IDS_CLI_CHECK_SALVAGED</source>
+        <translation>salvaged: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_SOURCE_CHANGED</source>
+        <translation>source changed: %1</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_SUMMARY_MORE</source>
+        <translation>%1 salvaged, %2 source changed</translation>
+    </message>
+    <message>
+        <source>IDS_CLI_CHECK_SAFE_THOROUGH</source>
+        <translation>Every clip has a checked output, decoded in full without an error.</translation>
+    </message>
+    <message>
         <source>IDS_BTN_ADD_FOLDER</source>
         <translation>Add Folder…</translation>
     </message>
@@ -929,6 +953,14 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_TXT_DATA_TRACKS</source>
         <translation>%1 data tracks (%2)</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_COVER_ART</source>
+        <translation>the cover art</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_COVER_ARTS</source>
+        <translation>%1 cover pictures</translation>
     </message>
     <message>
         <source>IDS_TXT_TITLES_TRACK</source>

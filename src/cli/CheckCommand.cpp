@@ -6,41 +6,37 @@
 #include "run/OutcomeCodeList.h"
 #include "LocalizedStrings.h"
 #include "intake/SourceFileCheck.h"
-#include "platform/EncoderLocator.h"
-#include "provenance/OutputIndex.h"
-#include "provenance/PriorOutputs.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 
 namespace {
-const char *const kStateWords[] = {"converted", "not-converted", "output-missing", "output-changed", "unreadable"};
+using State = ClipCheck::State;
+const char *const kStateWords[] = {"converted", "not-converted", "output-missing", "output-changed",
+                                   "salvaged", "source-changed", "unreadable"};
 }
 
-CheckCommand::CheckCommand(QStringList files, QString outputFolder, bool json, QObject *parent)
-    : QObject(parent), m_files(std::move(files)), m_folder(std::move(outputFolder)), m_json(json)
+CheckCommand::CheckCommand(QStringList files, QString outputFolder, bool json, bool thorough, QObject *parent)
+    : QObject(parent), m_files(std::move(files)), m_folder(std::move(outputFolder)), m_json(json), m_thorough(thorough)
 {
+    m_findings.resize(m_files.size());
+    m_slots = std::max(1, QThread::idealThreadCount());
 }
 
 CheckCommand::~CheckCommand()
 {
-    delete m_search;
+    for (const QPointer<ClipCheck> &c : std::as_const(m_checks))
+        delete c;
 }
 
 void CheckCommand::start()
 {
-    if (m_folder.isEmpty()) {
-        QTimer::singleShot(0, this, &CheckCommand::nextClip);
-        return;
-    }
-    // Once for all clips: every file of the folder the index does not know as it is now.
-    m_search = new PriorOutputs(QString(), m_folder, EncoderLocator::encoderPath(), PriorOutputs::Scan::Folder, this);
-    connect(m_search, &PriorOutputs::found, this, [this] {
-        m_search->deleteLater();
-        nextClip();
-    });
-    m_search->start();
+    // Once for all clips: which file of the folder names which clip.
+    if (!m_folder.isEmpty())
+        m_folderFiles = std::make_shared<const ClipCheck::FolderFiles>(ClipCheck::scan(m_folder));
+    QTimer::singleShot(0, this, &CheckCommand::startMore);
 }
 
 void CheckCommand::interrupt(int signalNumber)
@@ -48,52 +44,65 @@ void CheckCommand::interrupt(int signalNumber)
     if (m_finished || m_signal)
         return;
     m_signal = signalNumber;
-    if (m_search)
-        m_search->cancel();
+    for (const QPointer<ClipCheck> &c : std::as_const(m_checks))
+        if (c)
+            c->cancel();
     QTimer::singleShot(0, this, &CheckCommand::finish);
 }
 
-void CheckCommand::nextClip()
+void CheckCommand::startMore()
 {
-    if (m_finished || m_signal)
-        return;
-    if (m_next >= m_files.size()) {
-        finish();
-        return;
+    while (!m_finished && !m_signal && m_running < m_slots && m_next < m_files.size()) {
+        const int number = m_next++;
+        const QString path = SourceFileCheck::absoluteSource(m_files.at(number));
+        const QString problem = SourceFileCheck::problem(path);
+        if (!problem.isEmpty()) {
+            m_findings[number] = ClipCheck::Finding{State::Unreadable, {}, problem};
+            continue;
+        }
+        auto *check = new ClipCheck(path, m_folder, m_folderFiles, m_thorough, this);
+        m_checks.append(check);
+        ++m_running;
+        connect(check, &ClipCheck::found, this, [this, number, check](const ClipCheck::Finding &f) {
+            check->deleteLater();
+            m_checks.removeAll(check);
+            --m_running;
+            m_findings[number] = f;
+            reportReady();
+            startMore();
+        });
+        check->start();
     }
-    const QString path = SourceFileCheck::absoluteSource(m_files.at(m_next++));
-    const QString problem = SourceFileCheck::problem(path);
-    QString fingerprint;
-    if (problem.isEmpty())
-        fingerprint = OutputIndex().sourceFingerprint(path);
-    if (!problem.isEmpty() || fingerprint.isEmpty()) {
-        report(path, State::Unreadable, QString(),
-               problem.isEmpty() ? getLocalString("IDS_TXT_SOURCE_NOT_READABLE") : problem);
-        QTimer::singleShot(0, this, &CheckCommand::nextClip);
-        return;
-    }
-    m_search = new PriorOutputs(fingerprint, m_folder, EncoderLocator::encoderPath(), PriorOutputs::Scan::IndexOnly, this);
-    connect(m_search, &PriorOutputs::found, this, [this, path](const PriorOutputs::Finding &f) {
-        m_search->deleteLater();
-        static const State states[] = {State::NotConverted, State::Converted, State::Missing, State::Changed};
-        report(path, states[int(f.state)], f.output, f.detail);
-        nextClip();
-    });
-    m_search->start();
+    reportReady();
 }
 
-void CheckCommand::report(const QString &path, State state, const QString &output, const QString &detail)
+void CheckCommand::reportReady()
 {
-    ++m_counts[int(state)];
+    while (!m_finished && m_reported < m_findings.size() && m_findings.at(m_reported)) {
+        const int number = m_reported++;
+        report(SourceFileCheck::absoluteSource(m_files.at(number)), *m_findings.at(number));
+    }
+    if (!m_finished && !m_signal && m_reported == m_findings.size())
+        finish();
+}
+
+void CheckCommand::report(const QString &path, const ClipCheck::Finding &f)
+{
+    ++m_counts[int(f.state)];
     QString text;
-    switch (state) {
-    case State::Converted: text = getLocalString("IDS_CLI_CHECK_CONVERTED").arg(output); break;
+    switch (f.state) {
+    case State::Converted: text = getLocalString("IDS_CLI_CHECK_CONVERTED").arg(f.output); break;
     case State::NotConverted: text = getLocalString("IDS_CLI_CHECK_NOT_CONVERTED"); break;
-    case State::Missing: text = getLocalString("IDS_CLI_CHECK_MISSING").arg(output); break;
-    case State::Changed: text = getLocalString("IDS_CLI_CHECK_CHANGED").arg(output); break;
-    case State::Unreadable: text = getLocalString("IDS_CLI_REFUSED").arg(detail); break;
+    case State::Missing: text = getLocalString("IDS_CLI_CHECK_MISSING").arg(f.output); break;
+    case State::Changed: text = getLocalString("IDS_CLI_CHECK_CHANGED").arg(f.output); break;
+    case State::Salvaged: text = getLocalString("IDS_CLI_CHECK_SALVAGED").arg(f.output); break;
+    case State::SourceChanged: text = getLocalString("IDS_CLI_CHECK_SOURCE_CHANGED").arg(f.output); break;
+    case State::Unreadable: text = getLocalString("IDS_CLI_REFUSED").arg(f.detail); break;
     }
     if (!m_json) {
+        // Why an output does not count, after its name.
+        if (!f.detail.isEmpty() && f.state != State::Unreadable && f.state != State::Converted)
+            text += QStringLiteral(" (%1)").arg(f.detail);
         Console::outLine(QStringLiteral("%1  %2").arg(path, text));
         return;
     }
@@ -101,10 +110,10 @@ void CheckCommand::report(const QString &path, State state, const QString &outpu
     o.insert(QStringLiteral("event"), QStringLiteral("clip"));
     o.insert(QStringLiteral("path"), path);
     o.insert(QStringLiteral("name"), QFileInfo(path).fileName());
-    o.insert(QStringLiteral("state"), QLatin1String(kStateWords[int(state)]));
-    o.insert(QStringLiteral("output"), output.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(output));
-    o.insert(QStringLiteral("reason"), state == State::Converted ? QJsonValue(QJsonValue::Null) : QJsonValue(text));
-    o.insert(QStringLiteral("detail"), detail.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(detail));
+    o.insert(QStringLiteral("state"), QLatin1String(kStateWords[int(f.state)]));
+    o.insert(QStringLiteral("output"), f.output.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(f.output));
+    o.insert(QStringLiteral("reason"), f.state == State::Converted ? QJsonValue(QJsonValue::Null) : QJsonValue(text));
+    o.insert(QStringLiteral("detail"), f.detail.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(f.detail));
     Console::outLine(JsonValues::line(o));
 }
 
@@ -120,7 +129,10 @@ QJsonObject CheckCommand::summaryObject(const Counts &counts, int exitStatus, co
     o.insert(QStringLiteral("notConverted"), counts.notConverted);
     o.insert(QStringLiteral("outputMissing"), counts.outputMissing);
     o.insert(QStringLiteral("outputChanged"), counts.outputChanged);
+    o.insert(QStringLiteral("salvaged"), counts.salvaged);
+    o.insert(QStringLiteral("sourceChanged"), counts.sourceChanged);
     o.insert(QStringLiteral("unreadable"), counts.unreadable);
+    o.insert(QStringLiteral("thorough"), counts.thorough);
     o.insert(QStringLiteral("exitStatus"), exitStatus);
     o.insert(QStringLiteral("code"), textOrNull(OutcomeCodeList::listed(code)));
     o.insert(QStringLiteral("reason"), textOrNull(reason));
@@ -133,26 +145,33 @@ void CheckCommand::finish()
         return;
     m_finished = true;
     const int clips = int(m_files.size());
-    const int status = m_signal ? 128 + m_signal : m_counts[int(State::Converted)] == clips ? 0 : 1;
+    const int converted = m_counts[int(State::Converted)];
+    const int status = m_signal ? 128 + m_signal : converted == clips ? 0 : 1;
     if (m_json) {
         Counts counts;
         counts.clips = clips;
-        counts.converted = m_counts[int(State::Converted)];
+        counts.converted = converted;
         counts.notConverted = m_counts[int(State::NotConverted)];
         counts.outputMissing = m_counts[int(State::Missing)];
         counts.outputChanged = m_counts[int(State::Changed)];
+        counts.salvaged = m_counts[int(State::Salvaged)];
+        counts.sourceChanged = m_counts[int(State::SourceChanged)];
         counts.unreadable = m_counts[int(State::Unreadable)];
+        counts.thorough = m_thorough;
         Console::outLine(JsonValues::line(summaryObject(counts, status)));
     } else {
         Console::outLine(getLocalString("IDS_CLI_CHECK_SUMMARY")
-                             .arg(m_counts[int(State::Converted)])
+                             .arg(converted)
                              .arg(clips)
                              .arg(m_counts[int(State::NotConverted)])
                              .arg(m_counts[int(State::Missing)])
                              .arg(m_counts[int(State::Changed)])
                              .arg(m_counts[int(State::Unreadable)]));
+        const int salvaged = m_counts[int(State::Salvaged)], sourceChanged = m_counts[int(State::SourceChanged)];
+        if (salvaged || sourceChanged)
+            Console::outLine(getLocalString("IDS_CLI_CHECK_SUMMARY_MORE").arg(salvaged).arg(sourceChanged));
         if (clips > 0 && status == 0)
-            Console::outLine(getLocalString("IDS_CLI_CHECK_SAFE"));
+            Console::outLine(getLocalString(m_thorough ? "IDS_CLI_CHECK_SAFE_THOROUGH" : "IDS_CLI_CHECK_SAFE"));
     }
     emit finished(status);
 }

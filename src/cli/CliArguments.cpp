@@ -36,6 +36,7 @@ const QList<OptionRule> &optionTable()
         {{QStringLiteral("j"), QStringLiteral("jobs")}, "N", Command::Convert, &CliArguments::jobs},
         {{QStringLiteral("again")}, nullptr, Command::Convert, nullptr, &CliArguments::again},
         {{QStringLiteral("layout")}, "LAYOUT", Command::Convert, &CliArguments::layout},
+        {{QStringLiteral("thorough")}, nullptr, Command::Check, nullptr, &CliArguments::thorough},
     };
     return table;
 }

@@ -25,6 +25,7 @@ struct CliArguments {
     bool nullSeparated = false; // the list's names end in NUL bytes, not in line ends
     QString jobs;    // --jobs as given: a number or "auto"; empty: one at a time
     bool again = false;         // convert also sources that have a checked output
+    bool thorough = false;      // check: decode every output again, read every clip whole
     QString layout;             // --layout as given: flat, per-card or mirror; empty: flat
     QStringList files;
     QString error;   // the usage error, empty when the line is fine

@@ -3,6 +3,7 @@
 #include "CliArguments.h"
 #include "CheckCommand.h"
 #include "CliChecks.h"
+#include "provenance/OutputIndex.h"
 #include "engine/DamagedSources.h"
 #include "Console.h"
 #include "ConvertCommand.h"
@@ -85,6 +86,8 @@ int main(int argc, char *argv[])
         return Console::finalStatus(0);
     }
     Console::setQuiet(args.quiet);
+    // Once, even with --quiet: the answers still come from the files, but slower.
+    OutputIndex::setTroubleReporter([](const QString &sentence) { Console::error(sentence); });
 
     ConvertCommand::Settings settings;
     settings.json = args.json;
@@ -188,7 +191,7 @@ int main(int argc, char *argv[])
         if (!folder.isEmpty() && !QFileInfo(folder).isDir())
             return preRunError(args, int(args.files.size()), QStringLiteral("folder-refused"),
                                getLocalString("IDS_CLI_ERR_CHECK_FOLDER").arg(args.output));
-        CheckCommand check(args.files, folder, args.json);
+        CheckCommand check(args.files, folder, args.json, args.thorough);
         QObject::connect(&shutdownSignals, &ShutdownSignals::received, &check,
                          [&check](int number) { check.interrupt(number); });
         QObject::connect(&check, &CheckCommand::finished, &app, [](int code) { QCoreApplication::exit(code); });

@@ -147,7 +147,9 @@ QStringList trackArguments(const StreamInventory &tracks)
         return args;
     const QVector<OtherTrack> titles = tracks.keptTitles();
     if (!tracks.plainStreams()) {
-        args << QStringLiteral("-map") << QStringLiteral("0:v:%1").arg(main->order);
+        // Every movie stream of the main one's size: both lenses of a 360 clip.
+        for (const int kept : tracks.keptVideo())
+            args << QStringLiteral("-map") << QStringLiteral("0:v:%1").arg(tracks.video.at(kept).order);
         for (int i = 0; i < tracks.audio.size(); ++i)
             args << QStringLiteral("-map") << QStringLiteral("0:a:%1").arg(i);
         int order = 0;

@@ -45,6 +45,25 @@ int StreamInventory::mainVideo() const
     return best;
 }
 
+QVector<int> StreamInventory::keptVideo() const
+{
+    QVector<int> kept;
+    const VideoTrack *largest = main();
+    if (!largest)
+        return kept;
+    for (int i = 0; i < video.size(); ++i) {
+        const VideoTrack &v = video.at(i);
+        if (!v.attachedPicture && v.width == largest->width && v.height == largest->height)
+            kept << i;
+    }
+    return kept;
+}
+
+int StreamInventory::coverArt() const
+{
+    return int(std::count_if(video.cbegin(), video.cend(), [](const VideoTrack &v) { return v.attachedPicture; }));
+}
+
 const VideoTrack *StreamInventory::main() const
 {
     const int i = mainVideo();

@@ -59,6 +59,12 @@ struct StreamInventory {
     // The largest movie stream (a small proxy before it is passed over); -1 when none.
     int mainVideo() const;
     const VideoTrack *main() const;
+    // The movie streams a conversion keeps, in the file's order: every one of
+    // the main stream's frame size (both lenses of a 360 camera's clip); a
+    // smaller proxy of the same picture is passed over, cover art too.
+    QVector<int> keptVideo() const;
+    // Cover art (attached pictures): the output does not hold it.
+    int coverArt() const;
     // Titles an MP4 holds as mov_text (text titles); bitmap titles cannot be.
     QVector<OtherTrack> keptTitles() const;
     // What the output cannot hold: the codecs of bitmap titles, and the tags

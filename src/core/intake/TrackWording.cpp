@@ -71,6 +71,8 @@ QString leftOutText(const StreamInventory &tracks)
         parts << part(titles, "IDS_TXT_TITLES_TRACK", "IDS_TXT_TITLES_TRACKS");
     if (const QStringList data = tracks.leftOutData(); !data.isEmpty())
         parts << part(data, "IDS_TXT_DATA_TRACK", "IDS_TXT_DATA_TRACKS");
+    if (const int pictures = tracks.coverArt(); pictures > 0)
+        parts << (pictures == 1 ? getLocalString("IDS_TXT_COVER_ART") : getLocalString("IDS_TXT_COVER_ARTS").arg(pictures));
     if (parts.isEmpty())
         return {};
     return getLocalString("IDS_TXT_LEFT_OUT").arg(parts.join(QStringLiteral(", ")));

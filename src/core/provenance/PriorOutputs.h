@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Finds the output a source was converted to before: by its fingerprint, in
-// this machine's index and, when a folder is given, among the MP4 files under
-// that folder that the index does not know as they are now (another machine's
-// outputs, files copied in). A file counts only when its own tags name the
-// source and it passes the output check (an H.264 stream of the size and
-// length the tags record). Files are opened one at a time, each by one
-// "ffmpeg -i", asynchronously; what was learnt goes into the index.
+// Finds the output a source was converted to before, for a run that would
+// convert it: ClipCheck's verdict on the source (read now) against the
+// outputs this machine's index links to it and, with Scan::Folder, the files
+// of the output folder that name it. Only an output that holds the source's
+// content counts (a salvaged one never does). Asynchronous; what was learnt
+// goes into the index.
 
-#include "OutputIndex.h"
+#include "ClipCheck.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-
-class OutputVerifier;
 
 class PriorOutputs : public QObject {
     Q_OBJECT
@@ -32,11 +29,11 @@ public:
         QString detail;   // what the check found, for Changed
     };
 
-    // folder: only outputs under it count (empty: anywhere). Scan::Folder also
-    // opens the files under it that the index does not know as they are now;
-    // Scan::IndexOnly does not (a caller that scanned the folder once already).
-    // An empty fingerprint with Scan::Folder only teaches the index the folder.
-    // program: the encoder that opens the files.
+    // fingerprint: the source's, as OutputIndex::sourceFingerprint read it in
+    // this process (the source is the file it was read from). folder: only
+    // outputs under it count (empty: anywhere). Scan::Folder also looks at the
+    // files under it; Scan::IndexOnly does not. program: unused (the encoder
+    // beside the prober is found as every check finds it).
     enum class Scan { Folder, IndexOnly };
     PriorOutputs(QString fingerprint, QString folder, QString program, Scan scan = Scan::Folder,
                  QObject *parent = nullptr);
@@ -50,19 +47,11 @@ signals:
     void found(const PriorOutputs::Finding &finding);
 
 private:
-    void nextFile();
-    void checked(const QString &path, const QString &probeText, const OutputIndex::Stamp &stamp);
     void finish(Finding finding);
-    bool within(const QString &path) const;
 
-    QString m_fingerprint, m_folder, m_program;
+    QString m_fingerprint, m_folder;
     Scan m_scan = Scan::Folder;
-    OutputIndex m_index;
-    QStringList m_toRead;
-    QStringList m_known;     // outputs the index linked to the source, whose files are still there
-    QString m_missing;       // a linked output whose file is gone
-    QString m_changed, m_changedDetail;
-    QPointer<OutputVerifier> m_verifier;
+    QPointer<ClipCheck> m_check;
     bool m_done = false;
 };
 
