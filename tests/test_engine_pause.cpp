@@ -117,7 +117,7 @@ void TestEnginePause::stopWithConvertedConvertingWaiting()
     h.engine->stop();
     QCOMPARE(h.prompter.asked.last(),
              (QStringList{getLocalString("IDS_TXT_POPUP_STOPCONVERTING") + "\n" + getLocalString("IDS_TXT_POPUP_STOPCONVERTING2"),
-                          getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK")}));
+                          getLocalString("IDS_BTN_POPUP_GO_ON"), getLocalString("IDS_BTN_POPUP_STOP_CONVERTING")}));
     QVERIFY(!h.state.stopped);
     QCOMPARE(h.status(h.rowOf(slow)), STATPR);
 

@@ -179,7 +179,8 @@ void TestEngineRun::outputFolderMissing()
     h.state.checkStatusForFileConflict = true;
     h.engine->convert();
     QCOMPARE(h.prompter.asked.size(), 1);
-    QCOMPARE(h.prompter.asked.at(0), (QStringList{getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"),
+    // The missing folder by its name, with the way to choose another.
+    QCOMPARE(h.prompter.asked.at(0), (QStringList{getLocalString("IDS_TXT_OUTFOLDER_MISSING").arg(h.outDir),
                                                  getLocalString("IDS_BTN_POPUP_OK")}));
     QVERIFY(h.state.conversionTaskList.isEmpty());
     QCOMPARE(h.controlsLocked, 0);

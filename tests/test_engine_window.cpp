@@ -152,16 +152,17 @@ struct Window {
     QString out;
 };
 
-QStringList stopQuestion()
+// The questions name the files whose partial outputs go, and say what their buttons do.
+QStringList stopQuestion(const QString &files)
 {
-    return {getLocalString("IDS_TXT_POPUP_STOPCONVERTING") + "\n" + getLocalString("IDS_TXT_POPUP_STOPCONVERTING2"),
-            getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK")};
+    return {getLocalString("IDS_TXT_POPUP_STOPCONVERTING") + "\n" + getLocalString("IDS_TXT_POPUP_STOPCONVERTING_FILES").arg(files),
+            getLocalString("IDS_BTN_POPUP_GO_ON"), getLocalString("IDS_BTN_POPUP_STOP_CONVERTING")};
 }
 
-QStringList removeQuestion()
+QStringList removeQuestion(const QString &files)
 {
-    return {getLocalString("IDS_TXT_POPUP_REMOVECONVERTING") + "\n" + getLocalString("IDS_TXT_POPUP_STOPCONVERTING2"),
-            getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK")};
+    return {getLocalString("IDS_TXT_POPUP_REMOVECONVERTING") + "\n" + getLocalString("IDS_TXT_POPUP_STOPCONVERTING_FILES").arg(files),
+            getLocalString("IDS_BTN_POPUP_GO_ON"), getLocalString("IDS_BTN_POPUP_REMOVE_ROWS")};
 }
 
 bool waitFor(const std::function<bool()> &condition, int ms = 30000)
@@ -394,7 +395,7 @@ void TestEngineWindow::closingTheWindowMidRun()
     };
     w.prompter.push(1000);
     quit();
-    QCOMPARE(w.prompter.asked, QList<QStringList>{stopQuestion()});
+    QCOMPARE(w.prompter.asked, QList<QStringList>{stopQuestion("hevc_long.MP4")});
     QVERIFY(w.app.window()->isVisible());
     QCOMPARE(w.status(slow), paused ? STATPS : STATPR);
     QCOMPARE(w.encoderPids(), QList<qint64>{pid});
@@ -403,7 +404,7 @@ void TestEngineWindow::closingTheWindowMidRun()
     w.prompter.push(1001);
     quit();
     QCOMPARE(w.prompter.asked.size(), 2);
-    QCOMPARE(w.prompter.asked.at(1), stopQuestion());
+    QCOMPARE(w.prompter.asked.at(1), stopQuestion("hevc_long.MP4"));
     QVERIFY(!w.app.window()->isVisible());
     QVERIFY(waitGone(pid, 2000));
     QCOMPARE(w.files(), QStringList{"hevc_640x480_HQ_640x480.mp4"}); // no partial file; converted output stays
@@ -423,17 +424,17 @@ void TestEngineWindow::closeQuestionOnRealBoxes()
     QVERIFY(waitFor([&] { return w.status(id) == STATPR; }));
     const qint64 pid = w.encoderPids().value(0);
 
-    ModalAnswerer cancel(getLocalString("IDS_BTN_POPUP_CANCEL"));
+    ModalAnswerer cancel(getLocalString("IDS_BTN_POPUP_GO_ON"));
     w.app.window()->close();
     QVERIFY(cancel.answered);
-    QCOMPARE(cancel.text, stopQuestion().at(0));
+    QCOMPARE(cancel.text, stopQuestion("a.MP4").at(0));
     QCOMPARE(QSet<QString>(cancel.buttons.begin(), cancel.buttons.end()),
-             (QSet<QString>{getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK")}));
+             (QSet<QString>{getLocalString("IDS_BTN_POPUP_GO_ON"), getLocalString("IDS_BTN_POPUP_STOP_CONVERTING")}));
     QVERIFY(w.app.window()->isVisible());
     QVERIFY(processState(pid) != 0);
     QCOMPARE(w.status(id), STATPR);
 
-    ModalAnswerer ok(getLocalString("IDS_BTN_POPUP_OK"));
+    ModalAnswerer ok(getLocalString("IDS_BTN_POPUP_STOP_CONVERTING"));
     w.app.window()->close();
     QVERIFY(ok.answered);
     QVERIFY(!w.app.window()->isVisible());
@@ -509,7 +510,7 @@ void TestEngineWindow::removeAsksForConvertingOrPausedRows()
         QVERIFY(processState(pid) != 0);
         return;
     }
-    QCOMPARE(w.prompter.asked, QList<QStringList>{removeQuestion()});
+    QCOMPARE(w.prompter.asked, QList<QStringList>{removeQuestion("a.MP4")});
     if (answer == 1000) {
         QCOMPARE(w.app.fileInfoArr().size(), 2);
         QCOMPARE(w.status(busy), paused ? STATPS : STATPR);
@@ -551,7 +552,7 @@ void TestEngineWindow::deleteKeyRemovesSelectedRows()
     QCOMPARE(w.ui->theTableNew->selectionModel()->selectedRows().size(), 2);
     w.prompter.push(1000);
     w.pressKey(Qt::Key_Delete);
-    QCOMPARE(w.prompter.asked, QList<QStringList>{removeQuestion()});
+    QCOMPARE(w.prompter.asked, QList<QStringList>{removeQuestion("a.MP4")});
     QCOMPARE(w.app.fileInfoArr().size(), 2);
     QVERIFY(processState(pid) != 0);
 

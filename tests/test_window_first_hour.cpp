@@ -115,8 +115,8 @@ void WindowFirstHourTest::firstConvertMakesTheDocumentsFolder()
     QTest::mouseClick(w.ui()->btnConvertFile, Qt::LeftButton);
     QVERIFY(!QFileInfo::exists(gone));
     QCOMPARE(w.prompter.asked.size(), 2);
-    QCOMPARE(w.prompter.asked.last().first(), getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"));
-    QVERIFY(getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE").contains(QString(getLocalString("IDS_BTN_SELECT_FOLDER")).remove('&')));
+    QCOMPARE(w.prompter.asked.last().first(), getLocalString("IDS_TXT_OUTFOLDER_MISSING").arg(gone));
+    QVERIFY(w.prompter.asked.last().first().contains(QString(getLocalString("IDS_BTN_SELECT_FOLDER")).remove('&')));
     w.app.openFolder();
     QCOMPARE(w.prompter.asked.last().first(), getLocalString("IDS_TXT_OUTFOLDER_MISSING").arg(gone));
     QVERIFY(w.prompter.asked.last().first().contains(gone));

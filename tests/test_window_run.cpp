@@ -34,10 +34,11 @@
 using namespace TestSupport;
 
 namespace {
-QStringList stopQuestion()
+// It names the files whose partial outputs go, and says what its buttons do.
+QStringList stopQuestion(const QString &files)
 {
-    return {getLocalString("IDS_TXT_POPUP_STOPCONVERTING") + "\n" + getLocalString("IDS_TXT_POPUP_STOPCONVERTING2"),
-            getLocalString("IDS_BTN_POPUP_CANCEL"), getLocalString("IDS_BTN_POPUP_OK")};
+    return {getLocalString("IDS_TXT_POPUP_STOPCONVERTING") + "\n" + getLocalString("IDS_TXT_POPUP_STOPCONVERTING_FILES").arg(files),
+            getLocalString("IDS_BTN_POPUP_GO_ON"), getLocalString("IDS_BTN_POPUP_STOP_CONVERTING")};
 }
 
 bool waitFor(const std::function<bool()> &condition, int ms = 30000)
@@ -185,7 +186,7 @@ void TestWindowRun::twoAtOnce_pauseOneStopAll()
     QVERIFY(waitFor([&] { return w.runOver(); }));
     QVERIFY(waitFor([&] { return w.encoders().isEmpty(); }, 5000));
     QCOMPARE(w.prompter.asked.size(), 2);
-    QCOMPARE(w.prompter.asked.at(0), stopQuestion());
+    QCOMPARE(w.prompter.asked.at(0), stopQuestion("a.MP4, b.MP4"));
     QCOMPARE(w.prompter.asked.at(1).at(0), getLocalString("IDS_TXT_POPUP_RUN_STOPPED").arg(0).arg(0).arg(3));
     QCOMPARE(w.files(), QStringList{}); // every partial output went
     for (qint32 id : {a, b, c})
@@ -267,15 +268,21 @@ void TestWindowRun::removeAConvertingRow()
 
     JobList &jobs = w.app.fileInfoArr();
     jobs.modifyAll([&](int, JobRow &row) { row.check = row.record.id == r1 ? 1 : 0; });
+    RunProgress::Snapshot shown;
+    connect(w.app.windowRun(), &WindowRun::progressChanged, this,
+            [&shown](const RunProgress::Snapshot &snapshot, int) { shown = snapshot; });
     w.prompter.push(1001); // the removal question: OK
     w.click("btnRemoveFile");
     QCOMPARE(w.prompter.asked.size(), 1);
     QCOMPARE(w.prompter.asked.at(0).at(0), getLocalString("IDS_TXT_POPUP_REMOVECONVERTING") + "\n"
-                                               + getLocalString("IDS_TXT_POPUP_STOPCONVERTING2"));
+                                               + getLocalString("IDS_TXT_POPUP_STOPCONVERTING_FILES").arg("r1.MP4"));
     QCOMPARE(jobs.indexOfId(r1), -1);
     QVERIFY(waitFor([&] { return w.encoders().size() == 1 && w.files() == QStringList{"r2_HQ_640x480.partial.mp4"}; },
                     10000));
     QCOMPARE(w.status(r2), STATPR);
+    // The counter counts the rows that are left: "File 1 of 1", not "of 2".
+    QVERIFY(waitFor([&] { return shown.fileCount == 1; }, 5000));
+    QCOMPARE(shown.fileNumber, 1);
 
     w.prompter.push(1000);
     writeFile(go, "go");
@@ -470,7 +477,7 @@ void TestWindowRun::closingMidRunAsksAndEndsEveryEncoder()
     w.prompter.push(1000); // Cancel: nothing changes
     w.app.window()->close();
     QVERIFY(w.app.window()->isVisible());
-    QCOMPARE(w.prompter.asked, QList<QStringList>{stopQuestion()});
+    QCOMPARE(w.prompter.asked, QList<QStringList>{stopQuestion("k1.MP4, k2.MP4")});
     w.prompter.push(1001);
     w.app.window()->close();
     QVERIFY(!w.app.window()->isVisible());

@@ -1066,5 +1066,21 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <source>IDS_TXT_FILES_WAITING</source>
         <translation>(%1 weitere warten aufs Hinzufügen)</translation>
     </message>
+    <message>
+        <source>IDS_TXT_POPUP_STOPCONVERTING_FILES</source>
+        <translation>Was von %1 schon konvertiert ist, wird gelöscht; die Quelldateien bleiben unberührt.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_STOP_CONVERTING</source>
+        <translation>Konvertierung beenden</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_REMOVE_ROWS</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_GO_ON</source>
+        <translation>Weiter konvertieren</translation>
+    </message>
 </context>
 </TS>

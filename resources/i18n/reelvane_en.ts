@@ -1062,5 +1062,21 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <source>IDS_TXT_FILES_WAITING</source>
         <translation>(%1 more waiting to be added)</translation>
     </message>
+    <message>
+        <source>IDS_TXT_POPUP_STOPCONVERTING_FILES</source>
+        <translation>What has been converted of %1 is deleted; the source files are not touched.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_STOP_CONVERTING</source>
+        <translation>Stop Converting</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_REMOVE_ROWS</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_POPUP_GO_ON</source>
+        <translation>Go On Converting</translation>
+    </message>
 </context>
 </TS>

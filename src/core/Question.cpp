@@ -20,8 +20,17 @@ Choice Question::safeAnswer() const
 QStringList Question::labels() const
 {
     QStringList titles;
-    for (Choice c : choices)
-        titles << Questions::labelOf(c);
+    for (Choice c : choices) {
+        // OK and Cancel say what they do where a question ends work in progress.
+        if (kind == QuestionKind::StopConfirmation && c == Choice::Ok)
+            titles << getLocalString("IDS_BTN_POPUP_STOP_CONVERTING");
+        else if (kind == QuestionKind::RemoveConverting && c == Choice::Ok)
+            titles << getLocalString("IDS_BTN_POPUP_REMOVE_ROWS");
+        else if ((kind == QuestionKind::StopConfirmation || kind == QuestionKind::RemoveConverting) && c == Choice::Cancel)
+            titles << getLocalString("IDS_BTN_POPUP_GO_ON");
+        else
+            titles << Questions::labelOf(c);
+    }
     return titles;
 }
 

@@ -107,18 +107,19 @@ bool AppDelegate::confirmClose()
 
 bool AppDelegate::confirmRemoval(const QList<qint32> &ids)
 {
-    bool busy = false;
+    QStringList inProgress; // by name: the question says which files lose what was converted
     for (qint32 id : ids) {
         const int row = m_jobs.indexOfId(id);
-        if (row >= 0)
-            busy = busy || m_jobs.at(row).record.status == STATPR || m_jobs.at(row).record.status == STATPS;
+        if (row >= 0 && (m_jobs.at(row).record.status == STATPR || m_jobs.at(row).record.status == STATPS))
+            inProgress << m_jobs.at(row).record.name;
     }
-    if (!busy)
+    if (inProgress.isEmpty())
         return true;
     Question question;
     question.kind = QuestionKind::RemoveConverting;
-    question.message = QStringLiteral("%1\n%2").arg(getLocalString("IDS_TXT_POPUP_REMOVECONVERTING"),
-                                                    getLocalString("IDS_TXT_POPUP_STOPCONVERTING2"));
+    question.message = QStringLiteral("%1\n%2").arg(
+        getLocalString("IDS_TXT_POPUP_REMOVECONVERTING"),
+        getLocalString("IDS_TXT_POPUP_STOPCONVERTING_FILES").arg(inProgress.join(QStringLiteral(", "))));
     question.choices = {Choice::Cancel, Choice::Ok};
     return m_prompter.ask(question).choice == Choice::Ok && !m_shutDown;
 }

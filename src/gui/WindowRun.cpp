@@ -37,7 +37,7 @@ void WindowRun::convert()
         return;
     const QString folder = m_host.outputFolderFieldText();
     if (folder.isEmpty() || !QFileInfo::exists(folder)) {
-        m_prompts.outputFolderUnavailable();
+        m_prompts.outputFolderUnavailable(folder);
         return;
     }
     const RunSettings settings = m_host.runSettings();
@@ -169,8 +169,13 @@ void WindowRun::showProgress()
         if (st != Conversion::State::Waiting && st != Conversion::State::Done)
             ++running;
     }
-    snap.fileCount = int(m_ended.size()) + queued;
-    snap.fileNumber = std::min(snap.fileCount, int(m_ended.size()) + std::max(1, running));
+    // A row taken out of the table is no file of the run any more: "File 3 of 5"
+    // would count it with four rows left.
+    int endedKept = 0;
+    for (qint32 id : std::as_const(m_ended))
+        endedKept += m_removed.contains(id) ? 0 : 1;
+    snap.fileCount = endedKept + queued;
+    snap.fileNumber = std::min(snap.fileCount, endedKept + std::max(1, running));
     snap.fraction = total > 0.0 ? done / total : 0.0;
     // The run's own speed, over all its encoders together, carries the rest.
     snap.runSecondsLeft = m_scheduler->standing().secondsLeft;
@@ -203,7 +208,12 @@ void WindowRun::rowButtonClicked(int row)
 
 bool WindowRun::confirmStop()
 {
-    return m_prompts.stopConfirmation() == Choice::Ok;
+    // The files whose partial outputs a stop deletes.
+    QStringList inProgress;
+    for (const JobRow &row : m_jobs.rows())
+        if (row.record.status == STATPR || row.record.status == STATPS)
+            inProgress << row.record.name;
+    return m_prompts.stopConfirmation(inProgress) == Choice::Ok;
 }
 
 void WindowRun::stop()

@@ -23,7 +23,7 @@ void ConversionEngine::convert()
     s.checkStatusForDamagedSource = false;
     const QString folder = m_host.outputFolderFieldText();
     if (folder.isEmpty() || !QFileInfo::exists(folder)) {
-        m_prompts.outputFolderUnavailable();
+        m_prompts.outputFolderUnavailable(folder);
         return;
     }
     // Partials left by runs that crashed; those of live runs stay.

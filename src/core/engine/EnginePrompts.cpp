@@ -81,13 +81,14 @@ Choice EnginePrompts::runSummary(const RunSummaryCounts &counts)
         .choice;
 }
 
-Choice EnginePrompts::stopConfirmation()
+Choice EnginePrompts::stopConfirmation(const QStringList &files)
 {
+    // Which files lose what has been converted of them (their partial outputs), not their sources.
+    const QString whatGoes = files.isEmpty() ? getLocalString("IDS_TXT_POPUP_STOPCONVERTING2")
+                                             : getLocalString("IDS_TXT_POPUP_STOPCONVERTING_FILES").arg(files.join(QStringLiteral(", ")));
     return m_prompter
         .ask(question(QuestionKind::StopConfirmation, QString(),
-                      lines({getLocalString("IDS_TXT_POPUP_STOPCONVERTING"),
-                             getLocalString("IDS_TXT_POPUP_STOPCONVERTING2")}),
-                      {Choice::Cancel, Choice::Ok}))
+                      lines({getLocalString("IDS_TXT_POPUP_STOPCONVERTING"), whatGoes}), {Choice::Cancel, Choice::Ok}))
         .choice;
 }
 
@@ -106,10 +107,13 @@ void EnginePrompts::outputFolderGone(const QString &folder)
                             {Choice::Ok}));
 }
 
-void EnginePrompts::outputFolderUnavailable()
+void EnginePrompts::outputFolderUnavailable(const QString &folder)
 {
-    m_prompter.ask(question(QuestionKind::FolderUnavailable, QString(),
-                            getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE"), {Choice::Ok}));
+    // The folder by its name, and how to choose another.
+    m_prompter.ask(question(QuestionKind::FolderUnavailable, folder,
+                            folder.isEmpty() ? getLocalString("IDS_BTN_POPUP_OUTFLDRUNAVAILABLE")
+                                             : getLocalString("IDS_TXT_OUTFOLDER_MISSING").arg(folder),
+                            {Choice::Ok}));
 }
 
 void EnginePrompts::encoderMissing(const QString &encoderPath)

@@ -31,11 +31,14 @@ public:
     // Ok, OpenFolder; the message carries the run's counts (and says a run that ended early).
     Choice runSummary(const RunSummaryCounts &counts);
     // Cancel, Ok.
-    Choice stopConfirmation();
+    // files: the names of the files being converted or paused, whose partial
+    // outputs the stop deletes (empty: said without names).
+    Choice stopConfirmation(const QStringList &files = {});
     // Notices with the single choice Ok.
     void memoryFull(const QString &sourcePath = QString());
     void outputFolderGone(const QString &folder);
-    void outputFolderUnavailable();
+    // folder: the folder that is missing (empty: none was chosen).
+    void outputFolderUnavailable(const QString &folder = QString());
     void encoderMissing(const QString &encoderPath);
 
 private:
