@@ -41,39 +41,26 @@ foreach(page reelvane reelvane-cli)
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${man} -DTITLE=${page}
             -DDATE=${REELVANE_RELEASE_DATE} -DVERSION=${PROJECT_VERSION} -DMD2MAN=${GO_MD2MAN}
             -P ${CMAKE_SOURCE_DIR}/cmake/make-manpage.cmake
-    DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/make-manpage.cmake
+    DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/make-manpage.cmake ${CMAKE_SOURCE_DIR}/cmake/man-tidy.awk
     COMMENT "Making the man page ${page}(1)")
   list(APPEND man_outputs ${man})
   install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-# Package documents: the copyright notice, the changelog Debian expects and
-# the README, which the man pages point to (gzipped, as Debian wants documents
-# of some size).
-configure_file(${CMAKE_SOURCE_DIR}/resources/debian/changelog.in ${desktop_out}/changelog @ONLY)
-add_custom_command(
-  OUTPUT ${desktop_out}/doc/changelog.gz
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${desktop_out}/changelog -DOUTPUT=${desktop_out}/doc/changelog.gz
-          -P ${CMAKE_SOURCE_DIR}/cmake/gzip-file.cmake
-  DEPENDS ${desktop_out}/changelog ${CMAKE_SOURCE_DIR}/cmake/gzip-file.cmake)
+# Documents: the copyright notice (DEP-5, every licence of the tree) and the
+# README, which the man pages point to (gzipped, as Debian wants documents of
+# some size). The Debian changelog and lintian's notes come from debian/.
 add_custom_command(
   OUTPUT ${desktop_out}/doc/README.md.gz
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/README.md -DOUTPUT=${desktop_out}/doc/README.md.gz
           -P ${CMAKE_SOURCE_DIR}/cmake/gzip-file.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/gzip-file.cmake)
-set(docdir ${CMAKE_INSTALL_DATADIR}/doc/reelvane)
-install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright ${desktop_out}/doc/changelog.gz
-              ${desktop_out}/doc/README.md.gz
-        DESTINATION ${docdir})
+install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright ${desktop_out}/doc/README.md.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/reelvane)
 
-add_custom_target(desktop_files ALL DEPENDS ${icon_outputs} ${man_outputs} ${desktop_out}/doc/changelog.gz
-                                            ${desktop_out}/doc/README.md.gz)
+add_custom_target(desktop_files ALL DEPENDS ${icon_outputs} ${man_outputs} ${desktop_out}/doc/README.md.gz)
 
 # bash-completion looks in <data dir>/bash-completion/completions of every
 # XDG data folder, /usr/local/share as well as /usr/share.
 install(FILES ${CMAKE_SOURCE_DIR}/resources/completion/reelvane-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-
-# lintian's notes on this package that do not apply, each with its reason.
-install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME reelvane)

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# REUSE-IgnoreStart (the licence lines below are this script's text, not its licence)
 # The licence line of every source, script and CMake file (the REUSE convention):
 #   spdx-lines.sh --add    puts "SPDX-License-Identifier: GPL-3.0-or-later" at the
 #                          top of each tracked such file that lacks one (after a
 #                          "#!" line), as a comment of the file's own kind;
-#   spdx-lines.sh --check  lists those files, and the tracked files of other kinds
-#                          that neither carry a line nor are named in REUSE.toml;
-#                          exit status 1 when there is any.
+#   spdx-lines.sh --check  lists those files; exit status 1 when there is any.
+# The other files (texts, pictures, data) get their licence and every file its
+# copyright line from .reuse/dep5; `reuse lint` checks the whole tree.
 # Files are those git tracks (all files, outside .git and build folders, in a
 # copy that is no git checkout).
 set -euo pipefail
@@ -34,12 +35,7 @@ comment_of() {
 }
 
 has_line() { head -n 5 "$1" | grep -q 'SPDX-License-Identifier: '; }
-
-# The path globs of REUSE.toml, one a line.
-reuse_globs() {
-    [ -f REUSE.toml ] || return 0
-    sed -n 's/^[[:space:]]*\(path = \)\{0,1\}"\([^"]*\)",\{0,1\}[[:space:]]*$/\2/p' REUSE.toml
-}
+# REUSE-IgnoreEnd
 
 case "$mode" in
 --add)
@@ -58,26 +54,12 @@ case "$mode" in
     done < <(tracked)
     ;;
 --check)
-    mapfile -t globs < <(reuse_globs)
-    missing=() uncovered=()
+    missing=()
     while IFS= read -r f; do
-        [ "$f" = LICENSE ] && continue
-        if [ -n "$(comment_of "$f")" ]; then
-            has_line "$f" || missing+=("$f")
-            continue
-        fi
-        has_line "$f" && continue
-        covered=no
-        for g in "${globs[@]}"; do
-            # In [[ ]] a * also matches a slash, as ** does in REUSE.toml.
-            # shellcheck disable=SC2053
-            [[ $f == ${g//\*\*/*} ]] && { covered=yes; break; }
-        done
-        [ $covered = yes ] || uncovered+=("$f")
+        [ -n "$(comment_of "$f")" ] && ! has_line "$f" && missing+=("$f")
     done < <(tracked)
     for f in "${missing[@]}"; do echo "no SPDX line: $f"; done
-    for f in "${uncovered[@]}"; do echo "neither an SPDX line nor in REUSE.toml: $f"; done
-    [ ${#missing[@]} -eq 0 ] && [ ${#uncovered[@]} -eq 0 ]
+    [ ${#missing[@]} -eq 0 ]
     ;;
 *)
     echo "usage: $0 --add|--check [SOURCE_DIR]" >&2

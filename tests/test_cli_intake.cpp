@@ -129,7 +129,8 @@ void TestCliIntake::silentProbeGivesUp()
     QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString stuck = m_work.filePath("stuck.MP4");
     QFile::copy(fixture("hevc_640x480.MP4"), stuck);
-    const CliRunner hanging = m_cli.with("REELVANE_FFMPEG", encoder).with("REELVANE_PROBE_SILENCE_MS", "400");
+    const CliRunner hanging = m_cli.with("REELVANE_FFMPEG", encoder)
+                                  .with("REELVANE_PROBE_SILENCE_MS", QString::fromLatin1(probeSilenceLimitMs()));
 
     const CliResult probe = hanging.run({"probe", stuck, fixture("hevc_1280x720.MP4")});
     const QString late = "stuck.MP4  " + text("IDS_CLI_REFUSED").arg(text("IDS_TXT_SOURCE_TIMEOUT")) + "\n";

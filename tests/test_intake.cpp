@@ -345,7 +345,7 @@ private slots:
 
         // An encoder that hangs on one file, as on a dying card.
         const QString script = writeScript(dir, "case \"$2\" in *silent*) exec sleep 60;; esac\nexec ffmpeg \"$@\"\n");
-        const ScopedEnvironment silence("REELVANE_PROBE_SILENCE_MS", "300");
+        const ScopedEnvironment silence("REELVANE_PROBE_SILENCE_MS", TestSupport::probeSilenceLimitMs());
         Window w;
         w.app.intake()->encoderPath = [&] { return script; };
         w.add({fifo, fixture("hevc_640x480.MP4"), silent, notUtf8, fixture("hevc_1280x720.MP4")});
@@ -369,7 +369,7 @@ private slots:
             "if [ -e \"$0.seen\" ]; then exec sleep 60; fi\n"
             ": > \"$0.seen\"\n"
             "printf '  Stream #0:0: Video: hevc (Main), yuv420p, 640x480, 10 fps\\n' >&2\nexit 1\n");
-        const ScopedEnvironment silence("REELVANE_PROBE_SILENCE_MS", "300");
+        const ScopedEnvironment silence("REELVANE_PROBE_SILENCE_MS", TestSupport::probeSilenceLimitMs());
         Window w;
         w.removableFolder = QStringLiteral(FIXTURE_DIR);
         w.app.intake()->encoderPath = [&] { return script; };

@@ -3,6 +3,7 @@
 // machines, plus one look at the real root file system.
 
 #include "TestSupport.h"
+#include "platform/MountTable.h"
 #include "platform/VolumeInfo.h"
 
 #include <QDir>
@@ -381,11 +382,25 @@ private slots:
         QCOMPARE(ex.type, QStringLiteral("exfat"));
     }
 
+    // The real machine's "/" is answered from the mount that holds it. In a
+    // chroot whose root is no mount point (or without /proc), the mount table
+    // shows no mount at or above "/": then the query says it found none.
     void realRoot()
     {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        const QVector<MountEntry> mounts =
+            table.open(QIODevice::ReadOnly) ? MountTable::parse(table.readAll()) : QVector<MountEntry>{};
+        const std::optional<MountEntry> holder = MountTable::mountFor(mounts, QStringLiteral("/"));
         const VolumeQueryResult r = VolumeInfo().query(QStringLiteral("/"));
+        if (!holder) {
+            qInfo("no mount holds / here (a chroot?): the query must report none");
+            QVERIFY(!r.success);
+            return;
+        }
         QVERIFY(r.success);
+        QCOMPARE(r.mountPoint, QStringLiteral("/"));
         QVERIFY(!r.type.isEmpty());
+        QVERIFY(!r.unmountable);
     }
 };
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A card in the window: Add Folder takes its movies, the summary after the
-// card's run says whether every clip on it is converted, a second run finds
+// card's run says whether every clip on it is converted, adding it again finds
 // them converted before (the output named in the tooltip) and converts only
 // what the user asks for again. Real window, real encoder.
 #include "LocalizedStrings.h"
 #include "TestSupport.h"
 #include "WindowHarness.h"
 #include "intake/IntakeBatch.h"
+#include "intake/PriorOutputLookout.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -99,16 +100,14 @@ private slots:
         QVERIFY2(lastSummary(w.prompter).contains(getLocalString("IDS_TXT_CARD_ALL_CONVERTED").arg(3)),
                  qPrintable(lastSummary(w.prompter)));
 
-        // The card again (copied to a disk): every row is converted before and
-        // names its output; nothing is written.
+        // The card again (copied to a disk): every row says it was converted before
+        // and names its output as soon as it is added, before any Convert; nothing is written.
         m_removable = QStringLiteral("/no/card/here");
         w.runEnded->clear();
         addFolder->click();
-        QVERIFY(QTest::qWaitFor([&] { return !w.app.intake()->isRunning() && w.app.fileInfoArr().size() == 3; }, 60000));
-        w.prompter.push(1000);
-        w.convert();
-        QVERIFY(w.waitForRunEnd(120000));
-        QCOMPARE(w.app.fileInfoArr().size(), 3);
+        QVERIFY(QTest::qWaitFor([&] {
+            return !w.app.intake()->isRunning() && w.app.fileInfoArr().size() == 3 && w.app.priorOutputs()->pending() == 0;
+        }, 60000));
         const QString first = w.out + QStringLiteral("/C0001_HQ_320x240.mp4");
         for (int row = 0; row < 3; ++row) {
             const QModelIndex status = w.app.tableModel()->index(row, JobTableModel::ColProgress);
@@ -118,9 +117,6 @@ private slots:
         QCOMPARE(w.app.tableModel()->index(0, JobTableModel::ColProgress).data(Qt::ToolTipRole).toString(),
                  getLocalString("IDS_TXT_CONVERTED_BEFORE_TIP").arg(first));
         QCOMPARE(mp4sUnder(w.out).size(), 3);
-        const QString summary = lastSummary(w.prompter);
-        QVERIFY2(summary.contains(getLocalString("IDS_TXT_POPUP_RUN_COUNT_BEFORE").arg(3)), qPrintable(summary));
-        QVERIFY2(summary.contains(getLocalString("IDS_TXT_CARD_ALL_CONVERTED").arg(3)), qPrintable(summary));
 
         // Convert leaves them out; Convert Again on the first row takes that one only.
         auto *view = w.app.window()->findChild<QTableView *>(QStringLiteral("theTableNew"));

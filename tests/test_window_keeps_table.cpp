@@ -29,6 +29,8 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace TestSupport;
 
@@ -102,8 +104,38 @@ class WindowKeepsTableTest : public QObject {
     QString m_table;
 
     QString clip(const QString &name) const { return m_clips.filePath(name); }
-    // Each case starts with nothing kept.
-    void forget() { QFile::remove(m_table); }
+    // Each case starts with nothing kept, and nothing set aside.
+    void forget()
+    {
+        QFile::remove(m_table);
+        const QFileInfo table(m_table);
+        for (const QString &name : QDir(table.path()).entryList({table.fileName() + ".unusable*"}, QDir::System | QDir::Files))
+            QFile::remove(table.path() + '/' + name);
+    }
+
+    // What is put in the kept table's place: a link to a device, a FIFO, a huge
+    // sparse file, a link to another file of the user's.
+    enum class Hostile { LinkToZero, Fifo, Huge, LinkToUserFile };
+    bool plant(Hostile kind, const QString &userFile)
+    {
+        QDir().mkpath(QFileInfo(m_table).path());
+        const QByteArray path = QFile::encodeName(m_table);
+        switch (kind) {
+        case Hostile::LinkToZero: return ::symlink("/dev/zero", path.constData()) == 0;
+        case Hostile::Fifo: return ::mkfifo(path.constData(), 0600) == 0;
+        case Hostile::Huge: {
+            QFile huge(m_table);
+            return huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 30); // sparse: costs no disk
+        }
+        case Hostile::LinkToUserFile: return ::symlink(QFile::encodeName(userFile).constData(), path.constData()) == 0;
+        }
+        return false;
+    }
+    static mode_t typeOf(const QString &path)
+    {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+    }
 
 private slots:
     void initTestCase()
@@ -229,6 +261,116 @@ private slots:
         start.prompter.push(1001); // Start Empty
         QVERIFY(start.offer({clip("b.MP4")}));
         QVERIFY(QTest::qWaitFor([&] { return start.paths() == QStringList{clip("b.MP4")}; }, 30000));
+    }
+
+    // Whatever sits where the table is kept, the window starts: one notice names
+    // it and where it went, it is moved aside (a link as a link, never followed),
+    // the files given are added, and the table is kept again in a file of its own.
+    void hostileKeptFileIsSetAside_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("type");
+        QTest::newRow("link to /dev/zero") << int(Hostile::LinkToZero) << "it is a link" << int(S_IFLNK);
+        QTest::newRow("fifo") << int(Hostile::Fifo) << "it is not a regular file" << int(S_IFIFO);
+        QTest::newRow("1 GiB") << int(Hostile::Huge) << "it is larger than 16 MiB" << int(S_IFREG);
+        QTest::newRow("link to a file of the user's") << int(Hostile::LinkToUserFile) << "it is a link" << int(S_IFLNK);
+    }
+    void hostileKeptFileIsSetAside()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        QFETCH(int, type);
+        // A file of the user's that holds a valid table: a link to it is not read, nor written through.
+        QTemporaryDir elsewhere;
+        const QString userFile = elsewhere.filePath("notes.json");
+        QVERIFY(SavedTable::write(userFile, {{clip("c.MP4"), {}, {}, true}}));
+        QFile user(userFile);
+        QVERIFY(user.open(QIODevice::ReadOnly));
+        const QByteArray userBytes = user.readAll();
+        user.close();
+        QVERIFY(plant(Hostile(kind), userFile));
+
+        QTemporaryDir docs;
+        Start start(docs.path());
+        QVERIFY(start.offer({clip("a.MP4")}));
+        const QString aside = m_table + ".unusable";
+        QCOMPARE(start.prompter.asked.size(), 1);
+        QCOMPARE(start.prompter.asked.value(0),
+                 (QStringList{QStringLiteral("The list of files from last time, %1, was not read: %2. It has been moved to "
+                                             "%3, and the window starts with an empty list.")
+                                  .arg(m_table, reason, aside),
+                              "OK"}));
+        QCOMPARE(int(typeOf(aside)), type);
+        if (type == S_IFLNK)
+            QCOMPARE(QFileInfo(aside).symLinkTarget(), Hostile(kind) == Hostile::LinkToZero ? "/dev/zero" : userFile);
+        QCOMPARE(start.paths(), QStringList{clip("a.MP4")});
+        QVERIFY(QTest::qWaitFor([&] { return savedPaths(m_table) == QStringList{clip("a.MP4")}; }, 5000));
+        QCOMPARE(int(typeOf(m_table)), int(S_IFREG));
+        QVERIFY(user.open(QIODevice::ReadOnly));
+        QCOMPARE(user.readAll(), userBytes);
+    }
+
+    // A kept file that is no table of ours and cannot be moved aside is left as it
+    // is, and never written through: the table of this start is not kept.
+    void hostileKeptFileThatCannotBeMovedIsLeft()
+    {
+        QVERIFY(plant(Hostile::LinkToZero, {}));
+        // Every name it could be moved to is taken (by files of the user's: none is replaced).
+        for (int n = 1; n <= 100; ++n) {
+            QFile taken(m_table + (n == 1 ? QStringLiteral(".unusable") : QStringLiteral(".unusable-%1").arg(n)));
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+            taken.write("mine");
+        }
+        QTemporaryDir docs;
+        {
+            Start start(docs.path());
+            QVERIFY(start.offer({clip("a.MP4")}));
+            QCOMPARE(start.prompter.asked.value(0).value(0),
+                     QStringLiteral("The list of files from last time, %1, was not read: it is a link. It could not be "
+                                    "moved aside and is left as it is; the window starts with an empty list.")
+                         .arg(m_table));
+            QCOMPARE(start.paths(), QStringList{clip("a.MP4")});
+            QTest::qWait(500); // past the moment the table would have been written
+        }
+        QCOMPARE(QFileInfo(m_table).symLinkTarget(), QStringLiteral("/dev/zero"));
+        QFile first(m_table + ".unusable");
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QCOMPARE(first.readAll(), QByteArray("mine"));
+        QCOMPARE(SavedTable::write(m_table, {{clip("a.MP4"), {}, {}, true}}), false);
+    }
+
+    // The real program with a FIFO or a link to /dev/zero as its table: it starts,
+    // sets the file aside and ends on SIGTERM (reading the FIFO would hold it
+    // before its event loop, where SIGTERM is handled).
+    void realWindowStartsPastAHostileKeptFile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("fifo") << int(Hostile::Fifo);
+        QTest::newRow("link to /dev/zero") << int(Hostile::LinkToZero);
+    }
+    void realWindowStartsPastAHostileKeptFile()
+    {
+        QFETCH(int, kind);
+        QVERIFY(plant(Hostile(kind), {}));
+        QProcess window;
+        window.setProcessEnvironment(windowEnvironment(m_home.path()));
+        window.start(windowPath(), QStringList());
+        QVERIFY(window.waitForStarted());
+        const bool setAside = QTest::qWaitFor([&] { return typeOf(m_table + ".unusable") != 0; }, 30000);
+        QTest::qWait(300);
+        const bool running = window.state() == QProcess::Running;
+        ::kill(pid_t(window.processId()), SIGTERM);
+        const bool ended = window.waitForFinished(20000);
+        if (!ended) {
+            window.kill();
+            window.waitForFinished(5000);
+        }
+        const QByteArray errors = window.readAllStandardError();
+        QVERIFY2(setAside && running, errors.constData());
+        QVERIFY2(ended, "the window did not end on SIGTERM");
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(!errors.contains("bad_alloc"), errors.constData());
     }
 
     void restoredAfterAKill()

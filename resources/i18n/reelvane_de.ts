@@ -5,18 +5,20 @@
     <name>LocalizedStrings</name>
     <message>
         <source>IDS_CLI_USAGE</source>
-        <translation>Aufruf: reelvane-cli probe [--json] DATEI...
+        <translation>Aufruf: reelvane-cli probe [--json] [--quiet] DATEI...
         reelvane-cli convert --output ORDNER [OPTIONEN] DATEI|ORDNER...
-        reelvane-cli check [--output ORDNER] [--thorough] [--json] KARTE|ORDNER|DATEI...
+        reelvane-cli check [--output ORDNER] [--thorough] [--json] KARTE...
         reelvane-cli probe|convert|check ... --files-from LISTE [--null]
+        reelvane-cli help | -h | --help | -v | --version
 'reelvane-cli --help' zeigt mehr.</translation>
     </message>
     <message>
         <source>IDS_CLI_HELP</source>
-        <translation>Aufruf: reelvane-cli probe [--json] DATEI...
+        <translation>Aufruf: reelvane-cli probe [--json] [--quiet] DATEI...
         reelvane-cli convert --output ORDNER [OPTIONEN] DATEI|ORDNER...
-        reelvane-cli check [--output ORDNER] [--thorough] [--json] KARTE|ORDNER|DATEI...
+        reelvane-cli check [--output ORDNER] [--thorough] [--json] KARTE...
         reelvane-cli probe|convert|check ... --files-from LISTE [--null]
+        reelvane-cli help | -h | --help | -v | --version
 
 Wandelt HEVC-Filme (H.265) mit dem Werk des Reelvane-Fensters in H.264-MP4-Dateien
 um: dieselbe Prüfung, dieselben Ausgabenamen, dieselbe Befehlszeile des Encoders.
@@ -115,7 +117,7 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     </message>
     <message>
         <source>IDS_CLI_ERR_NO_COMMAND</source>
-        <translation>kein Befehl angegeben (probe oder convert)</translation>
+        <translation>kein Befehl angegeben (probe, convert oder check)</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_UNKNOWN_OPTION</source>
@@ -989,6 +991,26 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_BTN_POPUP_START_EMPTY</source>
         <translation>Leer beginnen</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_SET_ASIDE</source>
+        <translation>Die Liste der Dateien vom letzten Mal, %1, wurde nicht gelesen: %2. Sie wurde nach %3 verschoben; das Fenster beginnt mit einer leeren Liste.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_LEFT</source>
+        <translation>Die Liste der Dateien vom letzten Mal, %1, wurde nicht gelesen: %2. Sie ließ sich nicht beiseitelegen und bleibt, wie sie ist; das Fenster beginnt mit einer leeren Liste.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_LINK</source>
+        <translation>sie ist eine symbolische Verknüpfung</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_NOT_A_FILE</source>
+        <translation>sie ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_TOO_LARGE</source>
+        <translation>sie ist größer als %1 MiB</translation>
     </message>
     <message>
         <source>IDS_PREFS_DAMAGED</source>

@@ -5,18 +5,20 @@
     <name>LocalizedStrings</name>
     <message>
         <source>IDS_CLI_USAGE</source>
-        <translation>Usage: reelvane-cli probe [--json] FILE...
+        <translation>Usage: reelvane-cli probe [--json] [--quiet] FILE...
        reelvane-cli convert --output DIR [OPTIONS] FILE|FOLDER...
-       reelvane-cli check [--output DIR] [--thorough] [--json] CARD|FOLDER|FILE...
+       reelvane-cli check [--output DIR] [--thorough] [--json] CARD...
        reelvane-cli probe|convert|check ... --files-from LIST [--null]
+       reelvane-cli help | -h | --help | -v | --version
 Try 'reelvane-cli --help' for more information.</translation>
     </message>
     <message>
         <source>IDS_CLI_HELP</source>
-        <translation>Usage: reelvane-cli probe [--json] FILE...
+        <translation>Usage: reelvane-cli probe [--json] [--quiet] FILE...
        reelvane-cli convert --output DIR [OPTIONS] FILE|FOLDER...
-       reelvane-cli check [--output DIR] [--json] CARD|FOLDER|FILE...
+       reelvane-cli check [--output DIR] [--thorough] [--json] CARD...
        reelvane-cli probe|convert|check ... --files-from LIST [--null]
+       reelvane-cli help | -h | --help | -v | --version
 
 Converts HEVC (H.265) movies into H.264 MP4 files with the engine of the
 Reelvane window: the same probe, output names, encoder command line and checks.
@@ -111,7 +113,7 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     </message>
     <message>
         <source>IDS_CLI_ERR_NO_COMMAND</source>
-        <translation>no command given (probe or convert)</translation>
+        <translation>no command given (probe, convert or check)</translation>
     </message>
     <message>
         <source>IDS_CLI_ERR_UNKNOWN_OPTION</source>
@@ -985,6 +987,26 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_BTN_POPUP_START_EMPTY</source>
         <translation>Start Empty</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_SET_ASIDE</source>
+        <translation>The list of files from last time, %1, was not read: %2. It has been moved to %3, and the window starts with an empty list.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_LEFT</source>
+        <translation>The list of files from last time, %1, was not read: %2. It could not be moved aside and is left as it is; the window starts with an empty list.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_LINK</source>
+        <translation>it is a link</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_NOT_A_FILE</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SAVED_TABLE_TOO_LARGE</source>
+        <translation>it is larger than %1 MiB</translation>
     </message>
     <message>
         <source>IDS_PREFS_DAMAGED</source>

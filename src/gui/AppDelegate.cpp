@@ -98,6 +98,7 @@ void AppDelegate::awakeFromNib()
     // Before the engine's own handler of the button: the default folder exists when it looks.
     connect(ui->btnConvertFile, &QPushButton::clicked, this, &AppDelegate::makeDefaultOutputFolder);
     setUpIntake();
+    setUpPriorOutputs();
     wireEngine();
     wireDesktop();
     // Convert with nothing to convert, Stop with nothing running: both do
@@ -276,6 +277,7 @@ void AppDelegate::selectFolder()
     _outputFolderPath = chosen;
     m_state.outputFolder = chosen;
     rememberFolders();
+    lookAgainForPriorOutputs(); // converted before means: into this folder
 }
 
 void AppDelegate::openFolder()

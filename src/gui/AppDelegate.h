@@ -22,6 +22,7 @@ class JobTableModel;
 class Prompter;
 class CopyWatch;
 class IntakeBatch;
+class PriorOutputLookout;
 class PreferencesDialog;
 class QProgressDialog;
 class TableKeeper;
@@ -77,6 +78,8 @@ public:
     void rowSelected(int row);
     IntakeBatch *intake() const { return m_intake; }
     CopyWatch *copyWatch() const { return m_copyWatch; }
+    // Looks, off this thread, whether each added clip was converted before (AppDelegatePriorOutputs.cpp).
+    PriorOutputLookout *priorOutputs() const { return m_priorOutputs; }
     // Replaceable in tests: the add-files dialog (start folder -> chosen files).
     std::function<QStringList(const QString &)> chooseFiles;
     // Replaceable in tests: the add-folder dialog (start folder -> chosen folder or empty).
@@ -164,8 +167,19 @@ private:
     WindowRun *m_run = nullptr;
     DesktopRunFeedback *m_desktop = nullptr;
 
+    // Rows converted before, known as they are added and again when the output folder changes.
+    void setUpPriorOutputs();
+    void lookForPriorOutput(qint32 id, const QString &source);
+    void markConvertedBefore(qint32 id, const QString &source, const QString &output);
+    void lookAgainForPriorOutputs();
+    void priorOutputsBeforeRun();
+    PriorOutputLookout *m_priorOutputs = nullptr;
+    QString m_priorOutputsFolder; // the output folder the looks asked are for
+
     // The kept table and the files that wait for the window to be free.
     void applyRestoredChoices();
+    // One notice: the kept table was no regular file of ours, and was set aside (or left).
+    void tellSavedTableRefused(const SavedTable::Reading &reading);
     void openPendingFiles();
     TableKeeper *m_tableKeeper = nullptr;
     QList<SavedRow> m_restoring; // rows being restored, until their batch ends

@@ -25,7 +25,10 @@ void AppDelegate::keepTable(const QString &file)
 
 void AppDelegate::offerSavedTable(const QStringList &alsoOpen)
 {
-    const QList<SavedRow> saved = m_tableKeeper ? m_tableKeeper->savedRows() : QList<SavedRow>();
+    const SavedTable::Reading reading = m_tableKeeper ? m_tableKeeper->readSaved() : SavedTable::Reading();
+    if (reading.refusal != SavedTable::Reading::Refusal::None)
+        tellSavedTableRefused(reading);
+    const QList<SavedRow> &saved = reading.rows;
     if (saved.isEmpty()) {
         openFiles(alsoOpen);
         return;
@@ -70,6 +73,28 @@ void AppDelegate::offerSavedTable(const QStringList &alsoOpen)
         return;
     }
     QTimer::singleShot(1000, this, &AppDelegate::showIntakeProgress);
+}
+
+void AppDelegate::tellSavedTableRefused(const SavedTable::Reading &reading)
+{
+    using Refusal = SavedTable::Reading::Refusal;
+    const QString file = m_tableKeeper->file();
+    QString why;
+    switch (reading.refusal) {
+    case Refusal::Link: why = getLocalString("IDS_TXT_SAVED_TABLE_LINK"); break;
+    case Refusal::NotAFile: why = getLocalString("IDS_TXT_SAVED_TABLE_NOT_A_FILE"); break;
+    case Refusal::TooLarge:
+        why = getLocalString("IDS_TXT_SAVED_TABLE_TOO_LARGE").arg(SavedTable::kSizeLimit / (1024 * 1024));
+        break;
+    case Refusal::None: return;
+    }
+    const QString text = reading.setAsideAs.isEmpty()
+        ? getLocalString("IDS_TXT_SAVED_TABLE_LEFT").arg(file, why)
+        : getLocalString("IDS_TXT_SAVED_TABLE_SET_ASIDE").arg(file, why, reading.setAsideAs);
+    // Files handed over meanwhile wait for the box, as they do for the offer.
+    m_offerOpen = true;
+    m_prompter.popUpMesg({text, getLocalString("IDS_BTN_POPUP_OK")});
+    m_offerOpen = false;
 }
 
 void AppDelegate::applyRestoredChoices()

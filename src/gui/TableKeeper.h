@@ -18,8 +18,9 @@ public:
     TableKeeper(JobList &jobs, QString file, QObject *parent = nullptr);
 
     const QString &file() const { return m_file; }
-    // What the last start left behind (read before anything is written).
-    QList<SavedRow> savedRows() const { return SavedTable::read(m_file); }
+    // What the last start left behind (read before anything is written); a
+    // file that is no table of ours is moved aside here.
+    SavedTable::Reading readSaved() const { return SavedTable::open(m_file); }
 
     // While rows are being restored the file keeps the whole earlier table:
     // a crash half-way must not leave only the part examined so far.

@@ -28,7 +28,15 @@ hosts_can_run() {
         command -v "$tool" >/dev/null 2>&1 || [ -x "/usr/sbin/$tool" ] || { echo "needs $tool"; return 1; }
     done
     ip netns add "${HOSTS_TAG}probe" 2>/dev/null || { echo "cannot make a network namespace here"; return 1; }
+    # ip netns exec makes / a slave mount and each host mounts its own /root
+    # and /run: refused where / is no mount point (a chroot) or mounts are not
+    # allowed (a container).
+    local why
+    why=$(ip netns exec "${HOSTS_TAG}probe" unshare --mount --propagation private \
+        sh -c 'mount -t tmpfs tmpfs /run' 2>&1)
+    local status=$?
     ip netns del "${HOSTS_TAG}probe"
+    [ $status -eq 0 ] || { echo "cannot make the hosts' mounts here: $(echo "$why" | head -1)"; return 1; }
 }
 
 # One host: namespace, its end of a veth pair, sshd.

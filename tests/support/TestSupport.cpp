@@ -4,7 +4,9 @@
 #include "LocalizedStrings.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 
 namespace TestSupport {
 QString cliPath()
@@ -73,5 +75,19 @@ QProcessEnvironment cliEnvironment(const QString &home)
     env.remove(QStringLiteral("LANGUAGE"));
     env.remove(QStringLiteral("REELVANE_FFMPEG"));
     return env;
+}
+
+QByteArray probeSilenceLimitMs()
+{
+    static const QByteArray limit = [] {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess probe;
+        probe.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-i"),
+                                               fixture(QStringLiteral("hevc_640x480.MP4"))});
+        probe.waitForFinished(20000);
+        return QByteArray::number(qBound(qint64(2000), 10 * timer.elapsed(), qint64(20000)));
+    }();
+    return limit;
 }
 }

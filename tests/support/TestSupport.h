@@ -31,4 +31,9 @@ bool catchesSignal(qint64 pid, int signalNumber);
 // What reelvane-cli runs with in the tests: HOME and its settings in home,
 // English texts, the system's encoder.
 QProcessEnvironment cliEnvironment(const QString &home);
+// REELVANE_PROBE_SILENCE_MS for a test with a probe that hangs on purpose: ten
+// times what a real `ffmpeg -i` of a fixture takes on this machine at this
+// moment (at least 2 s, at most 20 s), so that the healthy probes beside the
+// hung one answer in time also on a loaded machine. Measured once a process.
+QByteArray probeSilenceLimitMs();
 }

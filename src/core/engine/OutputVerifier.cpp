@@ -169,6 +169,10 @@ double rateOf(const QString &text)
 struct SourceTimes {
     qint64 frames = 0;      // 0: not known, or not all of them are shown
     double soundLead = 0;   // how long its first sound comes before its picture; 0 when it does not
+    // The streams' own lengths: a clip's sound may run past its picture (or stop
+    // before it), and each is kept as it is. 0 / empty when not read.
+    double pictureSeconds = 0;
+    QVector<double> soundSeconds; // per audio track, in order; 0 for one whose length is not told
 };
 
 SourceTimes sourceTimesOf(const QByteArray &json)
@@ -185,6 +189,7 @@ SourceTimes sourceTimesOf(const QByteArray &json)
         if (type == QLatin1String("audio")) {
             if (const std::optional<double> start = streamNumber(s, "start_time"))
                 firstSound = firstSound ? std::min(*firstSound, *start) : *start;
+            t.soundSeconds << streamNumber(s, "duration").value_or(0.0);
             continue;
         }
         if (type != QLatin1String("video")
@@ -204,6 +209,7 @@ SourceTimes sourceTimesOf(const QByteArray &json)
     const qint64 frames = main.value(QStringLiteral("nb_frames")).toString().toLongLong();
     const double rate = rateOf(main.value(QStringLiteral("r_frame_rate")).toString());
     const std::optional<double> shown = streamNumber(main, "duration");
+    t.pictureSeconds = shown.value_or(0.0);
     // The index counts every frame it holds; frames an edit list hides (a
     // trimmed clip) do not fit into the shown length and make the count unknown.
     if (frames > 0 && rate > 0 && shown && double(frames) / rate <= *shown + 1.5 / rate)
@@ -236,12 +242,18 @@ OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJs
         v.detail = QStringLiteral("the video stream's own times could not be read");
         return v;
     }
-    if (expected.seconds > 0 && !lengthAllowedShorter(*videoLength, expected)
-        && std::fabs(*videoLength - expected.seconds) > tolerance(expected.seconds)) {
+    // Picture against picture: the source's own picture length where it was
+    // read, else the source's length (which is its longest stream's). A
+    // source of unknown length (0) is not measured at all.
+    Expectation picture = expected;
+    if (expected.seconds > 0 && source.pictureSeconds > 0)
+        picture.seconds = source.pictureSeconds;
+    if (picture.seconds > 0 && !lengthAllowedShorter(*videoLength, picture)
+        && std::fabs(*videoLength - picture.seconds) > tolerance(picture.seconds)) {
         v.problem = Problem::WrongLength;
         v.detail = QStringLiteral("video stream length %1 s, expected %2 s")
                        .arg(*videoLength, 0, 'f', 2)
-                       .arg(expected.seconds, 0, 'f', 2);
+                       .arg(picture.seconds, 0, 'f', 2);
         return v;
     }
     if (source.frames > 0 && videoFrames > 0 && videoFrames != source.frames && !expected.shorterAllowed) {
@@ -267,6 +279,18 @@ OutputVerifier::Verdict OutputVerifier::judgeTimings(const QByteArray &streamsJs
         if (channels > 2 && (layout.isEmpty() || layout == QLatin1String("unknown"))) {
             v.problem = Problem::MissingTracks;
             v.detail = QStringLiteral("audio track %1 has %2 channels without a layout").arg(audioNumber).arg(channels);
+            return v;
+        }
+        // Sound against sound: each track as long as the source's track.
+        const double wanted = source.soundSeconds.value(audioNumber - 1, 0.0);
+        const std::optional<double> length = number(s, "duration");
+        if (expected.seconds > 0 && wanted > 0 && length && !expected.shorterAllowed
+            && std::fabs(*length - wanted) > tolerance(wanted)) {
+            v.problem = Problem::WrongLength;
+            v.detail = QStringLiteral("audio track %1 length %2 s, expected %3 s")
+                           .arg(audioNumber)
+                           .arg(*length, 0, 'f', 2)
+                           .arg(wanted, 0, 'f', 2);
             return v;
         }
         const std::optional<double> start = number(s, "start_time");

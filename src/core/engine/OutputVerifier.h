@@ -14,8 +14,10 @@
 // mapped: as many audio tracks with their channel counts (a surround track
 // with its layout), the titles tracks; and, read by the ffprobe beside the
 // encoder from the streams' own times, a video stream as long as the source's
-// presented length and no audio that starts more than 50 ms before it beyond
-// the lead the source's own sound has. Where the source's frame count is
+// own picture and each audio track as long as the source's (sound may run on
+// past the picture, or stop before it: each is kept as recorded), and no audio
+// that starts more than 50 ms before the picture beyond the lead the source's
+// own sound has. Where the source's frame count is
 // known (read by the same ffprobe from the source's index; a source whose
 // index holds frames an edit list hides counts as unknown) the output must
 // hold exactly as many frames. An output salvaged from a damaged source may

@@ -320,6 +320,8 @@ void IntakeBatch::judge()
         refuseCurrent();
     if (!m_running)
         return; // ended while the notice was open
+    if (const int row = currentRow(); row >= 0)
+        emit rowKept(m_currentId, m_jobs.at(row).record.srcpath);
     m_currentId = 0;
     m_state.refreshCounter(m_jobs.size());
     emit counterChanged();

@@ -71,6 +71,8 @@ signals:
     // path was refused without being judged, for reason (a localized text).
     // Emitted before its row, if it had one, is taken out.
     void fileUnreadable(const QString &path, const QString &reason);
+    // The row of id was judged and stays in the list (an HEVC movie at path).
+    void rowKept(qint32 id, const QString &path);
 
 private:
     // What is known about one file of the batch before its turn.

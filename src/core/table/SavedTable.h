@@ -28,9 +28,27 @@ QString defaultPath();
 // The rows worth offering back: examined HEVC rows that are not converted yet.
 QList<SavedRow> rowsOf(const JobList &jobs);
 
-// An unreadable or damaged file reads as no rows; entries without a path are left out.
+// Larger than any table a window keeps (a row takes some 200 bytes).
+constexpr qint64 kSizeLimit = 16 * 1024 * 1024;
+
+// What reading the kept file found. A link, anything but a regular file, or a
+// file over the size limit is never read (nor followed, nor waited on): it is
+// refused, and open() moves it aside so that the window can keep its table again.
+struct Reading {
+    enum class Refusal { None, Link, NotAFile, TooLarge };
+    QList<SavedRow> rows;
+    Refusal refusal = Refusal::None;
+    QString setAsideAs; // where a refused file went; empty when it could not be moved
+};
+
+// Reads the file, and moves a refused one aside (to FILE.unusable, or
+// FILE.unusable-2 and on). An absent, unreadable or damaged file reads as no rows.
+Reading open(const QString &file);
+// The rows alone, without moving anything: a refused file reads as no rows.
+// Entries without a path are left out.
 QList<SavedRow> read(const QString &file);
 // No rows removes the file, so that the next start has nothing to offer.
-// False when the file could not be written (the old one then stays whole).
+// False when the file could not be written (the old one then stays whole), and
+// when something other than a regular file is in its place: that is never written through.
 bool write(const QString &file, const QList<SavedRow> &rows);
 }
