@@ -26,28 +26,10 @@ using namespace TestSupport;
 
 namespace {
 
-// A finished run of the command line and the JSON events it printed.
+// A finished run of the command line, read through its JSON events.
 struct Run : CliResult {
-    QList<QJsonObject> events;
+    explicit Run(const CliResult &result) : CliResult(result) {}
 
-    explicit Run(const CliResult &result) : CliResult(result)
-    {
-        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8());
-            if (doc.isObject())
-                events.append(doc.object());
-        }
-    }
-
-    // The events of one kind ("result", "clip", "summary").
-    QList<QJsonObject> of(const QString &event) const
-    {
-        QList<QJsonObject> found;
-        for (const QJsonObject &o : events)
-            if (o.value(QStringLiteral("event")).toString() == event)
-                found.append(o);
-        return found;
-    }
     QJsonObject summary() const { return of(QStringLiteral("summary")).value(0); }
     // path of the source -> the value of key in its result (or clip) event
     QMap<QString, QString> byPath(const QString &event, const QString &key) const

@@ -30,12 +30,7 @@ namespace {
 // A run's first JSON event of a kind ("clip", "result", "summary").
 QJsonObject first(const CliResult &run, const QString &event)
 {
-    for (const QString &line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
-        if (o.value(QStringLiteral("event")).toString() == event)
-            return o;
-    }
-    return {};
+    return run.of(event).value(0);
 }
 
 bool sh(const QString &script)

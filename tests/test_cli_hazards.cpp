@@ -120,15 +120,14 @@ void TestCliHazards::suspendUsesUpNoWait()
     // late, as on a slow card: time enough to freeze the group around them.
     const QString bin = newFolder();
     const QString marks = newFolder();
-    const QString wrapper = writeFile(bin + "/ffmpeg",
-                                      "#!/bin/sh\n"
-                                      "if [ \"$#\" -le 3 ] && { [ \"$1\" = -i ] || [ \"$2\" = -i ]; }; then\n"
-                                      "  if [ \"$1\" = -hide_banner ]; then m=check; else m=probe; fi\n"
-                                      "  echo $$ > \"$MARKS/$m.tmp\"; mv \"$MARKS/$m.tmp\" \"$MARKS/$m\"\n"
-                                      "  sleep 0.5\n"
-                                      "fi\n"
-                                      "exec " + ffmpeg + " \"$@\"\n");
-    QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString wrapper = writeShellScript(bin + "/ffmpeg",
+                                             "if [ \"$#\" -le 3 ] && { [ \"$1\" = -i ] || [ \"$2\" = -i ]; }; then\n"
+                                             "  if [ \"$1\" = -hide_banner ]; then m=check; else m=probe; fi\n"
+                                             "  echo $$ > \"$MARKS/$m.tmp\"; mv \"$MARKS/$m.tmp\" \"$MARKS/$m\"\n"
+                                             "  sleep 0.5\n"
+                                             "fi\n"
+                                             "exec " + ffmpeg.toUtf8() + " \"$@\"\n");
+    QVERIFY(!wrapper.isEmpty());
     QProcessEnvironment env = environment();
     env.insert("REELVANE_FFMPEG", wrapper);
     env.insert("MARKS", marks);

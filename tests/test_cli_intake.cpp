@@ -120,13 +120,9 @@ void TestCliIntake::silentProbeGivesUp()
 {
     // The real encoder, except for files named "stuck": those hang without a word.
     QTemporaryDir bin;
-    const QString encoder = bin.filePath("ffmpeg");
-    {
-        QFile f(encoder);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\ncase \"$2\" in *stuck*) exec sleep 61.75;; esac\nexec ffmpeg \"$@\"\n");
-    }
-    QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString encoder =
+        writeShellScript(bin.filePath("ffmpeg"), "case \"$2\" in *stuck*) exec sleep 61.75;; esac\nexec ffmpeg \"$@\"\n");
+    QVERIFY(!encoder.isEmpty());
     const QString stuck = m_work.filePath("stuck.MP4");
     QFile::copy(fixture("hevc_640x480.MP4"), stuck);
     const CliRunner hanging = m_cli.with("REELVANE_FFMPEG", encoder)
@@ -146,7 +142,8 @@ void TestCliIntake::silentProbeGivesUp()
     QCOMPARE(describe(out.filePath("hevc_1280x720_HQ_1280x720.mp4")),
              QStringLiteral("stream|codec_name=h264|codec_type=video|width=1280|height=720\n"
                             "stream|codec_name=aac|codec_type=audio\n"));
-    QCOMPARE(processesNaming("sleep 61.75"), 0); // the hung encoders were ended
+    // The hung encoders were ended (the signal may reach them just after the program's own end).
+    QTRY_COMPARE_WITH_TIMEOUT(processesNaming("sleep 61.75"), 0, 10000);
 }
 
 // ---- names and paths -------------------------------------------------------------
@@ -196,13 +193,9 @@ void TestCliIntake::encoderMissingNamesThePath()
     // The encoder goes away between the probe and the conversion: the engine's
     // message at Convert names it too, and the file is reported as failed.
     QTemporaryDir bin;
-    const QString encoder = bin.filePath("ffmpeg");
-    {
-        QFile f(encoder);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nffmpeg \"$@\"; status=$?\nchmod -x \"$0\"\nexit $status\n");
-    }
-    QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString encoder =
+        writeShellScript(bin.filePath("ffmpeg"), "ffmpeg \"$@\"; status=$?\nchmod -x \"$0\"\nexit $status\n");
+    QVERIFY(!encoder.isEmpty());
     QTemporaryDir out;
     const CliResult convert = m_cli.with("REELVANE_FFMPEG", encoder).run({"convert", "-o", out.path(), fixture("hevc_640x480.MP4")});
     QCOMPARE(convert.code, 1);

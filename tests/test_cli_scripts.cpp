@@ -511,14 +511,9 @@ void TestCliScripts::signalWhileExamining()
     QFETCH(int, exitStatus);
     // An encoder that never answers the probe keeps the program examining the file.
     const QString bin = newFolder();
-    const QString encoder = bin + "/ffmpeg";
     const QString marker = QStringLiteral("%1.%2").arg(61).arg(signalNumber + 10);
-    {
-        QFile f(encoder);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nexec sleep " + marker.toUtf8() + "\n");
-    }
-    QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString encoder = writeShellScript(bin + "/ffmpeg", "exec sleep " + marker.toUtf8() + "\n");
+    QVERIFY(!encoder.isEmpty());
     QProcess p;
     QProcessEnvironment env = m_cli.environment();
     env.insert("REELVANE_FFMPEG", encoder);

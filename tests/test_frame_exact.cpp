@@ -4,7 +4,7 @@
 // picture, converted by reelvane-cli with the real encoder and judged on the
 // output with ffprobe; and the output check that counts the frames.
 
-#include "CliRun.h"
+#include "CliRunner.h"
 #include "MediaCheck.h"
 #include "TestSupport.h"
 #include "engine/OutputVerifier.h"
@@ -101,8 +101,9 @@ void TestFrameExact::framesAndOffsetsKept()
     QFETCH(double, videoStart);
     QFETCH(double, videoSeconds);
     QFETCH(double, rate);
-    const CliResult run = runCli({"convert", "--json", "--again", "-o", m_outDir, source(file)}, m_home.path());
-    QCOMPARE(run.exitCode, 0);
+    const CliRunner cli = CliRunner(cliEnvironment(m_home.path())).bound(240000);
+    const CliResult run = cli.run({"convert", "--json", "--again", "-o", m_outDir, source(file)});
+    QCOMPARE(run.code, 0);
     const QList<QJsonObject> results = run.of(QStringLiteral("result"));
     QCOMPARE(results.size(), 1);
     QCOMPARE(results.first().value(QStringLiteral("outcome")).toString(), QStringLiteral("converted"));

@@ -53,11 +53,12 @@ struct Window {
     JobList &jobs() { return app.fileInfoArr(); }
     QTableView *table() { return ui()->theTableNew; }
 
+    // A drop starts its batch before it returns; a refused one starts none.
     bool waitForBatch()
     {
-        if (!app.intake()->isRunning())
-            QTest::qWait(10);
-        return QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 30000);
+        const bool ended = QTest::qWaitFor([this] { return !app.intake()->isRunning(); }, 30000);
+        QCoreApplication::processEvents(); // what the batch's end, or the refusal, posted
+        return ended;
     }
     void add(const QStringList &files) { QVERIFY(TestSupport::addThroughDialog(app, files, 30000)); }
     QList<qint32> ids()
@@ -109,16 +110,10 @@ QMimeData *rowsMime(Window &w, const QList<int> &rows)
     return w.app.tableModel()->mimeData(indexes);
 }
 
+// A stand-in for the encoder in dir.
 QString writeScript(const QTemporaryDir &dir, const QByteArray &body)
 {
-    const QString script = dir.filePath("ffmpeg");
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write("#!/bin/sh\n" + body);
-    f.close();
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
+    return TestSupport::writeShellScript(dir.filePath("ffmpeg"), body);
 }
 
 const QStringList fiveFiles{fixture("hevc_640x480.MP4"), fixture("hevc_1280x720.MP4"), fixture("hevc_1920x1080.MP4"),
@@ -255,11 +250,7 @@ private slots:
     void secondProbeForSlowCard()
     {
         QTemporaryDir dir;
-        const QString script = dir.filePath("ffmpeg");
-        {
-            QFile f(script);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\n"
+        const QString script = writeScript(dir,
                     "n=$(cat \"$0.count\" 2>/dev/null || echo 0); echo $((n+1)) > \"$0.count\"\n"
                     "if [ \"$n\" = 0 ]; then\n"
                     "  printf '  Stream #0:0: Video: hevc (Main), yuv420p, 640x480, 10 fps\\n' >&2\n"
@@ -267,8 +258,7 @@ private slots:
                     "  printf '  Duration: 00:01:02.50, start: 0.000000\\n' >&2; sleep 0.2\n"
                     "  printf '  Stream #0:0: Video: hevc (Main), yuv420p, 640x480\\n  Stream #0:1: Audio: aac (LC), 48000 Hz\\n' >&2\n"
                     "fi\nexit 1\n");
-        }
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!script.isEmpty());
         Window w;
         w.removableFolder = QStringLiteral(FIXTURE_DIR);
         w.app.intake()->encoderPath = [&] { ++w.probes; return script; };
@@ -284,13 +274,11 @@ private slots:
     void progressDialogCancel()
     {
         QTemporaryDir dir;
-        const QString script = dir.filePath("ffmpeg");
-        {
-            QFile f(script);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\nsleep 0.7\nexec ffmpeg \"$@\"\n");
-        }
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The first file is examined at once; the others hang until the batch ends
+        // them, so the batch is still at the second file when Cancel comes.
+        const QString script =
+            writeScript(dir, "case \"$2\" in *hevc_640x480*) exec ffmpeg \"$@\";; esac\nexec sleep 60\n");
+        QVERIFY(!script.isEmpty());
         Window w;
         w.app.intake()->encoderPath = [&] { return script; };
         w.app.chooseFiles = [](const QString &) {
@@ -303,10 +291,9 @@ private slots:
             dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
             return dialog != nullptr;
         }, 10000));
-        const QString label = dialog->labelText();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->labelText(), QStringLiteral("Examining 2 of 4"), 30000);
         const int current = int(w.app.state().itemId);
-        QCOMPARE(label, QStringLiteral("Examining %1 of 4").arg(current));
-        QVERIFY(current >= 1 && current <= 4);
+        QCOMPARE(current, 2);
         // Convert and Remove wait for the batch: nothing is queued or taken out meanwhile.
         const int rowsBefore = int(w.jobs().size());
         w.ui()->btnConvertFile->click();

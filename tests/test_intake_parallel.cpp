@@ -99,17 +99,6 @@ struct Window {
     }
 };
 
-QString writeScript(const QString &path, const QByteArray &body)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write("#!/bin/sh\n" + body);
-    f.close();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
 // An encoder that logs each file it is asked to read ("start NAME", "end NAME")
 // and, with hold, keeps the file named *first* from ending until the file
 // named *last* has ended: the later files finish first on any machine.
@@ -123,7 +112,7 @@ QString loggingEncoder(const QTemporaryDir &dir, bool hold)
     body += "ffmpeg \"$@\"; status=$?\n"
             "case \"$name\" in *last*) : > \"$log.last-done\";; esac\n"
             "echo \"end $name\" >> \"$log\"\nexit $status\n";
-    return writeScript(dir.filePath(hold ? "ffmpeg-hold" : "ffmpeg-plain"), body);
+    return TestSupport::writeShellScript(dir.filePath(hold ? "ffmpeg-hold" : "ffmpeg-plain"), body);
 }
 
 QStringList logLines(const QTemporaryDir &dir)
@@ -247,7 +236,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString pids = dir.filePath("pids");
-        const QString script = writeScript(dir.filePath("ffmpeg"),
+        const QString script = TestSupport::writeShellScript(dir.filePath("ffmpeg"),
             "case \"$2\" in *hang*) echo $$ >> '" + QFile::encodeName(pids) + "'; exec sleep 30;; esac\nexec ffmpeg \"$@\"\n");
         const QStringList files = namedCopies(dir, {{"hevc_640x480.MP4", "1.MP4"}, {"hevc_silent.MP4", "2-hang.MP4"},
                                                     {"hevc_silent.MP4", "3-hang.MP4"}, {"hevc_silent.MP4", "4-hang.MP4"},
@@ -267,7 +256,8 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
         };
         QTRY_COMPARE(running().size(), 3); // files 2 to 4, the limit
-        QCOMPARE(dialog->labelText(), QStringLiteral("Examining 2 of 6"));
+        // Once the first file's own probe has answered, the batch waits at the second.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->labelText(), QStringLiteral("Examining 2 of 6"), 30000);
         QPushButton *cancel = dialog->findChild<QPushButton *>();
         QVERIFY(cancel);
         cancel->click();

@@ -6,6 +6,7 @@
 #include "EngineHarness.h"
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
+#include "MediaCheck.h"
 #include "TestSupport.h"
 #include "engine/OutputClaim.h"
 #include "engine/OutputNaming.h"
@@ -39,13 +40,6 @@ QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
                                QDir::Name);
-}
-
-bool ffmpeg(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 qint64 inode(const QString &path)
@@ -102,12 +96,12 @@ void TestSharedOutput::initTestCase()
     m_cardA = m_work.filePath("cardA/C0001.MP4");
     m_cardB = m_work.filePath("cardB/C0001.MP4");
     QVERIFY(QFile::copy(fixture("hevc_640x480.MP4"), m_cardA));
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=10", "-t", "1", "-c:v", "libx265", "-preset",
-                    "ultrafast", "-x265-params", "log-level=error", "-tag:v", "hvc1", m_cardB}));
+    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=10", "-t", "1", "-c:v", "libx265", "-preset",
+                       "ultrafast", "-x265-params", "log-level=error", "-tag:v", "hvc1", m_cardB}));
     // What a finished conversion of each card holds, for the steered encoder to write.
     for (const QString &card : {m_cardA, m_cardB})
-        QVERIFY(ffmpeg({"-i", card, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "copy",
-                        card + ".h264.mp4"}));
+        QVERIFY(runFfmpeg({"-i", card, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "copy",
+                           card + ".h264.mp4"}));
     // The steered encoder writes its card's clip into the partial, then holds
     // until "<source>.go" exists.
     m_script = writeFile(m_work.filePath("card.script"), "banner\nstatus 00:00:00.50\ncopy {in}.h264.mp4\n"
@@ -154,8 +148,8 @@ void TestSharedOutput::claimSurvivesTheEncodersOwnOpen()
     // Another open file description (as another run, or a second engine, has) cannot take it.
     const PartialClaim second = PartialClaim::take(partial);
     QVERIFY(!second.isHeld() && second.isBusy());
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=10", "-t", "0.5", "-c:v", "libx264", "-preset",
-                    "ultrafast", partial}));
+    QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=10", "-t", "0.5", "-c:v", "libx264", "-preset",
+                       "ultrafast", partial}));
     QVERIFY(QFileInfo(partial).size() > 1000);
     QCOMPARE(inode(partial), before);
     QVERIFY(claim.namesClaimedFile());

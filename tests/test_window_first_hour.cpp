@@ -13,6 +13,7 @@
 #include "ProgressCellDelegate.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
+#include "WindowHarness.h"
 #include "intake/IntakeBatch.h"
 #include "ui_MainWindow.h"
 
@@ -30,14 +31,9 @@
 using namespace TestSupport;
 
 namespace {
-struct Window {
-    explicit Window(const QString &documents) : app(prompter, documents)
-    {
-        app.awakeFromNib();
-        app.window()->show();
-        app.applicationDidFinishLaunching();
-    }
-    Ui::MainWindow *ui() { return app.window()->ui(); }
+// The window as it starts, with the output folder it starts with.
+struct Window : WindowHarness {
+    explicit Window(const QString &documents) : WindowHarness(documents, OutputFolder::AsStarted) {}
     // Added as a drop from the file manager is, through the real intake.
     bool add(const QStringList &paths)
     {
@@ -46,8 +42,6 @@ struct Window {
         return QTest::qWaitFor([&] { return !app.intake()->isRunning() && app.fileInfoArr().size() == before + paths.size(); },
                                60000);
     }
-    ScriptedPrompter prompter;
-    AppDelegate app;
 };
 
 // The strings a painting drew, as QPicture keeps them (UTF-16, big-endian).

@@ -3,9 +3,30 @@
 
 #include "TestSupport.h"
 
+#include <QJsonDocument>
 #include <QProcess>
 
 namespace TestSupport {
+
+QList<QJsonObject> CliResult::events() const
+{
+    QList<QJsonObject> found;
+    for (const QByteArray &line : outBytes.split('\n')) {
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (doc.isObject())
+            found << doc.object();
+    }
+    return found;
+}
+
+QList<QJsonObject> CliResult::of(const QString &event) const
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &o : events())
+        if (o.value(QStringLiteral("event")).toString() == event)
+            found << o;
+    return found;
+}
 
 CliRunner CliRunner::with(const QString &name, const QString &value) const
 {

@@ -9,6 +9,8 @@
 // run cannot reach the next, whatever check fails in between.
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,11 @@ struct CliResult {
     QString out;         // standard output as UTF-8 text
     QByteArray outBytes; // standard output byte for byte
     QString err;
+
+    // Every line of standard output that is a JSON object, in order.
+    QList<QJsonObject> events() const;
+    // The events of one kind ("result", "accepted", "summary"), in order.
+    QList<QJsonObject> of(const QString &event) const;
 };
 
 class CliRunner {

@@ -8,6 +8,15 @@
 
 namespace TestSupport {
 
+bool runFfmpeg(const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                                  QStringLiteral("error"), QStringLiteral("-y")} + arguments);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 QJsonObject probeJson(const QString &path)
 {
     QProcess p;

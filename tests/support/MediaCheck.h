@@ -4,8 +4,13 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace TestSupport {
+
+// ffmpeg -hide_banner -loglevel error -y with these arguments (its errors
+// on the test's standard error); true when it succeeded within two minutes.
+bool runFfmpeg(const QStringList &arguments);
 
 // ffprobe -show_format -show_streams as JSON; empty when the file is no movie.
 QJsonObject probeJson(const QString &path);

@@ -28,6 +28,9 @@ void useScratchHome(const QString &home);
 // Whether the process has a handler of its own for the signal (its SigCgt in
 // /proc): a program that installs its handlers last has come up by then.
 bool catchesSignal(qint64 pid, int signalNumber);
+// A shell script ("#!/bin/sh" and body) at path that its owner can run: a
+// stand-in for the encoder. The path, or empty when it could not be written.
+QString writeShellScript(const QString &path, const QByteArray &body);
 // What reelvane-cli runs with in the tests: HOME and its settings in home,
 // English texts, the system's encoder.
 QProcessEnvironment cliEnvironment(const QString &home);
