@@ -21,12 +21,14 @@ app=(
   ffmpeg qt6-qpa-plugins qt6-wayland libqt6sql6-sqlite xdg-utils ca-certificates fonts-dejavu-core
 )
 # The tests: a private session bus, X servers, two hosts reached by ssh in
-# network namespaces, GNU parallel, the package tools and checkers.
+# network namespaces, GNU parallel, the package tools and checkers, FUSE FAT and
+# exFAT mounts (and the file systems' tools), pv for throttled copies.
 tests=(
   "${app[@]}"
   openssl sqlite3 dbus-daemon xvfb xauth x11-utils bash-completion
   openssh-server openssh-client rsync jq iproute2 parallel
   build-essential dpkg-dev debhelper lintian appstream desktop-file-utils file man-db mandoc reuse
+  fuse fusefat exfat-fuse dosfstools exfatprogs mount pv
 )
 
 purpose=${1:-}

@@ -57,7 +57,7 @@ void TestRunProgress::estimates_data()
     QTest::addColumn<QList<Step>>("steps");
     QTest::addColumn<QList<RunProgress::QueuedJob>>("queue");
     QTest::addColumn<double>("speed");       // kNone: no estimate yet
-    QTest::addColumn<double>("jobLeft");
+    QTest::addColumn<double>("jobLeft");     // the row's own estimate (TimeLeftEstimate): after its first second
     QTest::addColumn<double>("runLeft");
     QTest::addColumn<double>("fraction");
     QTest::addColumn<int>("fileNumber");
@@ -73,15 +73,16 @@ void TestRunProgress::estimates_data()
         << QList<Step>{report(1, 0, 0), report(1, 2, 1), report(1, 4, 2), pause(), report(1, 4, 100), report(1, 6, 101)}
         << two << 2.0 << 7.0 << 12.0 << 6.0 / 30 << 1 << 2;
     // A slow second weighs 1 - exp(-1/15) against the fast start: smoothed, not the last value.
+    // The row's own estimate leaves the first second out (the encoder's start): 9.5 s at 0.5x.
     const double w = 1.0 - std::exp(-1.0 / RunProgress::kSmoothingSeconds);
     const double smoothed = 10.0 + w * (0.5 - 10.0);
     QTest::newRow("smoothed")
         << QList<Step>{report(1, 0, 0), report(1, 10, 1), report(1, 10.5, 2)} << two << smoothed
-        << 9.5 / smoothed << 19.5 / smoothed << 10.5 / 30 << 1 << 2;
+        << 19.0 << 19.5 / smoothed << 10.5 / 30 << 1 << 2;
     // The first job ended (whatever its outcome); the second is measured from its own first report.
     QTest::newRow("second job")
         << QList<Step>{report(1, 0, 0), report(1, 2, 1), report(1, 4, 2), ended(1, 20), report(2, 0, 5), report(2, 2, 6)}
-        << QList<RunProgress::QueuedJob>{{2, 10.0}} << 2.0 << 4.0 << 4.0 << 22.0 / 30 << 2 << 2;
+        << QList<RunProgress::QueuedJob>{{2, 10.0}} << 2.0 << kNone << 4.0 << 22.0 / 30 << 2 << 2;
     // A report of a job that is no longer at the head (its row was removed) is not progress of the queue.
     QTest::newRow("head not reported yet")
         << QList<Step>{report(1, 0, 0), report(1, 2, 1), report(1, 4, 2)} << QList<RunProgress::QueuedJob>{{2, 10.0}}
@@ -161,16 +162,17 @@ void TestRunProgress::texts()
 
 void TestRunProgress::windowShowsTimeLeftWhileConverting()
 {
-    // Two seconds of movie every report, a report about every 0.4 s: the fake
+    // Two seconds of movie every report, a report about every 0.4 s, for six
+    // seconds (a row's estimate needs two seconds of converting): the fake
     // encoder stands in because the real one is too fast on small clips to be seen.
     QString script = QStringLiteral("banner\nwrite 100\n");
-    for (int s = 1; s <= 19; s += 2)
+    for (int s = 1; s <= 29; s += 2)
         script += QStringLiteral("status 00:00:%1.00\nsleep 400\n").arg(s, 2, 10, QLatin1Char('0'));
-    script += QStringLiteral("final 00:00:20.00\n");
+    script += QStringLiteral("final 00:00:30.00\n");
     useFakeEncoder(m_files.script("steady", script));
     WindowHarness w(m_home.path());
-    const qint32 first = w.addRow(m_files.source("a.MP4"), "00:00:20.00");
-    w.addRow(m_files.source("b.MP4"), "00:00:20.00");
+    const qint32 first = w.addRow(m_files.source("a.MP4"), "00:00:30.00");
+    w.addRow(m_files.source("b.MP4"), "00:00:30.00");
     QLabel *label = w.runProgress();
     QVERIFY(label);
     QVERIFY(!label->isVisible());

@@ -2,16 +2,46 @@
 // The volume query against fake /proc, /sys and udev trees modelled on real
 // machines, plus one look at the real root file system.
 
+#include "TestSupport.h"
 #include "platform/MountTable.h"
 #include "platform/VolumeInfo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
+// Runs a tool to its end; its exit code, or -1 when it could not run.
+int run(const QString &program, const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll()).trimmed();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QString tool(const char *name)
+{
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return found.isEmpty()
+        ? QStandardPaths::findExecutable(QString::fromLatin1(name), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+        : found;
+}
+
 const char kPci[] = "devices/pci0000:00";
 
 // Octal escapes as the kernel writes them into mountinfo.
@@ -80,6 +110,7 @@ class TestVolumeInfo : public QObject {
 private slots:
     void initTestCase()
     {
+        TestSupport::installTexts();
         QVERIFY(m_tmp.isValid());
         const QString base = QFileInfo(m_tmp.path()).canonicalFilePath();
         m_fs = base + QStringLiteral("/fs");
@@ -166,11 +197,43 @@ private slots:
             {"46 45 0:40 /", "@/mnt/stack", "rw - tmpfs tmpfs rw,size=1024k"},
             {"47 21 179:1 /", "@/real/target", "rw - exfat /dev/mmcblk0p1 rw"},
             {"48 21 254:2 /", "@/media/u/cryptstick", "rw,nosuid - ext4 /dev/mapper/luks-77aa rw"},
+            // FUSE as desktop automounters leave it: the driver in the subtype, or
+            // only in the volume's boot sector (here an image file that can be read).
+            {"49 21 0:41 /", "@/media/u/FUSEFAT", "rw,nosuid,nodev - fuse.fusefat fusefat rw,user_id=1000"},
+            {"50 21 7:0 /", "@/media/u/FAT32IMG", "rw,nosuid,nodev - fuseblk @/images/fat32.img rw,user_id=1000"},
+            {"51 21 7:1 /", "@/media/u/FAT16IMG", "rw,nosuid,nodev - fuse @/images/fat16.img rw,user_id=1000"},
+            {"52 21 7:2 /", "@/media/u/EXFATIMG", "rw,nosuid,nodev - fuseblk @/images/exfat.img rw,user_id=1000"},
+            {"53 21 8:17 /", "@/media/u/EXFATSUB", "rw,nosuid,nodev - fuseblk.exfat /dev/sdb1 rw,user_id=1000"},
+            {"54 21 0:43 /", "@/media/u/SSHFS", "rw,nosuid,nodev - fuse.sshfs host:/srv rw,user_id=1000"},
+            // The mount table names an overlay; the file system itself says FAT.
+            {"55 21 0:44 /", "@/media/u/MAGICFAT", "rw - overlay overlay rw"},
+        };
+        // Boot sectors: FAT32 names itself at 0x52, FAT16 at 0x36, exFAT at 3.
+        const auto sector = [](int offset, const char *name) {
+            QByteArray s(512, '\0');
+            s.replace(offset, int(qstrlen(name)), name);
+            s[510] = char(0x55);
+            s[511] = char(0xAA);
+            return s;
+        };
+        write(m_fs + QStringLiteral("/images/fat32.img"), sector(0x52, "FAT32   ") + QByteArray(4096, '\0'));
+        write(m_fs + QStringLiteral("/images/fat16.img"), sector(0x36, "FAT16   ") + QByteArray(4096, '\0'));
+        write(m_fs + QStringLiteral("/images/exfat.img"), sector(3, "EXFAT   ") + QByteArray(4096, '\0'));
+        QVERIFY(QDir().mkpath(m_fs + QStringLiteral("/media/u/MAGICFAT")));
+        QVERIFY(QDir().mkpath(m_fs + QStringLiteral("/media/u/SSHFS")));
+        const QString magicFat = m_fs + QStringLiteral("/media/u/MAGICFAT");
+        const QString sshfs = m_fs + QStringLiteral("/media/u/SSHFS");
+        m_roots.statfsMagic = [magicFat, sshfs](const QString &path) -> std::optional<quint32> {
+            if (path == magicFat)
+                return 0x4d44;
+            if (path == sshfs)
+                return 0x65735546;
+            return std::nullopt;
         };
         QByteArray mountinfo;
         for (const auto &line : lines) {
             mountinfo += QByteArray(line.head) + ' ' + escaped(at(QString::fromUtf8(line.mountPoint))).toUtf8()
-                + ' ' + line.tail + '\n';
+                + ' ' + QByteArray(line.tail).replace('@', m_fs.toUtf8()) + '\n';
         }
         write(m_roots.proc + QStringLiteral("/self/mountinfo"), mountinfo);
     }
@@ -205,6 +268,13 @@ private slots:
         QTest::newRow("btrfs on a USB disk, device found from source") << "@/srv/btrfs/x" << "@/srv/btrfs" << "btrfs" << false << true << "/dev/sdg2";
         QTest::newRow("later mount covers earlier one") << "@/mnt/stack/x" << "@/mnt/stack" << "tmpfs" << false << true << "tmpfs";
         QTest::newRow("missing path under a symlinked folder") << "@/real/link/DCIM/100CANON" << "@/real/target" << "exfat" << true << true << "/dev/mmcblk0p1";
+        QTest::newRow("FUSE fusefat, by its subtype") << "@/media/u/FUSEFAT/DCIM" << "@/media/u/FUSEFAT" << "msdos" << false << true << "fusefat";
+        QTest::newRow("fuseblk FAT32, by its boot sector") << "@/media/u/FAT32IMG/out" << "@/media/u/FAT32IMG" << "msdos" << false << true << "@/images/fat32.img";
+        QTest::newRow("fuse FAT16, by its boot sector") << "@/media/u/FAT16IMG" << "@/media/u/FAT16IMG" << "msdos" << false << true << "@/images/fat16.img";
+        QTest::newRow("fuseblk exFAT, by its boot sector") << "@/media/u/EXFATIMG/x" << "@/media/u/EXFATIMG" << "exfat" << false << true << "@/images/exfat.img";
+        QTest::newRow("fuseblk.exfat on a card reader") << "@/media/u/EXFATSUB/x" << "@/media/u/EXFATSUB" << "exfat" << true << true << "/dev/sdb1";
+        QTest::newRow("sshfs stays what it is") << "@/media/u/SSHFS/x" << "@/media/u/SSHFS" << "fuse.sshfs" << false << true << "host:/srv";
+        QTest::newRow("statfs says FAT under another name") << "@/media/u/MAGICFAT/out" << "@/media/u/MAGICFAT" << "msdos" << false << true << "overlay";
         QTest::newRow("dot-dot after a missing folder") << "@/media/u/nothing/../CARD/x" << "@/media/u/CARD" << "msdos" << true << true << "/dev/sdb1";
     }
 
@@ -224,7 +294,7 @@ private slots:
         QCOMPARE(r.removable, removable);
         QCOMPARE(r.writable, writable);
         QCOMPARE(r.unmountable, mountPoint != QLatin1String("/"));
-        QCOMPARE(r.description, description);
+        QCOMPARE(r.description, at(description));
     }
 
     void missingFiles()
@@ -248,6 +318,68 @@ private slots:
         QVERIFY(bare.success);
         QCOMPARE(bare.type, QStringLiteral("fuseblk"));
         QVERIFY(!bare.removable);
+    }
+
+    // Real FUSE mounts, as a desktop's helper makes them: a FAT image through
+    // fusefat (fuse.fusefat, no device) and an exFAT volume through exfat-fuse
+    // (fuseblk on a loop device). Each is known for what it is, and the command
+    // line refuses the FAT one as its output folder.
+    void realFuseMounts()
+    {
+        const QString fusefat = tool("fusefat"), mkfsFat = tool("mkfs.vfat"), fusermount = tool("fusermount");
+        if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse")) || fusefat.isEmpty()
+            || mkfsFat.isEmpty() || fusermount.isEmpty())
+            QSKIP("needs root, /dev/fuse, fusefat and dosfstools");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString image = dir.filePath(QStringLiteral("card.img")), mount = dir.filePath(QStringLiteral("card"));
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(40 * 1024 * 1024));
+        file.close();
+        QString out;
+        QCOMPARE(run(mkfsFat, {image}, &out), 0);
+        QVERIFY(QDir().mkpath(mount));
+        if (run(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, mount}, &out) != 0)
+            QSKIP(qPrintable(QStringLiteral("this machine allows no FUSE mount: ") + out));
+        const auto unmount = qScopeGuard([&] { run(fusermount, {QStringLiteral("-u"), mount}); });
+        QVERIFY(QDir().mkpath(mount + QStringLiteral("/OUT")));
+
+        const VolumeQueryResult fat = VolumeInfo().query(mount + QStringLiteral("/OUT"));
+        QVERIFY(fat.success);
+        QCOMPARE(fat.mountPoint, QFileInfo(mount).canonicalFilePath());
+        QCOMPARE(fat.type, QStringLiteral("msdos"));
+
+        QProcess cli;
+        cli.setProcessEnvironment(TestSupport::cliEnvironment(dir.filePath(QStringLiteral("home"))));
+        cli.start(TestSupport::cliPath(), {QStringLiteral("convert"), QStringLiteral("-o"), mount + QStringLiteral("/OUT"),
+                                           TestSupport::fixture(QStringLiteral("hevc_640x480.MP4"))});
+        QVERIFY(cli.waitForFinished(120000));
+        const QString errors = QString::fromUtf8(cli.readAllStandardError());
+        QCOMPARE(cli.exitCode(), 1); // the output folder was refused
+        QVERIFY2(errors.contains(TestSupport::text("IDS_TXT_FAT32_UNSUPPORTED")), qPrintable(errors));
+        QVERIFY(QDir(mount + QStringLiteral("/OUT")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+        // exFAT through fuseblk: the loop device's boot sector names it.
+        const QString mkfsExfat = tool("mkfs.exfat"), exfatFuse = tool("mount.exfat-fuse"), losetup = tool("losetup");
+        if (mkfsExfat.isEmpty() || exfatFuse.isEmpty() || losetup.isEmpty())
+            QSKIP("needs exfatprogs and exfat-fuse for the fuseblk mount");
+        const QString exImage = dir.filePath(QStringLiteral("ex.img")), exMount = dir.filePath(QStringLiteral("ex"));
+        QFile exFile(exImage);
+        QVERIFY(exFile.open(QIODevice::WriteOnly) && exFile.resize(40 * 1024 * 1024));
+        exFile.close();
+        QCOMPARE(run(mkfsExfat, {exImage}, &out), 0);
+        QString loop;
+        if (run(losetup, {QStringLiteral("-f"), QStringLiteral("--show"), exImage}, &loop) != 0 || !loop.startsWith(QLatin1String("/dev/")))
+            QSKIP(qPrintable(QStringLiteral("no loop device here: ") + loop));
+        const auto detach = qScopeGuard([&] { run(losetup, {QStringLiteral("-d"), loop}); });
+        QVERIFY(QDir().mkpath(exMount));
+        if (run(exfatFuse, {loop, exMount}, &out) != 0)
+            QSKIP(qPrintable(QStringLiteral("exfat-fuse cannot mount here: ") + out));
+        const auto unmountEx = qScopeGuard([&] { run(fusermount, {QStringLiteral("-u"), exMount}); });
+        const VolumeQueryResult ex = VolumeInfo().query(exMount);
+        QVERIFY(ex.success);
+        QCOMPARE(ex.description, loop);
+        QCOMPARE(ex.type, QStringLiteral("exfat"));
     }
 
     // The real machine's "/" is answered from the mount that holds it. In a

@@ -781,6 +781,14 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
         <translation>leere Datei</translation>
     </message>
     <message>
+        <source>IDS_TXT_SOURCE_BEING_WRITTEN</source>
+        <translation>wird noch geschrieben: erneut versuchen, wenn das Kopieren beendet ist</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_STATUS_BEING_WRITTEN</source>
+        <translation>Wird noch kopiert: wartet, bis das Kopieren beendet ist</translation>
+    </message>
+    <message>
         <source>IDS_TXT_SOURCE_NO_INDEX</source>
         <translation>Aufnahme abgebrochen (kein Index)</translation>
     </message>
@@ -795,6 +803,8 @@ abgelehnt, übersprungen oder scheiterte, oder der Lauf wurde angehalten;
     <message>
         <source>IDS_CLI_SUMMARY_SALVAGED</source>
         <translation>%1 mit Dekodierfehlern umgewandelt</translation>
+    </message>
+    <message>
         <source>IDS_CLI_FOLDER_NO_MOVIES</source>
         <translation>keine Filmdateien in %1</translation>
     </message>

@@ -777,6 +777,14 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
         <translation>empty file</translation>
     </message>
     <message>
+        <source>IDS_TXT_SOURCE_BEING_WRITTEN</source>
+        <translation>still being written: try again when the copy has finished</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_STATUS_BEING_WRITTEN</source>
+        <translation>Still being copied: waits for the copy to finish</translation>
+    </message>
+    <message>
         <source>IDS_TXT_SOURCE_NO_INDEX</source>
         <translation>recording cut off (no index)</translation>
     </message>
@@ -791,6 +799,8 @@ skipped or failed, or the run was stopped; 2 usage error; 130 after Ctrl+C
     <message>
         <source>IDS_CLI_SUMMARY_SALVAGED</source>
         <translation>%1 converted with decoding errors</translation>
+    </message>
+    <message>
         <source>IDS_CLI_FOLDER_NO_MOVIES</source>
         <translation>no movie files in %1</translation>
     </message>

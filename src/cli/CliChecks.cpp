@@ -2,6 +2,7 @@
 #include "CliChecks.h"
 
 #include "LocalizedStrings.h"
+#include "intake/CopyInProgress.h"
 #include "intake/SourceFileCheck.h"
 #include "platform/VolumeInfo.h"
 
@@ -13,7 +14,14 @@ namespace CliChecks {
 
 QString fileProblem(const QString &path)
 {
-    return SourceFileCheck::problem(SourceFileCheck::absoluteSource(path));
+    const QString absolute = SourceFileCheck::absoluteSource(path);
+    const QString problem = SourceFileCheck::problem(absolute);
+    if (!problem.isEmpty())
+        return problem;
+    // A copy still coming in would be probed as cut off or damaged.
+    if (CopyInProgress::stillBeingWritten(absolute))
+        return getLocalString("IDS_TXT_SOURCE_BEING_WRITTEN");
+    return {};
 }
 
 QString outputFolderProblem(const QString &folder,

@@ -10,8 +10,9 @@ struct VolumeQueryResult;
 
 namespace CliChecks {
 
-// Empty when the path names a readable regular file; otherwise why it is refused
-// (a pipe or a device is refused here: the encoder could wait on it for ever).
+// Empty when the path names a readable regular file that is not still being
+// copied in; otherwise why it is refused (a pipe or a device is refused here:
+// the encoder could wait on it for ever).
 QString fileProblem(const QString &path);
 
 // Empty when the folder exists, is a folder, can be written to, and lies on a

@@ -18,6 +18,7 @@ QString ofRefusal(const QString &reason)
         {"IDS_TXT_SOURCE_TIMEOUT", "timeout"},
         {"IDS_TXT_SOURCE_EMPTY", "empty-file"},
         {"IDS_TXT_SOURCE_NO_INDEX", "no-index"},
+        {"IDS_TXT_SOURCE_BEING_WRITTEN", "being-written"},
         {"IDS_CLI_NO_VIDEO", "no-video"},
         {"IDS_CLI_NOT_EXAMINED", "not-added"},
         {"IDS_CLI_NOT_EXAMINED_SIGNAL", "interrupted"},

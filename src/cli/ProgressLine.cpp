@@ -58,15 +58,17 @@ QString ProgressLine::fitted(const QString &counter, const QString &name, const 
     return counter + QLatin1Char(' ') + name.left(head) + QChar(0x2026) + name.right(end) + tail;
 }
 
-QString ProgressLine::tailText(qint64 percent, double positionSeconds, double totalSeconds, double elapsedSeconds)
+QString ProgressLine::tailText(qint64 percent, double positionSeconds, double elapsedSeconds,
+                              const TimeLeftEstimate &estimate)
 {
     QString tail = QStringLiteral("  %1 %").arg(percent);
-    if (positionSeconds > 0 && elapsedSeconds > 0.2) {
-        const double speed = positionSeconds / elapsedSeconds; // seconds of movie per second of wall time
-        tail += QStringLiteral("  %1x").arg(speed, 0, 'f', 2);
-        if (totalSeconds > positionSeconds)
-            tail += QStringLiteral("  ") + getLocalString("IDS_CLI_TIME_LEFT").arg(clockText((totalSeconds - positionSeconds) / speed));
-    }
+    std::optional<double> rate = estimate.rate(); // seconds of movie per second of wall time
+    if (!rate && positionSeconds > 0 && elapsedSeconds > 0.2)
+        rate = positionSeconds / elapsedSeconds;
+    if (rate)
+        tail += QStringLiteral("  %1x").arg(*rate, 0, 'f', 2);
+    if (const std::optional<double> left = estimate.secondsLeft(); left && *left > 0.0)
+        tail += QStringLiteral("  ") + getLocalString("IDS_CLI_TIME_LEFT").arg(clockText(*left));
     return tail;
 }
 
@@ -77,6 +79,7 @@ void ProgressLine::begin(const QString &counter, const QString &name)
     m_name = name;
     m_lastText.clear();
     m_clock.start();
+    m_estimate.reset();
     m_lastQuarter = 0;
     if (!m_terminal)
         Console::progressLine(m_counter + QLatin1Char(' ') + m_name + QStringLiteral("  0 %"));
@@ -86,7 +89,8 @@ void ProgressLine::update(qint64 percent, double positionSeconds, double totalSe
 {
     if (m_name.isEmpty())
         return;
-    const QString tail = tailText(percent, positionSeconds, totalSeconds, m_clock.elapsed() / 1000.0);
+    m_estimate.position(positionSeconds, totalSeconds, m_clock.elapsed() / 1000.0);
+    const QString tail = tailText(percent, positionSeconds, m_clock.elapsed() / 1000.0, m_estimate);
     if (m_terminal) {
         const QString text = fitted(m_counter, m_name, tail, terminalWidth());
         if (m_drawn && text == m_lastText)

@@ -6,6 +6,8 @@
 // only when its text changes; otherwise, or for TERM=dumb, plain lines are
 // written, one at the start and one when a quarter more is done.
 
+#include "TimeLeftEstimate.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -26,9 +28,11 @@ public:
     // next update draws it again.
     void clear();
 
-    // "  43 %  1.20x  0:05 left": the speed and the time left once the encoder
-    // has been at it for a moment.
-    static QString tailText(qint64 percent, double positionSeconds, double totalSeconds, double elapsedSeconds);
+    // "  43 %  1.20x  0:05 left": the speed once the encoder has been at it for
+    // a moment (its average so far, then the estimate's own), and the file's
+    // time left once the estimate (TimeLeftEstimate) has one.
+    static QString tailText(qint64 percent, double positionSeconds, double elapsedSeconds,
+                            const TimeLeftEstimate &estimate);
     // "1:05", "1:02:03".
     static QString clockText(double seconds);
     // "counter name tail" in fewer than width columns, the name shortened in
@@ -44,5 +48,6 @@ private:
     QString m_name;
     QString m_lastText;
     QElapsedTimer m_clock;
+    TimeLeftEstimate m_estimate;
     qint64 m_lastQuarter = 0;
 };

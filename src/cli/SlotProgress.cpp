@@ -28,6 +28,7 @@ void SlotProgress::begin(int slot, const QString &label, bool labelFinal)
     line.tail = QStringLiteral("  0 %");
     line.labelFinal = labelFinal;
     line.clock.start();
+    line.estimate.reset();
     line.lastQuarter = 0;
     if (m_terminal)
         drawLocked();
@@ -43,7 +44,9 @@ void SlotProgress::update(int slot, qint64 percent, double positionSeconds, doub
     Line &line = m_lines[slot];
     if (line.label.isEmpty())
         return;
-    line.tail = ProgressLine::tailText(percent, positionSeconds, totalSeconds, line.clock.elapsed() / 1000.0);
+    const double elapsed = line.clock.elapsed() / 1000.0;
+    line.estimate.position(positionSeconds, totalSeconds, elapsed);
+    line.tail = ProgressLine::tailText(percent, positionSeconds, elapsed, line.estimate);
     line.percent = percent;
     if (m_terminal) {
         drawLocked();

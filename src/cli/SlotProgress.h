@@ -9,6 +9,8 @@
 
 #include "run/AbortablePrompter.h"
 
+#include "TimeLeftEstimate.h"
+
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
@@ -47,6 +49,7 @@ private:
         bool labelFinal = true;
         qint64 percent = 0;
         QElapsedTimer clock;
+        TimeLeftEstimate estimate; // the file's own time left
         qint64 lastQuarter = 0;
     };
     void clearLocked();

@@ -14,6 +14,8 @@ inline const QString STATWT = QStringLiteral("Waiting");
 inline const QString STATPR = QStringLiteral("Processing");
 inline const QString STATPS = QStringLiteral("Paused");
 inline const QString STATCO = QStringLiteral("Converted");
+// A file still being copied in: shown, not examined, never converted until it settles.
+inline const QString STATCP = QStringLiteral("Copying");
 // Status texts of a row's progress object, never record statuses.
 inline const QString STATCR = QStringLiteral("Converting");
 inline const QString STATFL = QStringLiteral("Failed");

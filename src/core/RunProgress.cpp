@@ -17,7 +17,9 @@ void RunProgress::position(qint32 id, double seconds, double totalSeconds, doubl
     if (id != m_currentId) {
         m_currentId = id;
         m_haveSample = false;
+        m_job.reset();
     }
+    m_job.position(seconds, totalSeconds, now);
     m_currentPosition = seconds;
     m_currentTotal = totalSeconds;
     if (m_haveSample) {
@@ -43,12 +45,14 @@ void RunProgress::jobEnded(qint32 id, double totalSeconds)
         m_currentId = 0;
         m_currentPosition = 0.0;
         m_haveSample = false;
+        m_job.reset();
     }
 }
 
 void RunProgress::interrupt()
 {
     m_haveSample = false;
+    m_job.interrupt();
 }
 
 std::optional<double> RunProgress::speed() const
@@ -70,11 +74,10 @@ RunProgress::Snapshot RunProgress::snapshot(const QList<QueuedJob> &queue) const
     const double headDone = headReported ? qBound(0.0, m_currentPosition, qMax(0.0, queue.first().totalSeconds)) : 0.0;
     const double whole = m_doneSeconds + queued;
     s.fraction = whole > 0.0 ? (m_doneSeconds + headDone) / whole : 0.0;
-    if (const std::optional<double> v = speed()) {
+    if (const std::optional<double> v = speed())
         s.runSecondsLeft = (queued - headDone) / *v;
-        if (headReported)
-            s.jobSecondsLeft = qMax(0.0, queue.first().totalSeconds - headDone) / *v;
-    }
+    if (headReported && m_job.secondsLeft())
+        s.jobSecondsLeft = queue.first().totalSeconds > 0.0 ? *m_job.secondsLeft() : 0.0; // length unknown: nothing to count
     return s;
 }
 

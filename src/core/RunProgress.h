@@ -9,7 +9,10 @@
 // measurement weighs 1 - exp(-interval / kSmoothingSeconds)). A pause or a
 // new job starts a new interval, so neither the wait nor the start-up of the
 // encoder counts as slowness. Estimates appear once kMinMeasuredSeconds of
-// converting have been measured.
+// converting have been measured. The time left of the file being converted is
+// its own TimeLeftEstimate (steadier than the run's speed, which it does not share).
+
+#include "TimeLeftEstimate.h"
 
 #include <QList>
 #include <QString>
@@ -63,4 +66,5 @@ private:
     double m_samplePosition = 0.0;
     double m_speed = 0.0;
     double m_measured = 0.0;
+    TimeLeftEstimate m_job; // the converting job's own time left
 };

@@ -20,6 +20,7 @@ class DesktopRunFeedback;
 class MainWindow;
 class JobTableModel;
 class Prompter;
+class CopyWatch;
 class IntakeBatch;
 class PriorOutputLookout;
 class PreferencesDialog;
@@ -76,6 +77,7 @@ public:
     // Shows the selected row's profile in the combo box.
     void rowSelected(int row);
     IntakeBatch *intake() const { return m_intake; }
+    CopyWatch *copyWatch() const { return m_copyWatch; }
     // Looks, off this thread, whether each added clip was converted before (AppDelegatePriorOutputs.cpp).
     PriorOutputLookout *priorOutputs() const { return m_priorOutputs; }
     // Replaceable in tests: the add-files dialog (start folder -> chosen files).
@@ -155,6 +157,7 @@ private:
     void showIntakeProgress();
     void closeIntakeProgress();
     IntakeBatch *m_intake = nullptr;
+    CopyWatch *m_copyWatch = nullptr; // rows of files still being copied in
     QPointer<QProgressDialog> m_intakeProgress;
     QElapsedTimer m_intakeProgressShown; // when the dialog last showed the batch's progress
     QPointer<PreferencesDialog> m_preferences;

@@ -8,6 +8,7 @@
 #include "LocalizedStrings.h"
 #include "MainWindow.h"
 #include "Prompter.h"
+#include "intake/CopyWatch.h"
 #include "intake/IntakeBatch.h"
 #include "ui_MainWindow.h"
 
@@ -23,6 +24,18 @@ void AppDelegate::setUpIntake()
     Ui::MainWindow *ui = m_window->ui();
     m_intake = new IntakeBatch(m_jobs, m_state, m_prompter, m_choices, this);
     m_intake->volumeQuery = [this](const QString &folder) { return volumeQuery(folder); };
+    // Files still being copied in wait in their rows and are examined once the copy settles.
+    m_copyWatch = new CopyWatch(m_jobs, m_state, m_choices, this);
+    m_intake->copyWatch = m_copyWatch;
+    connect(m_copyWatch, &CopyWatch::rowsChanged, this, [this] {
+        refreshFileCounter();
+        checkHeaderBtnStatus();
+    });
+    connect(m_copyWatch, &CopyWatch::settled, this, [this](const QStringList &paths) {
+        m_pendingFiles += paths;
+        if (!m_offerOpen && !m_intake->isRunning() && !m_state.isConversionRunning)
+            openPendingFiles();
+    });
     chooseFiles = [this](const QString &start) { return AddFilesDialog::choose(m_window, start); };
 
     chooseSourceFolder = [this](const QString &start) {

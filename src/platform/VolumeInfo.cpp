@@ -2,6 +2,7 @@
 #include "VolumeInfo.h"
 
 #include "BlockDevice.h"
+#include "FileSystemType.h"
 #include "MountTable.h"
 
 #include <QDir>
@@ -50,12 +51,6 @@ bool hasOption(const QString &options, const char *name)
     return options.split(QLatin1Char(',')).contains(QLatin1String(name));
 }
 
-bool isFuse(const QString &fsType)
-{
-    return fsType == QLatin1String("fuseblk") || fsType == QLatin1String("fuse")
-        || fsType.startsWith(QLatin1String("fuse."));
-}
-
 // udev's probe of the device ("E:ID_FS_TYPE=exfat"), which names the file
 // system that a FUSE driver hides.
 QString udevFsType(const QString &udevData, const QString &majorMinor)
@@ -73,6 +68,15 @@ QString typeName(const QString &fsType)
     if (fsType == QLatin1String("vfat") || fsType == QLatin1String("msdos") || fsType == QLatin1String("fat"))
         return QStringLiteral("msdos");
     return fsType;
+}
+
+// The longest existing prefix of a resolved path: what statfs can be asked about.
+QString existingFolder(const QString &real)
+{
+    QString path = real;
+    while (!path.isEmpty() && path != QLatin1String("/") && !QFileInfo::exists(path))
+        path = QFileInfo(path).path();
+    return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
 // Some file systems (btrfs) report an anonymous device number (0:N) for the
@@ -101,8 +105,19 @@ VolumeQueryResult VolumeInfo::query(const QString &path) const
 
     const QString device = blockDeviceNumber(m_roots.sys, *mount);
     QString fsType = mount->fsType;
-    if (isFuse(fsType)) {
-        const QString probed = udevFsType(m_roots.udevData, device);
+    // The file system's own answer first; a FUSE mount is asked through its
+    // subtype, then its volume's boot sector, and udev's probe last (udev data
+    // exists only for devices udev has seen, and not on every machine).
+    const std::optional<quint32> magic = m_roots.statfsMagic ? m_roots.statfsMagic(existingFolder(real)) : std::nullopt;
+    const QString byMagic = magic ? FileSystemType::fromMagic(*magic) : QString();
+    if (!byMagic.isEmpty()) {
+        fsType = byMagic;
+    } else if (FileSystemType::isFuse(fsType) || (magic && *magic == FileSystemType::kFuseMagic)) {
+        QString probed = FileSystemType::fromFuseSubtype(fsType);
+        if (probed.isEmpty())
+            probed = FileSystemType::fromBootSector(FileSystemType::readBootSector(mount->source));
+        if (probed.isEmpty())
+            probed = udevFsType(m_roots.udevData, device);
         if (!probed.isEmpty())
             fsType = probed;
     }

@@ -9,9 +9,12 @@
 #include "RunState.h"
 #include "intake/MediaProbe.h"
 #include "intake/MovieFolders.h"
+#include "intake/NewJobRow.h"
 #include "intake/ProbeParser.h"
 #include "intake/SlowCardPrompt.h"
 #include "intake/SourceDamage.h"
+#include "intake/CopyInProgress.h"
+#include "intake/CopyWatch.h"
 #include "intake/SourceFileCheck.h"
 #include "intake/TrackWording.h"
 #include "platform/EncoderLocator.h"
@@ -79,18 +82,49 @@ void IntakeBatch::nextFile()
     }
     const int index = m_next++;
     m_head = index;
-    const QString path = m_planned.at(index).path;
     // The window's progress dialog updates here and may run the event loop:
     // a Cancel pressed meanwhile has already ended the batch.
     emit progress(m_next, m_paths.size());
     if (!m_running)
         return;
     ++m_state.itemId; // used up even if the file is refused or never looked at
-    Planned &file = m_planned[index];
-    if (!file.checked) {
-        file.problem = SourceFileCheck::problem(path);
-        file.checked = true;
+    Planned &head = m_planned[index];
+    if (!head.checked)
+        checkFile(head);
+    if (head.needsLook) {
+        // Changed a moment ago: a short look tells a copy still coming in from a
+        // file just finished.
+        head.needsLook = false;
+        const quint64 batch = m_batch;
+        QTimer::singleShot(CopyInProgress::kLookMilliseconds, this, [this, batch, index] {
+            if (batch != m_batch || !m_running)
+                return;
+            Planned &f = m_planned[index];
+            f.beingWritten = CopyInProgress::changedDuringLook(f.path, f.look);
+            examineHead(index);
+        });
+        return;
     }
+    examineHead(index);
+}
+
+void IntakeBatch::examineHead(int index)
+{
+    const QString path = m_planned.at(index).path;
+    Planned &file = m_planned[index];
+    if (file.beingWritten && m_probes.isStarted(index))
+        m_probes.collect(index, [](const ParallelProbes::Outcome &) {}); // it read a part of the file
+    if (file.beingWritten && copyWatch) {
+        // Not probed now: its row waits and the file comes back when the copy settles.
+        copyWatch->watch(path);
+        emit counterChanged();
+        m_nextToPlan = qMax(m_nextToPlan, index + 1);
+        fillAhead();
+        QTimer::singleShot(0, this, &IntakeBatch::nextFile);
+        return;
+    }
+    if (file.beingWritten)
+        file.problem = getLocalString("IDS_TXT_SOURCE_BEING_WRITTEN");
     if (!file.problem.isEmpty()) {
         unreadable(path, file.problem);
         m_nextToPlan = qMax(m_nextToPlan, index + 1);
@@ -120,6 +154,19 @@ void IntakeBatch::nextFile()
     addOneFile(index);
 }
 
+void IntakeBatch::checkFile(Planned &file)
+{
+    file.problem = SourceFileCheck::problem(file.path);
+    file.checked = true;
+    if (!file.problem.isEmpty())
+        return;
+    // A copy still coming in would be probed as cut off or damaged.
+    const CopyInProgress::FirstLook first = CopyInProgress::firstLook(file.path);
+    file.look = first.look;
+    file.beingWritten = first.held;
+    file.needsLook = first.needsLook;
+}
+
 bool IntakeBatch::answerReusable() const
 {
     return m_state.checkStatusForSdCardDelay && m_state.resultStoredForSdCardDelay != 1000;
@@ -144,12 +191,12 @@ void IntakeBatch::fillAhead()
         }
         if (file.removable && !file.cleared && !answerReusable())
             break;
-        if (!file.checked) {
-            file.problem = SourceFileCheck::problem(file.path);
-            file.checked = true;
-        }
+        if (!file.checked)
+            checkFile(file);
         const int index = m_nextToPlan++;
-        if (file.problem.isEmpty())
+        // A file that changed a moment ago is probed ahead all the same: its look
+        // at its turn compares with the state from before this probe began.
+        if (file.problem.isEmpty() && !file.beingWritten)
             m_probes.start(index, encoderPath(), file.path);
     }
     m_filling = false;
@@ -159,25 +206,9 @@ void IntakeBatch::addOneFile(int index)
 {
     const QString path = m_planned.at(index).path;
     const bool removable = m_planned.at(index).removable;
-    const QFileInfo info(path);
-    JobRow row;
-    row.check = 1;
-    row.cmb = m_choices.defaultDisplayName();
-    FileInfo &r = row.record;
-    r.id = qint32(m_state.itemId);
-    r.name = info.fileName();
-    r.srcpath = path;
-    r.path = m_state.outputFolder + QLatin1Char('/') + r.name;
-    r.check = 1;
-    r.profile = DEFAULT_PROFILE;
-    r.profileForCol = m_choices.defaultDisplayName();
-    r.cmb = m_choices.defaultDisplayName();
-    r.status = STATWT;
-    r.progress = getLocalString("IDS_TXT_STATUS_WAITING");
-    r.image = IMG_CLOSE;
-    r.conversionstat = CONRUNNING;
+    const JobRow row = newJobRow(qint32(m_state.itemId), path, m_state.outputFolder, m_choices);
     m_jobs.append(row);
-    m_currentId = r.id;
+    m_currentId = row.record.id;
     m_currentRemovable = removable;
     m_notedVideo.clear();
 

@@ -14,6 +14,7 @@
 // the progress dialog, the encoder missing) goes through endBatch(), which
 // takes out the row being examined and refreshes the counter.
 
+#include "intake/CopyInProgress.h"
 #include "intake/ParallelProbes.h"
 #include "platform/VolumeInfo.h"
 
@@ -23,6 +24,7 @@
 #include <QVector>
 #include <functional>
 
+class CopyWatch;
 class JobList;
 class MediaProbe;
 class ProfileChoices;
@@ -53,6 +55,10 @@ public:
     // reports them per file instead (fileUnreadable) and turns this off.
     bool listUnreadable = true;
 
+    // Where files still being copied in wait for the copy to settle (the
+    // window's). Without one, such a file is refused as still being written.
+    CopyWatch *copyWatch = nullptr;
+
 signals:
     void progress(int current, int total);   // examining file `current` (1-based) of `total`
     void rowsChanged();                      // a row's record was filled in (views hear JobList's own row signals)
@@ -74,12 +80,18 @@ private:
         QString path;          // absolute
         bool checked = false;  // problem is known
         QString problem;       // why it cannot be read at all, or empty
+        bool beingWritten = false; // still being copied in: not probed now
+        bool needsLook = false;    // changed a moment ago: looked at again before its probe
+        CopyInProgress::Look look;
         bool looked = false;   // removable is known
         bool removable = false;
         bool cleared = false;  // its slow-card question, if any, was answered to go on
     };
 
+    void checkFile(Planned &file);
     void nextFile();
+    // The file whose turn it is, once it is known not to be still coming in.
+    void examineHead(int index);
     void addOneFile(int index);
     void fillAhead();
     bool answerReusable() const;

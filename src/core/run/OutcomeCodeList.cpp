@@ -10,6 +10,7 @@ const QStringList &all()
         QStringLiteral("no-such-file"), QStringLiteral("not-regular"), QStringLiteral("unreadable"),
         QStringLiteral("bad-name"), QStringLiteral("timeout"), QStringLiteral("not-hevc"), QStringLiteral("no-video"),
         QStringLiteral("not-added"), QStringLiteral("interrupted"), QStringLiteral("empty-file"), QStringLiteral("no-index"),
+        QStringLiteral("being-written"),
         // done before
         QStringLiteral("already-converted"),
         // failures and skips
