@@ -9,13 +9,15 @@
 #include "TestSupport.h"
 #include "run/MainThreadPrompter.h"
 #include "run/RunScheduler.h"
+#include "run/RunSpeed.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 using namespace TestSupport;
 
@@ -91,7 +93,9 @@ private slots:
     void unansweredQuestionsGetTheirSafeAnswer_data();
     void unansweredQuestionsGetTheirSafeAnswer();
     void aConversionsOwnSummaryIsNeverShown();
+    void timeLeftFromTheRunsOwnSpeed_data();
     void timeLeftFromTheRunsOwnSpeed();
+    void standingOfARun();
 
 private:
     FakeFiles m_files;
@@ -256,9 +260,44 @@ void TestRunScheduler::aConversionsOwnSummaryIsNeverShown()
 }
 
 // The run's time left comes from the movie seconds all its encoders do
-// together per second: two encoders side by side, each reporting its
-// position, make the estimate about the rest over their summed speed.
+// together per second: two encoders, each at 2 s of movie per second,
+// reporting a moment apart, make 4; a sample at each report would take one
+// encoder's step over that moment for the speed.
+void TestRunScheduler::timeLeftFromTheRunsOwnSpeed_data()
+{
+    QTest::addColumn<double>("apart"); // seconds between the two encoders' reports
+    QTest::addColumn<bool>("pauseMidway");
+    QTest::newRow("reports a moment apart") << 0.01 << false;
+    QTest::newRow("reports half a second apart") << 0.5 << false;
+    QTest::newRow("a pause of a minute midway") << 0.01 << true;
+}
+
 void TestRunScheduler::timeLeftFromTheRunsOwnSpeed()
+{
+    QFETCH(double, apart);
+    QFETCH(bool, pauseMidway);
+    RunSpeed speed;
+    double a = 0, b = 0, now = 0;
+    for (int second = 0; second < 40; ++second) {
+        if (pauseMidway && second == 20) {
+            speed.interrupt();
+            now += 60; // nothing encoded meanwhile
+        }
+        a += 2;
+        speed.sample(a + b, now);
+        b += 2;
+        speed.sample(a + b, now + apart);
+        now += 1;
+    }
+    QVERIFY(speed.speed());
+    QVERIFY2(std::abs(*speed.speed() - 4.0) < 0.4, qPrintable(QString::number(*speed.speed())));
+    QVERIFY(speed.secondsLeft(40.0));
+    QVERIFY2(std::abs(*speed.secondsLeft(40.0) - 10.0) < 1.0, qPrintable(QString::number(*speed.secondsLeft(40.0))));
+}
+
+// The scheduler's standing: once both encoders have reported for a while, the
+// time left is known and both files count as running.
+void TestRunScheduler::standingOfARun()
 {
     QString script = QStringLiteral("banner\nwrite 10\n");
     for (int s = 1; s <= 40; ++s)
@@ -272,20 +311,13 @@ void TestRunScheduler::timeLeftFromTheRunsOwnSpeed()
     run.add(1, m_files.source("a.MP4"), QStringLiteral("00:01:00.00"));
     run.add(2, m_files.source("b.MP4"), QStringLiteral("00:01:00.00"));
     run.scheduler->endOfJobs();
-    // Both at 8 s or more: the speed has been measured for a while.
-    QVERIFY(QTest::qWaitFor([&] { return at.value(1) >= 8 && at.value(2) >= 8; }, 30000));
-    QElapsedTimer clock;
-    clock.start();
-    const double before = at.value(1) + at.value(2);
-    QVERIFY(QTest::qWaitFor([&] { return at.value(1) + at.value(2) >= before + 16; }, 30000));
-    const double speed = (at.value(1) + at.value(2) - before) / (clock.elapsed() / 1000.0); // about 8 movie s per s
+    QVERIFY(QTest::qWaitFor([&] { return run.scheduler->standing().secondsLeft.has_value(); }, 60000));
     const RunScheduler::Standing standing = run.scheduler->standing();
-    QVERIFY(standing.secondsLeft);
-    const double expected = (120.0 - at.value(1) - at.value(2)) / speed;
-    // A wide margin: the timetable is wall time on a shared machine.
-    QVERIFY2(*standing.secondsLeft > expected / 2 && *standing.secondsLeft < expected * 2,
-             qPrintable(QStringLiteral("%1 s left, about %2 s expected").arg(*standing.secondsLeft).arg(expected)));
     QCOMPARE(standing.filesRunning, 2);
+    QCOMPARE(standing.files, 2);
+    QCOMPARE(standing.totalSeconds, 120.0);
+    QVERIFY(standing.doneSeconds > 0 && standing.doneSeconds <= at.value(1) + at.value(2));
+    QVERIFY(*standing.secondsLeft > 0);
     run.scheduler->stop({QStringLiteral("stopped"), QStringLiteral("stopped")});
     QVERIFY(run.waitFinished());
 }

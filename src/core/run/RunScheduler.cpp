@@ -19,8 +19,6 @@
 namespace {
 // How long a signal waits for the output checks under way (each is one short look at a file).
 constexpr int kCheckGraceMs = 2000;
-// The shortest stretch over which the run's speed is measured.
-constexpr double kSpeedSampleSeconds = 1.0;
 
 using State = Conversion::State;
 
@@ -197,26 +195,18 @@ RunScheduler::Standing RunScheduler::standing() const
             ++s.filesRunning;
         encoding = encoding || e.state == State::Encoding;
     }
-    if (const std::optional<double> speed = m_speed.speed(); speed && encoding)
-        s.secondsLeft = left / *speed;
+    if (encoding)
+        s.secondsLeft = m_speed.secondsLeft(left);
     return s;
 }
 
 void RunScheduler::sampleSpeed()
 {
-    // The encoders report one after another, a moment apart: a sample taken at
-    // each report would measure one encoder's step over another's moment. The
-    // run's speed is measured over a second or more of all of them.
-    const double now = double(m_clock.nsecsElapsed()) / 1e9;
-    if (m_speedSampled && now - m_lastSpeedSample < kSpeedSampleSeconds)
-        return;
-    m_speedSampled = true;
-    m_lastSpeedSample = now;
     // The movie seconds encoded by every encoder of the run together.
     double encoded = 0;
     for (const Entry &e : std::as_const(m_entries))
         encoded += e.state == State::Done && isConverted(e.result.outcome) ? e.totalSeconds : e.seconds;
-    m_speed.position(1, encoded, 0, now);
+    m_speed.sample(encoded, double(m_clock.nsecsElapsed()) / 1e9);
 }
 
 void RunScheduler::pause(int id)
@@ -409,7 +399,6 @@ void RunScheduler::onStateChanged(int id, Conversion::State state)
         break;
     case State::Paused:
         m_speed.interrupt(); // the pause is no slowness
-        m_speedSampled = false;
         emit jobPausedChanged(id, true);
         break;
     case State::Checking:

@@ -20,7 +20,7 @@
 // conversions go to the front-end one at a time.
 
 #include "Conversion.h"
-#include "RunProgress.h"
+#include "RunSpeed.h"
 #include "RunSettings.h"
 #include "SlotCount.h"
 #include "ThroughputClimb.h"
@@ -170,9 +170,7 @@ private:
     QVector<Entry> m_entries;
     std::unique_ptr<SharedPrompter> m_shared;
     QVector<Lane> m_lanes;
-    RunProgress m_speed;     // movie seconds per second over all encoders together
-    bool m_speedSampled = false;
-    double m_lastSpeedSample = 0; // seconds on m_clock
+    RunSpeed m_speed;        // movie seconds per second over all encoders together
     int m_next = 0;          // the next entry to start
     int m_reported = 0;      // entries reported so far, in order
     bool m_jobsEnded = false;
