@@ -86,8 +86,8 @@ mapfile -t long < <(sed -nE 's/^ {1,8}(-[A-Za-z0-9], )?(--[a-z][-a-z]*)( [A-Z|a-
 [ ${#long[@]} -ge 15 ] || { echo "FAIL: only ${#long[@]} options read from --help" >&2; exit 1; }
 for command in probe convert check; do
     taken=()
-    for spec in "${long[@]}"; do
-        read -r option value <<<"$spec"
+    for entry in "${long[@]}"; do
+        read -r option value <<<"$entry"
         words=("$option")
         [ -n "$value" ] && words+=(x)
         said=$("$cli" "$command" "${words[@]}" /nonexistent/x.MP4 2>&1 </dev/null)
