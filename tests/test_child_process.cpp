@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How every encoder process is set up.
+#include "TestSupport.h"
 #include "platform/ChildProcess.h"
 
 #include <QCoreApplication>
@@ -88,8 +89,6 @@ private slots:
     void lowPriorityChildRunsBelowUs()
     {
         QFETCH(bool, low);
-        const std::optional<int> ours = ChildProcess::niceOf(::getpid());
-        QVERIFY(ours);
         QProcess p;
         ChildProcess::prepare(p, QStringLiteral("sleep"), {QStringLiteral("30")},
                               low ? ChildProcess::Priority::Low : ChildProcess::Priority::Normal);
@@ -100,14 +99,7 @@ private slots:
         p.kill();
         p.waitForFinished(10000);
         QVERIFY(nice);
-        if (low) {
-            QCOMPARE(*nice, std::min(19, *ours + ChildProcess::kLowNice));
-            QCOMPARE(io.ioClass, 2);
-            QCOMPARE(io.level, ChildProcess::kLowIoLevel);
-        } else {
-            QCOMPARE(*nice, *ours);
-            QCOMPARE(io.ioClass, ChildProcess::ioPriorityOf(::getpid()).ioClass);
-        }
+        TestSupport::compareChildPriority(*nice, io, low);
     }
 
     // What a thread blocks (the CLI's slot threads block the shutdown signals)

@@ -894,16 +894,9 @@ void TestCliJobs::realEncoderRunsBelowUs()
     }()), 60000);
     QVERIFY(p.waitForFinished(180000));
     QCOMPARE(p.exitCode(), 0);
-    const std::optional<int> ours = ChildProcess::niceOf(::getpid());
-    QVERIFY(ours);
-    if (low) {
-        QCOMPARE(*nice, std::min(19, *ours + ChildProcess::kLowNice));
-        QCOMPARE(io.ioClass, 2);
-        QCOMPARE(io.level, ChildProcess::kLowIoLevel);
-    } else {
-        QCOMPARE(*nice, *ours);
-        QCOMPARE(io.ioClass, ChildProcess::ioPriorityOf(::getpid()).ioClass);
-    }
+    compareChildPriority(*nice, io, low);
+    if (QTest::currentTestFailed())
+        return;
     const QJsonObject probe = probeJson(out.filePath("hevc_long_HQ_640x480.mp4"));
     QCOMPARE(streamField(probe, "video", "codec_name"), QStringLiteral("h264"));
     QVERIFY(qAbs(streamField(probe, "video", "duration").toDouble() - 20.0) < 0.1);

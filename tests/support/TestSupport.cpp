@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 
+#include <QTest>
+
+#include <unistd.h>
+
 #include "LocalizedStrings.h"
 
 #include <QCoreApplication>
@@ -101,4 +105,19 @@ QByteArray probeSilenceLimitMs()
     }();
     return limit;
 }
+
+void compareChildPriority(int childNice, ChildProcess::IoPriority childIo, bool low)
+{
+    const std::optional<int> ours = ChildProcess::niceOf(::getpid());
+    QVERIFY(ours);
+    if (low) {
+        QCOMPARE(childNice, std::min(19, *ours + ChildProcess::kLowNice));
+        QCOMPARE(childIo.ioClass, 2);
+        QCOMPARE(childIo.level, ChildProcess::kLowIoLevel);
+    } else {
+        QCOMPARE(childNice, *ours);
+        QCOMPARE(childIo.ioClass, ChildProcess::ioPriorityOf(::getpid()).ioClass);
+    }
+}
+
 }

@@ -2,6 +2,7 @@
 #pragma once
 // Shared helpers for the test programs.
 
+#include "platform/ChildProcess.h"
 #include "platform/VolumeInfo.h"
 
 #include <QProcessEnvironment>
@@ -28,6 +29,9 @@ void useScratchHome(const QString &home);
 // Whether the process has a handler of its own for the signal (its SigCgt in
 // /proc): a program that installs its handlers last has come up by then.
 bool catchesSignal(qint64 pid, int signalNumber);
+// A child's nice value and I/O priority against ours: ten below us and the
+// lowest best-effort level when low, else ours. Fails the running test.
+void compareChildPriority(int childNice, ChildProcess::IoPriority childIo, bool low);
 // A shell script ("#!/bin/sh" and body) at path that its owner can run: a
 // stand-in for the encoder. The path, or empty when it could not be written.
 QString writeShellScript(const QString &path, const QByteArray &body);
